@@ -1,0 +1,44 @@
+# Shared compile settings for our own targets.
+
+if(CAROM_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Warnings for code we write (not for Box2D).
+function(carom_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+endfunction()
+
+# Game code and Box2D share one floating-point contract so that two devices compute a shot alike.
+function(carom_game_options target)
+  carom_warnings(${target})
+  target_compile_options(${target} PRIVATE -ffp-contract=off)
+endfunction()
+
+include(GoogleTest)
+find_package(GTest REQUIRED)
+
+# carom_add_test(name SOURCES ... [LIBS ...] [LABELS ...])
+# One GoogleTest executable, each of its tests registered with CTest.
+function(carom_add_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  carom_warnings(${name})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  set(props "")
+  if(T_LABELS)
+    set(props PROPERTIES LABELS "${T_LABELS}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${props})
+endfunction()
+
+# carom_area_library(name SOURCES ... [DEPS ...]): one folder of the game core.
+function(carom_area_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  add_library(carom::${name} ALIAS ${name})
+  target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/Classes")
+  target_link_libraries(${name} PUBLIC carom::engine carom::box2d_table PkgConfig::JSONCPP Threads::Threads ${A_DEPS})
+  carom_game_options(${name})
+endfunction()
