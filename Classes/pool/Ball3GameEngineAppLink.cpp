@@ -1,0 +1,68 @@
+#include "pool/Ball3GameEngineAppLink.h"
+
+#include "app/AppManager.h"
+#include "app/SaveData.h"
+
+namespace vantelo {
+
+namespace {
+
+SaveData* saveData()
+{
+    return AppManager::sharedAppManager()->getSaveData();
+}
+
+}  // namespace
+
+void Ball3GameEngineAppLink::playBallCollideSound()
+{
+    AppManager::sharedAppManager()->playSoundEffect("BALL_COLLIDE_S");
+}
+
+int Ball3GameEngineAppLink::getSingleScoreTotal(unsigned gameKind)
+{
+    SaveData* data = saveData();
+    if (!data) {
+        return 0;
+    }
+    return gameKind == 3 ? data->get3BallScore() : data->get4BallScore();
+}
+
+void Ball3GameEngineAppLink::setSingleScoreTotal(unsigned gameKind, int total)
+{
+    SaveData* data = saveData();
+    if (!data) {
+        return;
+    }
+    if (gameKind == 3) {
+        data->set3BallScore(total);
+    } else {
+        data->set4BallScore(total);
+    }
+}
+
+int Ball3GameEngineAppLink::getSingleAddScoreCnt()
+{
+    SaveData* data = saveData();
+    return data ? data->getSingleAddScoreCnt() : 0;
+}
+
+void Ball3GameEngineAppLink::setSingleAddScoreCnt(int count)
+{
+    if (SaveData* data = saveData()) {
+        data->setSingleAddScoreCnt(count);
+    }
+}
+
+void Ball3GameEngineAppLink::saveSaveData()
+{
+    AppManager::sharedAppManager()->saveSaveData();
+}
+
+Ball3GameEngineAppLink* Ball3GameEngineAppLink::sharedLink()
+{
+    static Ball3GameEngineAppLink link;
+    return &link;
+}
+
+}  // namespace vantelo
