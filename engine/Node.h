@@ -43,6 +43,9 @@ class Node : public Ref {
   void setTag(int tag) { m_nTag = tag; }
   void* getUserData() const { return m_pUserData; }
   void setUserData(void* data) { m_pUserData = data; }
+  // A name for logs and tools; the engine never looks nodes up by it.
+  const std::string& getName() const { return m_strName; }
+  void setName(const std::string& name) { m_strName = name; }
   Ref* getUserObject() const { return m_pUserObject; }
   void setUserObject(Ref* object);
   int getZOrder() const { return m_nZOrder; }
@@ -181,6 +184,7 @@ class Node : public Ref {
   unsigned m_nOrderOfArrival = 0;
   void* m_pUserData = nullptr;
   Ref* m_pUserObject = nullptr;
+  std::string m_strName;
   Vec2 m_position;
   Vec2 m_anchorPoint;
   Size m_contentSize;

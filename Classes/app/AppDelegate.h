@@ -1,0 +1,47 @@
+#pragma once
+// The application object: launch, background, foreground and teardown of the whole game.
+#include <string>
+
+#include "engine/Application.h"
+#include "engine/Types.h"
+
+// Process-wide flags shared with the native entry points and the application manager.
+extern bool g_pauseApp;            // went to the background; music not resumed yet
+extern bool continueAndroidAgree;  // the host asked to continue with the agreement screen
+extern bool m_bIsKor;              // the host reported country code 1
+
+namespace vantelo {
+
+// One entry of the resource-directory table.
+struct Resource {
+  engine::Size size;
+  char directory[100];
+};
+
+// Screen classes, looked up by frame height: "medium", "large", "small".
+extern const Resource mediumResource;
+extern const Resource largeResource;
+extern const Resource smallResource;
+
+// The directory for a frame height, and the content scale factor it implies.
+const Resource& screenResourceForHeight(float frameHeight);
+// The language directory for a device language code (compared without regard to case).
+const char* languageDirectoryFor(const std::string& language);
+
+class AppDelegate : public engine::Application {
+ public:
+  AppDelegate();
+  ~AppDelegate() override;
+
+  bool applicationDidFinishLaunching() override;
+  void applicationDidEnterBackground() override;
+  void applicationWillEnterForeground() override;
+
+  // What the launch chose, for the host's logs and for tests.
+  const std::string& getFirstSceneName() const { return m_strFirstScene; }
+
+ private:
+  std::string m_strFirstScene;
+};
+
+}  // namespace vantelo

@@ -1,0 +1,111 @@
+// The desktop runner: starts the game with a desktop host. Headless, it launches, runs a number of
+// frames on virtual time and reports the first scene.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app/AppDelegate.h"
+#include "engine/Application.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Scene.h"
+#include "platform/NativeEntry.h"
+#include "platform/desktop/DesktopHost.h"
+
+namespace {
+
+struct Options {
+  std::string resources;
+  std::string writable;
+  std::string language;
+  std::string country;
+  int width = 480;
+  int height = 800;
+  int frames = 1;
+};
+
+void usage(FILE* out) {
+  std::fprintf(out,
+               "usage: ferrolin [--resources DIR] [--writable DIR] [--frame WxH] [--language CODE]\n"
+               "                [--country CODE] [--frames N]\n"
+               "  --resources DIR  resource root (default: $FERROLIN_RESOURCE_ROOT or ./res)\n"
+               "  --writable DIR   settings and save files (default: $FERROLIN_WRITABLE_DIR or\n"
+               "                   $XDG_DATA_HOME/ferrolin)\n"
+               "  --frame WxH      screen size in pixels (default 480x800)\n"
+               "  --language CODE  device language such as ko, ja, en (default: from the locale)\n"
+               "  --country CODE   device country such as KR, DE (default: from the locale)\n"
+               "  --frames N       frames of 1/60 s to run headless before quitting (default 1)\n");
+}
+
+bool parse(int argc, char** argv, Options& o) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "ferrolin: %s needs a value\n", a.c_str());
+        return false;
+      }
+      out = argv[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--help" || a == "-h") {
+      usage(stdout);
+      std::exit(0);
+    } else if (a == "--resources") {
+      if (!value(o.resources)) return false;
+    } else if (a == "--writable") {
+      if (!value(o.writable)) return false;
+    } else if (a == "--language") {
+      if (!value(o.language)) return false;
+    } else if (a == "--country") {
+      if (!value(o.country)) return false;
+    } else if (a == "--frame") {
+      if (!value(v) || std::sscanf(v.c_str(), "%dx%d", &o.width, &o.height) != 2 || o.width <= 0 ||
+          o.height <= 0) {
+        std::fprintf(stderr, "ferrolin: --frame wants WIDTHxHEIGHT, got '%s'\n", v.c_str());
+        return false;
+      }
+    } else if (a == "--frames") {
+      char* end = nullptr;
+      if (!value(v)) return false;
+      o.frames = static_cast<int>(std::strtol(v.c_str(), &end, 10));
+      if (!end || *end || o.frames < 0) {
+        std::fprintf(stderr, "ferrolin: --frames wants a count, got '%s'\n", v.c_str());
+        return false;
+      }
+    } else {
+      std::fprintf(stderr, "ferrolin: unknown option '%s'\n", a.c_str());
+      usage(stderr);
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options opt;
+  if (!parse(argc, argv, opt)) return 2;
+
+  engine::FileUtils* files = engine::FileUtils::getInstance();
+  if (!opt.resources.empty()) files->setResourceRoot(opt.resources);
+  if (!opt.writable.empty()) files->setWritablePath(opt.writable);
+
+  DesktopHost host(opt.language, opt.country);
+  setHostBridge(&host);
+
+  NativeSurfaceCreated(opt.width, opt.height);
+  auto* app = static_cast<vantelo::AppDelegate*>(engine::Application::getInstance());
+  std::printf("first scene: %s\n", app->getFirstSceneName().c_str());
+
+  engine::Director* director = engine::Director::getInstance();
+  for (int i = 0; i < opt.frames && !director->isEnded(); ++i) director->mainLoop(1.0f / 60.0f);
+
+  NativeShutdown();
+  director->mainLoop(1.0f / 60.0f);  // the director ends on the frame after end()
+  setHostBridge(nullptr);
+  return 0;
+}

@@ -1,0 +1,256 @@
+// Launch, lifecycle and the native entry points, driven as the host drives them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/AppDelegate.h"
+#include "app/AppManager.h"
+#include "app/CrossManager.h"
+#include "app/GdprManager.h"
+#include "app/MoreManager.h"
+#include "app/VarList.h"
+#include "engine/Application.h"
+#include "engine/AudioEngine.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/GLView.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/UserDefault.h"
+#include "platform/NativeEntry.h"
+#include "platform/RecordingHost.h"
+#include "ui/QdLayer.h"
+
+namespace fs = std::filesystem;
+using vantelo::AppDelegate;
+using vantelo::AppManager;
+
+namespace {
+
+// The recording host, answering the consent class's country question too.
+class LaunchHost : public RecordingHost {
+ public:
+  std::string gdpr_getCountry() override { return getCountry(); }
+};
+
+class LaunchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_dir = fs::temp_directory_path() /
+            ("ferrolin-launch-" + std::to_string(::getpid()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(m_dir);
+    fs::create_directories(m_dir / "res/mfx");
+    fs::create_directories(m_dir / "data");
+    std::ofstream(m_dir / "res/mfx/bgm.ogg") << "OggS";
+    fs::copy(fs::path(CAROM_SOURCE_DIR) / "resources/raw", m_dir / "res/raw", fs::copy_options::recursive);
+    setHostBridge(&m_host);
+    m_host.setLanguage("en");
+    engine::setLogEnabled(false);
+  }
+  void TearDown() override {
+    if (m_bLaunched) quit();
+    setHostBridge(nullptr);
+    engine::setLogEnabled(true);
+    engine::FileUtils::getInstance()->reset();
+    fs::remove_all(m_dir);
+  }
+
+  // One process start: fresh singletons over the same files on disk.
+  AppDelegate* launch(int width, int height) {
+    engine::FileUtils* fu = engine::FileUtils::getInstance();
+    fu->reset();
+    fu->setResourceRoot((m_dir / "res").string());
+    fu->setWritablePath((m_dir / "data").string());
+    NativeSurfaceCreated(width, height);
+    m_bLaunched = true;
+    return static_cast<AppDelegate*>(engine::Application::getInstance());
+  }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) engine::Director::getInstance()->mainLoop(1.0f / 60.0f);
+  }
+  // Process end: teardown, then everything a new process would not have.
+  void quit() {
+    NativeShutdown();
+    engine::Director::destroyInstance();
+    AppManager::resetSharedAppManagerForNewRun();
+    engine::UserDefault::destroyInstance();
+    m_bLaunched = false;
+  }
+  int storedPlayCount() {
+    engine::UserDefault ud((m_dir / "data/UserDefault.json").string());
+    return ud.getIntegerForKey("plcnt", 0);
+  }
+
+  fs::path m_dir;
+  LaunchHost m_host;
+  bool m_bLaunched = false;
+};
+
+TEST_F(LaunchTest, ScreenAndLanguageChooseTheResourceDirectories) {
+  struct Case {
+    int width, height;
+    const char* language;
+    const char* languageDir;
+  } cases[] = {
+      {1080, 1920, "en", "gfx/pool/en"}, {480, 800, "KO", "gfx/pool/kor"}, {720, 1280, "ko_KR", "gfx/pool/kor"},
+      {480, 800, "kO", "gfx/pool/kor"},  {480, 800, "ja", "gfx/pool/ja"},  {480, 800, "JA_jp", "gfx/pool/ja"},
+      {480, 800, "zh_CN", "gfx/pool/en"}, {480, 800, "zh", "gfx/pool/en"}, {480, 800, "jv", "gfx/pool/en"},
+      {480, 800, "", "gfx/pool/en"},
+  };
+  for (const Case& c : cases) {
+    m_host.setLanguage(c.language);
+    // Korean launches stop at the agreement screen unless accepted; accept so all take one road.
+    engine::UserDefault((m_dir / "data/UserDefault.json").string());
+    launch(c.width, c.height);
+    const auto& paths = engine::FileUtils::getInstance()->getSearchPaths();
+    ASSERT_EQ(paths.size(), 2u) << c.language;
+    EXPECT_EQ(paths[0], "gfx/pool/small/") << c.width << "x" << c.height;
+    EXPECT_EQ(paths[1], std::string(c.languageDir) + "/") << c.language;
+    EXPECT_FLOAT_EQ(engine::Director::getInstance()->getContentScaleFactor(), 1.0f);
+    EXPECT_EQ(engine::Director::getInstance()->getOpenGLView()->getDesignResolutionSize(), engine::Size(480, 800));
+    EXPECT_FALSE(engine::Director::getInstance()->isDisplayStats());
+    EXPECT_DOUBLE_EQ(engine::Director::getInstance()->getAnimationInterval(), 1.0 / 60.0);
+    quit();
+  }
+}
+
+TEST_F(LaunchTest, FirstSceneDependsOnLanguageAgreementAndConsent) {
+  struct Case {
+    const char* language;
+    const char* country;
+    bool agreed;
+    const char* firstScene;
+    bool appNamePassed;
+  } cases[] = {
+      {"en", "US", false, "Logo", true},
+      {"ko", "KR", false, "AgreeScene", false},
+      {"KO", "KR", false, "AgreeScene", false},
+      {"ko", "KR", true, "Logo", true},
+      {"de", "DE", false, "GdprScene", true},
+      {"ko", "DE", false, "AgreeScene", false},  // the terms come first; consent follows them
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(m_dir / "data");
+    fs::create_directories(m_dir / "data");
+    if (c.agreed) {
+      engine::UserDefault ud((m_dir / "data/UserDefault.json").string());
+      ud.setBoolForKey("agree", true);
+      ud.flush();
+    }
+    m_host.setLanguage(c.language);
+    m_host.setCountry(c.country);
+    vantelo::CrossManager::getInstance()->setNotiOnKoreanAppname("");
+    AppDelegate* app = launch(480, 800);
+    EXPECT_EQ(app->getFirstSceneName(), c.firstScene) << c.language << "/" << c.country;
+    frames(1);
+    ASSERT_NE(engine::Director::getInstance()->getRunningScene(), nullptr);
+    EXPECT_EQ(!vantelo::CrossManager::getInstance()->getKoreanAppname().empty(), c.appNamePassed)
+        << c.language << "/" << c.country;
+    quit();
+  }
+}
+
+TEST_F(LaunchTest, EveryLaunchCountsOnce) {
+  m_host.setLanguage("ko");  // the agreement-screen launch counts too
+  launch(480, 800);
+  quit();
+  EXPECT_EQ(storedPlayCount(), 1);
+  m_host.setLanguage("en");
+  launch(1080, 1920);
+  quit();
+  EXPECT_EQ(storedPlayCount(), 2);
+}
+
+TEST_F(LaunchTest, SoundResumesOnceAfterOneBackgroundPeriod) {
+  launch(480, 800);
+  frames(1);
+  AppManager::sharedAppManager()->playBackgroundTrack("bgm.ogg");
+  engine::AudioEngine* audio = engine::AudioEngine::getInstance();
+  ASSERT_TRUE(audio->isBackgroundMusicPlaying());
+
+  NativeSetSoundResume();  // no background period yet: nothing
+  EXPECT_EQ(audio->getMusicResumeCount(), 0u);
+
+  NativeEnterBackground();
+  EXPECT_TRUE(engine::Director::getInstance()->isPaused());
+  EXPECT_TRUE(audio->isBackgroundMusicPaused());
+  NativeEnterForeground();
+  EXPECT_FALSE(engine::Director::getInstance()->isPaused());
+  EXPECT_TRUE(audio->isBackgroundMusicPaused());  // music waits for the host's resume
+
+  NativeSetSoundResume();
+  NativeSetSoundResume();
+  EXPECT_EQ(audio->getMusicResumeCount(), 1u);
+  EXPECT_TRUE(audio->isBackgroundMusicPlaying());
+}
+
+class PauseProbe : public QdLayer {
+ public:
+  void onPause() override { ++pauses; }
+  void onResume() override { ++resumes; }
+  int pauses = 0;
+  int resumes = 0;
+};
+
+TEST_F(LaunchTest, PauseReachesOnlyARegisteredMainLayerOfARunningScene) {
+  // Before any launch: no scene, no manager's main layer.
+  NativeSetPause();
+
+  launch(480, 800);
+  // The first scene has not started yet: still nothing to pause.
+  NativeSetPause();
+  frames(1);
+  AppManager* app = AppManager::sharedAppManager();
+  PauseProbe* probe = new PauseProbe();
+  probe->autorelease();
+  probe->init();
+  app->setMainLayer(nullptr);
+  NativeSetPause();
+  EXPECT_EQ(probe->pauses, 0);
+
+  app->setMainLayer(probe);
+  NativeSetPause();
+  EXPECT_EQ(probe->pauses, 1);
+  NativeEnterBackground();
+  EXPECT_EQ(probe->pauses, 2);
+  NativeEnterForeground();
+  EXPECT_EQ(probe->resumes, 1);
+  app->setMainLayer(nullptr);
+}
+
+TEST_F(LaunchTest, HostSettingsEntryPoints) {
+  launch(480, 800);
+  AppManager* app = AppManager::sharedAppManager();
+  NativeSetSoundMuteOn();
+  EXPECT_FALSE(app->getMusicOn());
+  EXPECT_FALSE(app->getSoundOn());
+  NativeSetSoundMuteOff();
+  EXPECT_TRUE(app->getMusicOn());
+  EXPECT_TRUE(app->getSoundOn());
+
+  NativeSetCloudReset(true);
+  EXPECT_TRUE(NativeGetCloudReset());
+  EXPECT_TRUE(engine::UserDefault((m_dir / "data/UserDefault.json").string()).getBoolForKey("clorest", false));
+  NativeSetCloudReset(false);
+  EXPECT_FALSE(NativeGetCloudReset());
+
+  NativeContinueGame(true);
+  EXPECT_TRUE(continueAndroidAgree);
+  NativeContinueGame(false);
+  EXPECT_FALSE(continueAndroidAgree);
+  NativeCountryCode(1);
+  EXPECT_TRUE(m_bIsKor);
+  NativeCountryCode(82);
+  EXPECT_FALSE(m_bIsKor);
+
+  EXPECT_EQ(NativeOnLoad(nullptr), 0x00010004);
+
+  NativeGoEnd();
+  frames(1);
+  EXPECT_TRUE(engine::Director::getInstance()->isEnded());
+}
+
+}  // namespace
