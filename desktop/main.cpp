@@ -1,8 +1,10 @@
-// The desktop runner: starts the game with a desktop host. Headless, it launches, runs a number of
-// frames on virtual time and reports the first scene.
+// The desktop runner: starts the game with a desktop host in a window (mouse as touch, Esc as the
+// back key). Headless, it launches, runs a number of frames on virtual time and reports the first
+// scene.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "app/AppDelegate.h"
@@ -11,7 +13,10 @@
 #include "engine/FileUtils.h"
 #include "engine/Scene.h"
 #include "platform/NativeEntry.h"
+#include "Window.h"
+#include "engine/AudioEngine.h"
 #include "platform/desktop/DesktopHost.h"
+#include "platform/desktop/SdlAudioBackend.h"
 
 namespace {
 
@@ -22,20 +27,23 @@ struct Options {
   std::string country;
   int width = 480;
   int height = 800;
-  int frames = 1;
+  int frames = -1;  // headless: 1 by default; windowed: until closed
+  bool headless = false;
 };
 
 void usage(FILE* out) {
   std::fprintf(out,
                "usage: ferrolin [--resources DIR] [--writable DIR] [--frame WxH] [--language CODE]\n"
-               "                [--country CODE] [--frames N]\n"
+               "                [--country CODE] [--frames N] [--headless]\n"
                "  --resources DIR  resource root (default: $FERROLIN_RESOURCE_ROOT or ./res)\n"
                "  --writable DIR   settings and save files (default: $FERROLIN_WRITABLE_DIR or\n"
                "                   $XDG_DATA_HOME/ferrolin)\n"
                "  --frame WxH      screen size in pixels (default 480x800)\n"
                "  --language CODE  device language such as ko, ja, en (default: from the locale)\n"
                "  --country CODE   device country such as KR, DE (default: from the locale)\n"
-               "  --frames N       frames of 1/60 s to run headless before quitting (default 1)\n");
+               "  --frames N       frames to run before quitting (headless default 1, windowed: until\n"
+               "                   the window closes)\n"
+               "  --headless       no window and no sound (also when there is no display)\n");
 }
 
 bool parse(int argc, char** argv, Options& o) {
@@ -53,6 +61,8 @@ bool parse(int argc, char** argv, Options& o) {
     if (a == "--help" || a == "-h") {
       usage(stdout);
       std::exit(0);
+    } else if (a == "--headless") {
+      o.headless = true;
     } else if (a == "--resources") {
       if (!value(o.resources)) return false;
     } else if (a == "--writable") {
@@ -97,12 +107,30 @@ int main(int argc, char** argv) {
   DesktopHost host(opt.language, opt.country);
   setHostBridge(&host);
 
+  const bool haveDisplay = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+  DesktopWindow window;
+  bool windowed = false;
+  if (!opt.headless && haveDisplay) {
+    windowed = window.open(opt.width, opt.height, "Ferrolin Carom");
+    if (!windowed) std::fprintf(stderr, "ferrolin: no window (%s); running headless\n", window.error().c_str());
+  }
+  if (windowed) {
+    auto backend = std::make_unique<SdlAudioBackend>();
+    if (backend->ok()) engine::AudioEngine::getInstance()->setBackend(std::move(backend));
+  }
+
   NativeSurfaceCreated(opt.width, opt.height);
   auto* app = static_cast<vantelo::AppDelegate*>(engine::Application::getInstance());
   std::printf("first scene: %s\n", app->getFirstSceneName().c_str());
+  std::fflush(stdout);
 
   engine::Director* director = engine::Director::getInstance();
-  for (int i = 0; i < opt.frames && !director->isEnded(); ++i) director->mainLoop(1.0f / 60.0f);
+  if (windowed) {
+    window.run(opt.frames);
+  } else {
+    const int frames = opt.frames < 0 ? 1 : opt.frames;
+    for (int i = 0; i < frames && !director->isEnded(); ++i) director->mainLoop(1.0f / 60.0f);
+  }
 
   NativeShutdown();
   director->mainLoop(1.0f / 60.0f);  // the director ends on the frame after end()
