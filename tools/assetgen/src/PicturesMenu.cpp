@@ -1,0 +1,161 @@
+// Pictures of the title screen, the shared popups and buttons, and the maker's logo.
+#include <cmath>
+
+#include "Registry.h"
+#include "Style.h"
+#include "Words.h"
+
+namespace assetgen {
+
+namespace {
+
+ImagePtr make(int w, int h) { return std::make_shared<Image>(w, h); }
+
+ImagePtr popupPanel() {
+  // nine-slice source: corners and rim stay inside the 21-pixel border, the centre is plain cream
+  auto img = make(48, 48);
+  Canvas c(*img);
+  creamPanel(c, 0, 0, 48, 48, 16, 5);
+  return img;
+}
+
+ImagePtr titleLogo() {
+  auto img = make(360, 180);
+  Canvas c(*img);
+  // three balls behind the name
+  const Color spotRed = pal::ballSpot;
+  ball2D(c, 250, 46, 26, pal::ballRed);
+  ball2D(c, 296, 62, 22, pal::ballYellow);
+  ball2D(c, 212, 60, 18, pal::ballWhite, &spotRed);
+  TextStyle name = displayText(62);
+  name.letterSpacing = 1;
+  name.maxWidth = 350;
+  drawText(c, "Ferrolin", 180, 104, name);
+  // "CAROM" on a wooden ribbon
+  c.softShadow(70, 138, 220, 34, 10, 3, 0.35);
+  c.fillRoundRect(70, 136, 220, 34, 10, pal::woodDark);
+  c.fillRoundRect(72, 138, 216, 30, 9, pal::wood);
+  c.strokeRoundRect(74.5, 140.5, 211, 25, 7.5, pal::gold.withAlpha(0.8), 1);
+  TextStyle sub = buttonText(22, pal::cream, Lang::En, 200);
+  sub.letterSpacing = 8;
+  drawText(c, "CAROM", 182, 153, sub);
+  return img;
+}
+
+ImagePtr selectCard(int balls, Lang lang) {
+  // 150 x 140 choice card: a little table with the rack and the name of the game
+  auto img = make(150, 140);
+  Canvas c(*img);
+  c.softShadow(3, 4, 144, 132, 14, 3, 0.35);
+  buttonBody(c, 2, 2, 146, 134, 14, pal::cream);
+  // mini table
+  c.fillRoundRect(14, 12, 122, 64, 8, pal::wood);
+  cairo_rectangle(c.cr(), 21, 19, 108, 50);
+  feltFill(c, 21, 19, 108, 50);
+  const Color spotRed = pal::ballSpot;
+  const Color dark = Color::hex(0x222222);
+  ball2D(c, 50, 44, 8, pal::ballWhite, &spotRed);
+  ball2D(c, 100, 34, 8, pal::ballYellow, &dark);
+  ball2D(c, 80, 56, 8, pal::ballRed);
+  if (balls == 4) ball2D(c, 66, 30, 8, pal::ballDarkRed);
+  TextStyle st = buttonText(22, pal::ink, lang, 132);
+  st.shadowDy = 0;
+  drawText(c, word(balls == 3 ? "three_ball" : "four_ball", lang), 75, 94, st);
+  TextStyle sub = buttonText(12, pal::woodDark, lang, 132);
+  sub.shadowDy = 0;
+  sub.bold = false;
+  drawText(c, word(balls == 3 ? "three_rule" : "four_rule", lang), 75, 116, sub);
+  return img;
+}
+
+ImagePtr sidePanel() {
+  // 349 x 620, slides in from the right edge; its buttons sit at x 170
+  auto img = make(349, 620);
+  Canvas c(*img);
+  c.roundRect(0, 0, 380, 620, 22);
+  c.vgradient(0, pal::woodLight, 620, pal::woodDark);
+  cairo_fill(c.cr());
+  c.save();
+  c.roundRect(0, 0, 380, 620, 22);
+  cairo_clip(c.cr());
+  woodFill(c, 0, 0, 349, 620, true, 71);
+  c.restore();
+  c.roundRect(12, 12, 360, 596, 14);
+  feltFill(c, 12, 12, 360, 596);
+  addGrain(*img, 0.018, 73, 12, 12, 337, 596);
+  // handle on the left edge
+  c.fillRoundRect(3, 270, 5, 80, 2.5, pal::gold.withAlpha(0.7));
+  // header: the game-service mark
+  c.fillCircle(170, 44, 24, Color(0, 0, 0, 0.25));
+  icon::gamepad(c, 170, 44, 40, pal::cream);
+  c.fillRoundRect(40, 78, 260, 2, 1, pal::gold.withAlpha(0.6));
+  return img;
+}
+
+ImagePtr makerLogo() {
+  auto img = make(360, 200);
+  Canvas c(*img);
+  // emblem: a white ball with a red spot inside a gold ring
+  c.fillCircle(180, 66, 46, pal::goldDark);
+  c.fillCircle(180, 66, 42, pal::gold);
+  c.fillCircle(180, 66, 36, pal::felt);
+  const Color spotRed = pal::ballSpot;
+  ball2D(c, 180, 66, 24, pal::ballWhite, &spotRed);
+  TextStyle st;
+  st.px = 40;
+  st.fill = pal::ink;
+  st.letterSpacing = 6;
+  drawText(c, "QUANDOR", 180, 142, st);
+  TextStyle sub;
+  sub.px = 14;
+  sub.bold = false;
+  sub.fill = pal::woodLight.shade(-0.2);
+  sub.letterSpacing = 9;
+  drawText(c, "GAMES", 180, 178, sub);
+  return img;
+}
+
+}  // namespace
+
+void addMenuPictures(Registry& r) {
+  // shared
+  r.picture("common/popup.png", popupPanel);
+  r.picture("common/popup_close.png", [] { return roundButton(44, pal::red, icon::cross); });
+  r.picture("common/main_back.png", [] { return roundButton(64, pal::wood, icon::back); });
+  r.localised("common/button_yes.png", [](Lang l) { return wordButton(124, 56, word("yes", l), pal::green, pal::white, l); });
+  r.localised("common/button_no.png", [](Lang l) { return wordButton(124, 56, word("no", l), pal::red, pal::white, l); });
+  r.localised("common/button_done.png", [](Lang l) { return wordButton(124, 56, word("ok", l), pal::gold, pal::ink, l); });
+  r.localised("common/bar_menu.png", [](Lang l) { return barButton(word("menu", l), icon::home, pal::wood, l); });
+  r.localised("common/bar_retry.png", [](Lang l) { return barButton(word("retry", l), icon::retry, pal::wood, l); });
+  r.localised("common/bar_continue.png", [](Lang l) { return barButton(word("continue", l), icon::play, pal::green, l); });
+
+  // title
+  r.picture("title/title.png", titleLogo);
+  r.localised("title/main_single.png", [](Lang l) { return wordButton(300, 76, word("single", l), pal::green, pal::white, l, icon::person); });
+  r.localised("title/main_two.png", [](Lang l) { return wordButton(300, 76, word("two", l), pal::wood, pal::white, l, icon::people); });
+  r.localised("title/main_multi.png", [](Lang l) { return wordButton(300, 76, word("multi", l), pal::red, pal::white, l, icon::gamepad); });
+  r.localised("title/achieve.png", [](Lang l) { return stackedButton(140, 64, word("achievements", l), pal::wood, pal::white, l, icon::trophy); });
+  r.localised("title/leader.png", [](Lang l) { return stackedButton(140, 64, word("ranking", l), pal::wood, pal::white, l, icon::podium); });
+  r.localised("title/moregames.png", [](Lang l) { return stackedButton(140, 64, word("more_games", l), pal::gold, pal::ink, l, icon::grid); });
+  r.localised("title/sub_signin000.png", [](Lang l) { return wordButton(260, 64, word("sign_in", l), pal::green, pal::white, l, icon::person); });
+  r.localised("title/sub_signout000.png", [](Lang l) { return wordButton(260, 64, word("sign_out", l), pal::wood, pal::white, l, icon::exitDoor); });
+  r.localised("title/sub_multi.png", [](Lang l) { return wordButton(280, 76, word("multi", l), pal::red, pal::white, l, icon::gamepad); });
+  r.localised("title/sub_achieve.png", [](Lang l) { return wordButton(280, 76, word("achievements", l), pal::wood, pal::white, l, icon::trophy); });
+  r.localised("title/sub_leader.png", [](Lang l) { return wordButton(280, 76, word("ranking", l), pal::wood, pal::white, l, icon::podium); });
+  r.localised("title/bar_soundon.png", [](Lang l) { return barButton(word("sound_on", l), icon::speaker, pal::green, l); });
+  r.localised("title/bar_soundoff.png", [](Lang l) { return barButton(word("sound_off", l), icon::speakerOff, Color::hex(0x6B6B6B), l); });
+  r.localised("title/more_quit.png", [](Lang l) { return wordButton(124, 56, word("more", l), pal::gold, pal::ink, l); });
+  r.localised("title/select_3ball.png", [](Lang l) { return selectCard(3, l); });
+  r.localised("title/select_4ball.png", [](Lang l) { return selectCard(4, l); });
+  r.picture("title/sub_bg.png", sidePanel);
+  r.picture("title/main_option.png", [] { return roundButton(64, pal::wood, icon::gear); });
+  r.picture("title/more_btn.png", [] { return roundButton(56, pal::gold, icon::grid); });
+  r.picture("title/main_share.png", [] { return roundButton(56, pal::green, icon::share); });
+  r.picture("title/facebook_btn.png", [] { return roundButton(56, pal::green, icon::people); });
+  r.picture("title/youtube_btn.png", [] { return roundButton(56, pal::red, icon::film); });
+  r.picture("title/main_control.png", [] { return roundButton(56, pal::wood, icon::gamepad); });
+
+  r.picture("logo/logo_m.png", makerLogo);
+}
+
+}  // namespace assetgen
