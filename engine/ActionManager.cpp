@@ -114,7 +114,9 @@ void ActionManager::purge(Node* target) {
 
 void ActionManager::update(float dt) {
   m_bUpdating = true;
-  std::vector<Node*> targets = m_order;
+  // A member scratch list keeps the frame free of allocations once it has grown.
+  std::vector<Node*>& targets = m_scratch;
+  targets.assign(m_order.begin(), m_order.end());
   for (Node* target : targets) {
     auto it = m_targets.find(target);
     if (it == m_targets.end() || it->second.paused) continue;
@@ -139,6 +141,7 @@ void ActionManager::update(float dt) {
   }
   m_bUpdating = false;
   for (Node* target : targets) purge(target);
+  targets.clear();
 }
 
 }  // namespace engine

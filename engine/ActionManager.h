@@ -36,6 +36,7 @@ class ActionManager {
   };
   std::unordered_map<Node*, Entry> m_targets;
   std::vector<Node*> m_order;  // targets in the order their first action arrived
+  std::vector<Node*> m_scratch;
   bool m_bUpdating = false;
   void purge(Node* target);
 };

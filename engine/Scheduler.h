@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -58,8 +59,7 @@ class Scheduler {
   struct TargetEntry {
     void* target = nullptr;
     bool paused = false;
-    std::vector<Timer> timers;
-    uint64_t order = 0;
+    std::vector<std::unique_ptr<Timer>> timers;  // stable while callbacks add more
   };
   struct UpdateEntry {
     void* target = nullptr;
@@ -73,8 +73,10 @@ class Scheduler {
   void purgeRemoved();
   bool fireTimer(Timer& t, float dt);  // true when the timer is finished
 
+  // Element references of an unordered_map survive rehashing; entries are erased only by purge.
   std::unordered_map<void*, TargetEntry> m_targets;
-  std::vector<UpdateEntry> m_updates;
+  std::vector<void*> m_targetOrder;  // targets in the order they first scheduled
+  std::vector<std::unique_ptr<UpdateEntry>> m_updates;  // by priority, then arrival
   std::unordered_map<void*, bool> m_pausedWithoutEntry;  // pause requested before any schedule
   uint64_t m_nextOrder = 0;
   float m_timeScale = 1.0f;

@@ -7,16 +7,20 @@ namespace vantelo {
 
 namespace {
 
+// The manager is gone after the launch teardown; nothing is played or saved then.
 SaveData* saveData()
 {
-    return AppManager::sharedAppManager()->getSaveData();
+    AppManager* app = AppManager::sharedAppManager();
+    return app ? app->getSaveData() : nullptr;
 }
 
 }  // namespace
 
 void Ball3GameEngineAppLink::playBallCollideSound()
 {
-    AppManager::sharedAppManager()->playSoundEffect("BALL_COLLIDE_S");
+    if (AppManager* app = AppManager::sharedAppManager()) {
+        app->playSoundEffect("BALL_COLLIDE_S");
+    }
 }
 
 int Ball3GameEngineAppLink::getSingleScoreTotal(unsigned gameKind)
@@ -56,7 +60,9 @@ void Ball3GameEngineAppLink::setSingleAddScoreCnt(int count)
 
 void Ball3GameEngineAppLink::saveSaveData()
 {
-    AppManager::sharedAppManager()->saveSaveData();
+    if (AppManager* app = AppManager::sharedAppManager()) {
+        app->saveSaveData();
+    }
 }
 
 Ball3GameEngineAppLink* Ball3GameEngineAppLink::sharedLink()
