@@ -9,10 +9,16 @@
 namespace {
 
 const char* const kHostClass = "com/quandor/util/JniMethods";
+const char* const kGdprClass = "com/quandor/util/GdprManager";
 
 std::atomic<JavaVM*> g_vm{nullptr};
 std::mutex g_classMutex;
-jclass g_hostClass = nullptr;  // global reference
+// Global references of the host classes, resolved once with the library's class loader.
+struct HostClass {
+    const char* name;
+    jclass cls;
+};
+HostClass g_classes[] = {{kHostClass, nullptr}, {kGdprClass, nullptr}};
 
 // Detaches a thread that this library attached, when the thread ends.
 struct ThreadAttachment {
@@ -43,17 +49,21 @@ private:
     jobject m_obj;
 };
 
-jclass resolveHostClass(JNIEnv* env) {
+jclass resolveHostClass(JNIEnv* env, const char* name = kHostClass) {
     std::lock_guard<std::mutex> lock(g_classMutex);
-    if (g_hostClass) return g_hostClass;
-    jclass local = env->FindClass(kHostClass);
-    if (!local) {
-        clearPending(env);
-        return nullptr;
+    for (HostClass& c : g_classes) {
+        if (c.name != name) continue;
+        if (c.cls) return c.cls;
+        jclass local = env->FindClass(name);
+        if (!local) {
+            clearPending(env);
+            return nullptr;
+        }
+        c.cls = static_cast<jclass>(env->NewGlobalRef(local));
+        env->DeleteLocalRef(local);
+        return c.cls;
     }
-    g_hostClass = static_cast<jclass>(env->NewGlobalRef(local));
-    env->DeleteLocalRef(local);
-    return g_hostClass;
+    return nullptr;
 }
 
 // A resolved static method of the host class, or nothing (no VM, no class, no such method;
@@ -65,12 +75,12 @@ struct StaticMethod {
     explicit operator bool() const { return id != nullptr; }
 };
 
-StaticMethod lookup(const char* name, const char* signature) {
+StaticMethod lookup(const char* name, const char* signature, const char* className = kHostClass) {
     StaticMethod m;
     JNIEnv* env = JniHost::getEnv();
     if (!env) return m;
     clearPending(env);
-    jclass cls = resolveHostClass(env);
+    jclass cls = resolveHostClass(env, className);
     if (!cls) return m;
     jmethodID id = env->GetStaticMethodID(cls, name, signature);
     if (!id) {
@@ -97,8 +107,8 @@ void callVoid(const char* name) {
     failed(m.env);
 }
 
-void callVoidString(const char* name, const std::string& text) {
-    StaticMethod m = lookup(name, "(Ljava/lang/String;)V");
+void callVoidString(const char* name, const std::string& text, const char* className = kHostClass) {
+    StaticMethod m = lookup(name, "(Ljava/lang/String;)V", className);
     if (!m) return;
     LocalRef arg(m.env, JniHost::toJString(m.env, text));
     if (!arg.get()) {
@@ -121,8 +131,8 @@ void callVoidIntString(const char* name, int n, const std::string& text) {
     failed(m.env);
 }
 
-std::string callString(const char* name) {
-    StaticMethod m = lookup(name, "()Ljava/lang/String;");
+std::string callString(const char* name, const char* className = kHostClass) {
+    StaticMethod m = lookup(name, "()Ljava/lang/String;", className);
     if (!m) return std::string();
     LocalRef result(m.env, m.env->CallStaticObjectMethod(m.cls, m.id));
     if (failed(m.env)) return std::string();
@@ -140,7 +150,10 @@ void JniHost::setJavaVM(JavaVM* vm) {
     g_vm.store(vm);
     if (!vm) return;
     JNIEnv* env = nullptr;
-    if (vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_4) == JNI_OK && env) resolveHostClass(env);
+    if (vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_4) == JNI_OK && env) {
+        resolveHostClass(env, kHostClass);
+        resolveHostClass(env, kGdprClass);
+    }
 }
 
 JavaVM* JniHost::getJavaVM() { return g_vm.load(); }
@@ -255,3 +268,6 @@ std::string JniHost::qdPlayGameMessage(const std::string& json) {
     if (failed(m.env)) return std::string();
     return fromJString(m.env, static_cast<jstring>(result.get()));
 }
+
+std::string JniHost::gdpr_getCountry() { return callString("gdpr_getCountry", kGdprClass); }
+void JniHost::gdpr_openUrl(const std::string& url) { callVoidString("gdpr_openUrl", url, kGdprClass); }

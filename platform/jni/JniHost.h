@@ -6,7 +6,8 @@
 
 #include "platform/HostBridge.h"
 
-// HostBridge over JNI: every call goes to a static method of com/quandor/util/JniMethods.
+// HostBridge over JNI: every call goes to a static method of com/quandor/util/JniMethods (the
+// consent calls to com/quandor/util/GdprManager).
 class JniHost : public HostBridge {
 public:
     static JniHost* getInstance();
@@ -47,4 +48,7 @@ public:
     std::string getPhoneNumber() override;
     void vibrate(int64_t ms) override;
     std::string qdPlayGameMessage(const std::string& json) override;
+    // Static methods of com/quandor/util/GdprManager.
+    std::string gdpr_getCountry() override;
+    void gdpr_openUrl(const std::string& url) override;
 };

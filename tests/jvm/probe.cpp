@@ -74,6 +74,16 @@ std::string run(const std::string& fn, const std::vector<std::string>& a) {
         {"getDeviceLanguage", [](auto&) { return getDeviceLanguage(); }},
         {"getDeviceId", [](auto&) { return getDeviceId(); }},
         {"getPhoneNumber", [](auto&) { return getPhoneNumber(); }},
+        {"gdpr_getCountry",
+         [](auto&) {
+             HostBridge* host = getHostBridge();
+             return host ? host->gdpr_getCountry() : std::string();
+         }},
+        {"gdpr_openUrl",
+         [](auto& a) {
+             if (HostBridge* host = getHostBridge()) host->gdpr_openUrl(arg(a, 0));
+             return std::string();
+         }},
         {"vibrateJNI", [](auto& a) { vibrateJNI(std::stoll(arg(a, 0))); return std::string(); }},
         {"qdPlayGameMessage",
          [](auto& a) {

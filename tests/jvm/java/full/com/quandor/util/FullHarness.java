@@ -77,6 +77,11 @@ public final class FullHarness {
         Check.eq("getPhoneNumber", "+82-10", call("getPhoneNumber"));
         Check.calls("getters", JniMethods.takeCalls(), "getCountry", "getLanguage", "getDeviceId", "getPhoneNumber");
 
+        GdprManager.country = "AT";
+        Check.eq("gdpr_getCountry", "AT", call("gdpr_getCountry"));
+        Check.eq("gdpr_openUrl result", "", call("gdpr_openUrl", "https://x/privacy"));
+        Check.calls("consent class", JniMethods.takeCalls(), "gdpr_getCountry", "gdpr_openUrl|https://x/privacy");
+
         JniMethods.gameReply = "{\"ret_code\": \"0\"}";
         String reply = call("qdPlayGameMessage", "startmatch");
         Check.that("qdPlayGameMessage reply parsed: " + reply, reply.contains("\"ret_code\":\"0\""));

@@ -42,7 +42,7 @@ public final class JniMethods {
         }
     }
 
-    private static synchronized void record(String method, Object... args) {
+    static synchronized void record(String method, Object... args) {
         StringBuilder sb = new StringBuilder(method);
         for (Object a : args) sb.append('|').append(a);
         calls.add(sb.toString());

@@ -28,6 +28,9 @@ public final class PartialHarness {
         Check.eq("showAd default", "", Check.text(BridgeProbe.call("showAd", Check.args("2"))));
         Check.eq("goUpdate default", "", Check.text(BridgeProbe.call("goUpdate", Check.args("4", "x"))));
         Check.eq("openUrl default", "", Check.text(BridgeProbe.call("openUrl", Check.args("http://x"))));
+        // No consent class at all in this host: defaults, nothing pending.
+        Check.eq("gdpr_getCountry default", "", Check.text(BridgeProbe.call("gdpr_getCountry", Check.args())));
+        Check.eq("gdpr_openUrl default", "", Check.text(BridgeProbe.call("gdpr_openUrl", Check.args("http://x"))));
         Check.eq("vibrate default", "", Check.text(BridgeProbe.call("vibrateJNI", Check.args("10"))));
         Check.eq("sendTrackerInfo default", "",
                  Check.text(BridgeProbe.call("sendTrackerInfo", Check.args("a", "b", "c", "d", "1"))));
