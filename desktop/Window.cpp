@@ -4,6 +4,7 @@
 
 #include "engine/Application.h"
 #include "engine/Director.h"
+#include "engine/GLStateCache.h"
 #include "engine/GLView.h"
 #include "platform/NativeEntry.h"
 
@@ -36,6 +37,7 @@ bool DesktopWindow::open(int width, int height, const std::string& title) {
     return false;
   }
   SDL_GL_SetSwapInterval(1);
+  engine::GLStateCache::beginContextGeneration();
   engine::Director::getInstance()->setGLContextAvailable(true);
   return true;
 }

@@ -4,11 +4,13 @@
 
 #include "engine/ActionManager.h"
 #include "engine/GLView.h"
+#include "engine/QuadBatch.h"
 #include "engine/Mat4.h"
 #include "engine/Ref.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
 #include "engine/TouchDispatcher.h"
+#include "engine/TransitionScene.h"
 
 namespace engine {
 
@@ -85,16 +87,21 @@ void Director::replaceScene(Scene* scene) {
 void Director::setNextScene() {
   const bool runningIsTransition = m_pRunningScene && m_pRunningScene->isTransition();
   const bool newIsTransition = m_pNextScene->isTransition();
+  // A transition has already entered its incoming scene and hands over to it. Replaced by anything
+  // else, that scene was entered for nothing and has to leave too.
+  TransitionScene* transition = runningIsTransition ? dynamic_cast<TransitionScene*>(m_pRunningScene) : nullptr;
+  const bool handOver = runningIsTransition && (!transition || transition->getInScene() == m_pNextScene);
   // A transition takes care of the outgoing scene's exit itself.
   if (m_pRunningScene && !newIsTransition) {
     m_pRunningScene->onExitTransitionDidStart();
     m_pRunningScene->onExit();
     if (m_bSendCleanupToScene || !runningIsTransition) m_pRunningScene->cleanup();
+    if (transition && !handOver) transition->abandonInScene();
   }
   if (m_pRunningScene) m_pRunningScene->release();
   m_pRunningScene = m_pNextScene;
   m_pNextScene = nullptr;
-  if (!runningIsTransition) {
+  if (!runningIsTransition || (!handOver && !newIsTransition)) {
     m_pRunningScene->onEnter();
     m_pRunningScene->onEnterTransitionDidFinish();
   }
@@ -132,11 +139,15 @@ void Director::purgeDirector() {
 
 void Director::drawScene() {
   if (m_bGLAvailable) {
+    // The context may have come after the view: keep the design area's viewport in force.
+    if (m_pView) m_pView->applyViewport();
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
   if (m_pRunningScene) m_pRunningScene->visit();
   if (m_pNotificationNode) m_pNotificationNode->visit();
+  // Sprites queue their quads during the visit; draw what is left.
+  if (m_bGLAvailable) QuadBatch::instance().flush();
 }
 
 void Director::mainLoop(float dt) {

@@ -1,6 +1,7 @@
 #include "engine/Layer.h"
 
 #include "engine/Director.h"
+#include "engine/QuadBatch.h"
 #include "engine/TouchDispatcher.h"
 
 namespace engine {
@@ -122,6 +123,18 @@ bool LayerColor::initWithColor(const Color4B& color, float width, float height) 
   m_opacity = color.a;
   setContentSize(Size(width, height));
   return true;
+}
+
+void LayerColor::draw() {
+  const uint8_t opacity = getDisplayedOpacity();
+  if (opacity == 0 || m_contentSize.width <= 0 || m_contentSize.height <= 0) return;
+  const Color4B c = vertexColor(getDisplayedColor(), opacity, true);
+  Quad q;
+  q.bl = {0, 0, 0, c, 0, 1};
+  q.br = {m_contentSize.width, 0, 0, c, 1, 1};
+  q.tl = {0, m_contentSize.height, 0, c, 0, 0};
+  q.tr = {m_contentSize.width, m_contentSize.height, 0, c, 1, 0};
+  QuadBatch::instance().add(&q, 1, MatrixStack::modelView().top(), nullptr, kBlendPremultiplied);
 }
 
 }  // namespace engine

@@ -62,6 +62,9 @@ class LayerColor : public Layer {
 
   void setOpacity(uint8_t opacity) override { Node::setOpacity(opacity); }
   Color4B getColor4B() const { return Color4B(m_color.r, m_color.g, m_color.b, m_opacity); }
+
+  // Fills the content rectangle with the colour at the layer's opacity.
+  void draw() override;
 };
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 
 #include "engine/ActionManager.h"
 #include "engine/Director.h"
+#include "engine/GLProgram.h"
 #include "engine/Touch.h"
 
 namespace engine {
@@ -28,6 +29,13 @@ Node::~Node() {
   }
   m_children.clear();
   if (m_pUserObject) m_pUserObject->release();
+  if (m_pShaderProgram) m_pShaderProgram->release();
+}
+
+void Node::setShaderProgram(GLProgram* program) {
+  if (program) program->retain();
+  if (m_pShaderProgram) m_pShaderProgram->release();
+  m_pShaderProgram = program;
 }
 
 void Node::setUserObject(Ref* object) {

@@ -12,6 +12,7 @@
 namespace engine {
 
 class Action;
+class GLProgram;
 class Touch;
 
 class Node : public Ref {
@@ -160,6 +161,9 @@ class Node : public Ref {
   virtual void draw() {}
   // The world transform computed by the latest visit.
   const AffineTransform& getLastWorldTransform() const { return m_worldTransform; }
+  // The program a custom draw() uses (retained); sprites and labels draw through the quad batch.
+  GLProgram* getShaderProgram() const { return m_pShaderProgram; }
+  void setShaderProgram(GLProgram* program);
 
   template <class M>
   static std::string methodKey(M method) {
@@ -200,6 +204,7 @@ class Node : public Ref {
   bool m_bCascadeOpacity = false;
   bool m_bCascadeColor = false;
   AffineTransform m_worldTransform;
+  GLProgram* m_pShaderProgram = nullptr;
 
  private:
   void insertChild(Node* child, int zOrder);

@@ -6,6 +6,7 @@
 #include "app/AppManager.h"
 #include "engine/Application.h"
 #include "engine/Director.h"
+#include "engine/GLStateCache.h"
 #include "engine/GLView.h"
 #include "engine/NotificationCenter.h"
 #include "ui/QdLayer.h"
@@ -36,7 +37,10 @@ void NativeSurfaceCreated(int width, int height) {
     engine::Director::getInstance()->startAnimation();
     return;
   }
-  // The surface was lost and made again: every GL object is gone with the old context.
+  // The surface was lost and made again: every GL object is gone with the old context. A new
+  // context generation drops the cached state; programs rebuild and textures upload again from
+  // the pixels they keep, on first use.
+  engine::GLStateCache::beginContextGeneration();
   for (SurfaceReloadHook hook : reloadHooks()) hook();
   engine::NotificationCenter::getInstance()->postNotification("event_come_to_foreground");
 }

@@ -78,6 +78,9 @@ public:
     std::string getDeviceId() override { record("getDeviceId", {}); lock_t l(m_mutex); return m_strDeviceId; }
     std::string getPhoneNumber() override { record("getPhoneNumber", {}); lock_t l(m_mutex); return m_strPhone; }
     void vibrate(int64_t ms) override { record("vibrate", {std::to_string(ms)}); }
+    // The consent class answers the same device country.
+    std::string gdpr_getCountry() override { record("gdpr_getCountry", {}); lock_t l(m_mutex); return m_strCountry; }
+    void gdpr_openUrl(const std::string& url) override { record("gdpr_openUrl", {url}); }
     std::string qdPlayGameMessage(const std::string& json) override {
         record("qdPlayGameMessage", {json});
         lock_t l(m_mutex);

@@ -29,12 +29,6 @@ using vantelo::AppManager;
 
 namespace {
 
-// The recording host, answering the consent class's country question too.
-class LaunchHost : public RecordingHost {
- public:
-  std::string gdpr_getCountry() override { return getCountry(); }
-};
-
 class LaunchTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -85,7 +79,7 @@ class LaunchTest : public ::testing::Test {
   }
 
   fs::path m_dir;
-  LaunchHost m_host;
+  RecordingHost m_host;
   bool m_bLaunched = false;
 };
 

@@ -1,0 +1,158 @@
+// CPU cost of one frame (scheduler, actions, visit, quad submission) of 200 sprites and 20 labels,
+// drawn offscreen, and the heap allocations a steady frame makes (counted by the operator new below).
+#include <GLES2/gl2.h>
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "engine/ActionInterval.h"
+#include "engine/Director.h"
+#include "engine/GLStateCache.h"
+#include "engine/GLView.h"
+#include "engine/Label.h"
+#include "engine/Layer.h"
+#include "engine/OffscreenSurface.h"
+#include "engine/Scene.h"
+#include "engine/Sprite.h"
+#include "engine/Texture2D.h"
+
+namespace {
+std::atomic<long> g_allocations{0};
+}
+
+// GCC cannot see that these news and deletes pair up through malloc and free.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t n) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+using namespace engine;
+
+namespace {
+
+// 200 sprites cut from one 64x64 atlas (some turned, scaled or tinted) and 20 labels.
+Scene* buildScene() {
+  std::vector<uint8_t> px(64 * 64 * 4);
+  for (size_t i = 0; i < px.size(); i += 4) {
+    const size_t p = i / 4;
+    px[i] = static_cast<uint8_t>(p * 7);
+    px[i + 1] = static_cast<uint8_t>(p * 13);
+    px[i + 2] = static_cast<uint8_t>(p * 3);
+    px[i + 3] = 255;
+  }
+  Texture2D* atlas = new Texture2D();
+  atlas->initWithRGBA(px.data(), 64, 64, false);
+  atlas->autorelease();
+
+  Scene* scene = Scene::create();
+  scene->addChild(LayerColor::create(Color4B(30, 90, 40, 255)));
+  Layer* layer = Layer::create();
+  scene->addChild(layer);
+  for (int i = 0; i < 200; ++i) {
+    Sprite* s = Sprite::createWithTexture(atlas, Rect(static_cast<float>((i % 4) * 16), static_cast<float>((i / 4 % 4) * 16), 16, 16));
+    s->setPosition(static_cast<float>(20 + (i % 20) * 22), static_cast<float>(100 + (i / 20) * 40));
+    if (i % 3 == 0) s->setRotation(static_cast<float>(i * 7));
+    if (i % 5 == 0) s->setColor(Color3B(255, 128, 0));
+    if (i % 7 == 0) s->setScale(1.5f);
+    layer->addChild(s);
+  }
+  for (int i = 0; i < 20; ++i) {
+    Label* l = Label::create("Score " + std::to_string(i * 1234), "", 16);
+    l->setPosition(static_cast<float>(120 + (i % 2) * 240), static_cast<float>(520 + (i / 2) * 26));
+    layer->addChild(l);
+  }
+  return scene;
+}
+
+void BM_Frame200Sprites20Labels(benchmark::State& state) {
+  auto surface = OffscreenSurface::create(480, 800);
+  if (!surface) {
+    state.SkipWithError("no EGL device");
+    return;
+  }
+  Director* d = Director::getInstance();
+  GLView* view = GLView::create();
+  view->setFrameSize(480, 800);
+  view->setDesignResolutionSize(480, 800, ResolutionPolicy::ShowAll);
+  d->setOpenGLView(view);
+  d->runWithScene(buildScene());
+  // Warm up: textures uploaded, programs built, buffers at their size.
+  for (int i = 0; i < 10; ++i) d->mainLoop(1.0f / 60.0f);
+  glFinish();
+
+  const long before = g_allocations.load();
+  GLStateCache::resetDrawCalls();
+  for (auto _ : state) {
+    d->mainLoop(1.0f / 60.0f);
+    glFlush();
+  }
+  const long allocations = g_allocations.load() - before;
+  const double frames = static_cast<double>(state.iterations());
+  state.counters["allocs_per_frame"] = static_cast<double>(allocations) / frames;
+  state.counters["draw_calls_per_frame"] = GLStateCache::drawCalls() / frames;
+  glFinish();
+  d->setOpenGLView(nullptr);
+  surface.reset();
+  Director::destroyInstance();
+}
+BENCHMARK(BM_Frame200Sprites20Labels)->Unit(benchmark::kMicrosecond);
+
+// The same frame with no context: what logic tests and a hidden window pay.
+void BM_FrameWithoutContext(benchmark::State& state) {
+  Director* d = Director::getInstance();
+  GLView* view = GLView::create();
+  view->setFrameSize(480, 800);
+  d->setOpenGLView(view);
+  d->runWithScene(buildScene());
+  for (int i = 0; i < 10; ++i) d->mainLoop(1.0f / 60.0f);
+  const long before = g_allocations.load();
+  for (auto _ : state) d->mainLoop(1.0f / 60.0f);
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+  d->setOpenGLView(nullptr);
+  Director::destroyInstance();
+}
+BENCHMARK(BM_FrameWithoutContext)->Unit(benchmark::kMicrosecond);
+
+// As above with what a game scene adds: a per-frame update and one running action per label.
+void BM_FrameWithUpdateAndActions(benchmark::State& state) {
+  Director* d = Director::getInstance();
+  GLView* view = GLView::create();
+  view->setFrameSize(480, 800);
+  d->setOpenGLView(view);
+  Scene* scene = buildScene();
+  Node* ticker = Node::create();
+  scene->addChild(ticker);
+  ticker->scheduleUpdate();
+  for (Node* layer : scene->getChildren())
+    for (Node* child : layer->getChildren())
+      if (dynamic_cast<Label*>(child)) child->runAction(RepeatForever::create(RotateBy::create(1.0f, 360)));
+  d->runWithScene(scene);
+  for (int i = 0; i < 10; ++i) d->mainLoop(1.0f / 60.0f);
+  const long before = g_allocations.load();
+  for (auto _ : state) d->mainLoop(1.0f / 60.0f);
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+  d->setOpenGLView(nullptr);
+  Director::destroyInstance();
+}
+BENCHMARK(BM_FrameWithUpdateAndActions)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,28 @@
+#pragma once
+// Programs by name; the built-in ones are always there.
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+class GLProgram;
+
+class GLProgramCache {
+ public:
+  static GLProgramCache* getInstance();
+  static void destroyInstance();
+
+  // Looked up without building a string, so drawing code may call it every frame.
+  GLProgram* getProgram(std::string_view name) const;
+  void addProgram(GLProgram* program, const std::string& name);  // retained
+
+  ~GLProgramCache();
+
+ private:
+  GLProgramCache();
+  std::map<std::string, GLProgram*, std::less<>> m_programs;
+};
+
+}  // namespace engine
