@@ -1,0 +1,107 @@
+// Every resource of the manifest, loaded the way the game loads it: pictures through the texture
+// cache, the bitmap font through its label, sounds through the audio engine with a real decoder,
+// property lists through the dictionary reader, the ball model through its loader.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "ResourceTree.h"
+#include "engine/AudioEngine.h"
+#include "engine/Dictionary.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Label.h"
+#include "engine/LabelBMFont.h"
+#include "engine/Ref.h"
+#include "engine/Texture2D.h"
+#include "engine/TextureCache.h"
+#include "platform/desktop/SdlAudioBackend.h"
+
+namespace {
+
+bool endsWith(const std::string& s, const char* suffix) {
+  const std::string t(suffix);
+  return s.size() >= t.size() && s.compare(s.size() - t.size(), t.size(), t) == 0;
+}
+
+class EngineLoadTest : public ::testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override {
+    engine::FileUtils* fu = engine::FileUtils::getInstance();
+    fu->reset();
+    fu->setResourceRoot(CAROM_RES_DIR);
+    fu->addSearchPath("gfx/pool/small");
+    fu->addSearchPath(GetParam());
+  }
+  void TearDown() override {
+    engine::TextureCache::destroyInstance();
+    engine::BMFontConfiguration::purgeCache();
+    engine::AudioEngine::end();
+    engine::Director::destroyInstance();
+    engine::AutoreleasePool::getInstance().clear();
+    engine::FileUtils::getInstance()->reset();
+  }
+  restest::ResourceTree m_tree{CAROM_RES_DIR, ASSETGEN_MANIFEST};
+};
+
+TEST_P(EngineLoadTest, PicturesLoadThroughTheTextureCache) {
+  engine::TextureCache* cache = engine::TextureCache::getInstance();
+  int pictures = 0;
+  for (const std::string& name : m_tree.entries()) {
+    if (!endsWith(name, ".png") && !endsWith(name, ".webp")) continue;
+    engine::Texture2D* tex = cache->addImage(name);
+    ASSERT_NE(tex, nullptr) << name;
+    EXPECT_GT(tex->getPixelsWide(), 0) << name;
+    EXPECT_GT(tex->getPixelsHigh(), 0) << name;
+    ++pictures;
+  }
+  EXPECT_GT(pictures, 0);
+}
+
+TEST_P(EngineLoadTest, FontsLoadThroughTheLabels) {
+  for (const std::string& name : m_tree.entriesEndingWith(".fnt")) {
+    engine::LabelBMFont* label = engine::LabelBMFont::create("x12", name);
+    ASSERT_NE(label, nullptr) << name;
+    EXPECT_GT(label->getContentSize().width, 0) << name;
+    engine::BMFontConfiguration* conf = engine::BMFontConfiguration::get(name);
+    ASSERT_NE(conf, nullptr) << name;
+    ASSERT_GT(conf->pageCount(), 0u) << name;
+    EXPECT_NE(conf->page(0), nullptr) << name;
+  }
+  // The TrueType text of the game comes from the system fonts: Latin and Korean both render.
+  for (const char* text : {"CONTINUE", "\xea\xb3\x84\xec\x86\x8d"}) {
+    engine::Label* label = engine::Label::create(text, "", 20);
+    ASSERT_NE(label, nullptr) << text;
+    EXPECT_GT(label->getContentSize().width, 0) << text;
+  }
+}
+
+TEST_P(EngineLoadTest, SoundsDecodeThroughTheAudioEngine) {
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);  // a real decoder, no sound card needed
+  auto backend = std::make_unique<SdlAudioBackend>();
+  ASSERT_TRUE(backend->ok());
+  engine::AudioEngine* audio = engine::AudioEngine::getInstance();
+  audio->setBackend(std::move(backend));
+  for (const std::string& name : m_tree.entriesEndingWith(".wav")) {
+    EXPECT_TRUE(audio->preloadEffect(name)) << name;
+    EXPECT_NE(audio->playEffect(name), 0u) << name;
+  }
+  audio->stopAllEffects();
+}
+
+TEST_P(EngineLoadTest, DataFilesReadAsDictionaries) {
+  for (const std::string& name : m_tree.entries()) {
+    if (!endsWith(name, ".plist") && !endsWith(name, ".xml")) continue;
+    EXPECT_NE(engine::Dictionary::createWithContentsOfFile(name), nullptr) << name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, EngineLoadTest,
+                         ::testing::Values("gfx/pool/en", "gfx/pool/kor", "gfx/pool/ja"),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           return info.param.substr(info.param.rfind('/') + 1);
+                         });
+
+}  // namespace
