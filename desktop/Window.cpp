@@ -1,11 +1,15 @@
 #include "Window.h"
 
+#include <GLES2/gl2.h>
 #include <SDL.h>
+
+#include <cstdio>
 
 #include "engine/Application.h"
 #include "engine/Director.h"
 #include "engine/GLStateCache.h"
 #include "engine/GLView.h"
+#include "engine/Image.h"
 #include "platform/NativeEntry.h"
 
 DesktopWindow::~DesktopWindow() {
@@ -31,6 +35,8 @@ bool DesktopWindow::open(int width, int height, const std::string& title) {
     m_strError = SDL_GetError();
     return false;
   }
+  m_nWidth = width;
+  m_nHeight = height;
   m_context = SDL_GL_CreateContext(m_pWindow);
   if (!m_context) {
     m_strError = SDL_GetError();
@@ -91,7 +97,7 @@ bool DesktopWindow::pumpEvents() {
   return true;
 }
 
-void DesktopWindow::run(int quitAfterFrames) {
+void DesktopWindow::run(int quitAfterFrames, const std::string& screenshotPath) {
   engine::Director* director = engine::Director::getInstance();
   Uint64 last = SDL_GetPerformanceCounter();
   const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
@@ -105,6 +111,9 @@ void DesktopWindow::run(int quitAfterFrames) {
     if (dt > 0.25f) dt = 0.25f;
     if (director->isAnimating()) {
       director->mainLoop(dt);
+      const bool last = quitAfterFrames > 0 && frame + 1 == quitAfterFrames;
+      if (last && !screenshotPath.empty() && !saveScreenshot(screenshotPath))
+        std::fprintf(stderr, "ferrolin: cannot write %s\n", screenshotPath.c_str());
       SDL_GL_SwapWindow(m_pWindow);
     } else {
       SDL_Delay(50);
@@ -113,4 +122,11 @@ void DesktopWindow::run(int quitAfterFrames) {
     const double spent = (SDL_GetPerformanceCounter() - now) / freq;
     if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
   }
+}
+
+bool DesktopWindow::saveScreenshot(const std::string& path) const {
+  if (!m_context) return false;
+  glFinish();
+  engine::Image image;
+  return image.initWithFramebuffer(0, 0, m_nWidth, m_nHeight) && image.saveToPNG(path);
 }

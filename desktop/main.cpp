@@ -29,12 +29,13 @@ struct Options {
   int height = 800;
   int frames = -1;  // headless: 1 by default; windowed: until closed
   bool headless = false;
+  std::string screenshot;
 };
 
 void usage(FILE* out) {
   std::fprintf(out,
                "usage: ferrolin [--resources DIR] [--writable DIR] [--frame WxH] [--language CODE]\n"
-               "                [--country CODE] [--frames N] [--headless]\n"
+               "                [--country CODE] [--frames N] [--headless] [--screenshot FILE]\n"
                "  --resources DIR  resource root (default: $FERROLIN_RESOURCE_ROOT or ./res)\n"
                "  --writable DIR   settings and save files (default: $FERROLIN_WRITABLE_DIR or\n"
                "                   $XDG_DATA_HOME/ferrolin)\n"
@@ -43,7 +44,8 @@ void usage(FILE* out) {
                "  --country CODE   device country such as KR, DE (default: from the locale)\n"
                "  --frames N       frames to run before quitting (headless default 1, windowed: until\n"
                "                   the window closes)\n"
-               "  --headless       no window and no sound (also when there is no display)\n");
+               "  --headless       no window and no sound (also when there is no display)\n"
+               "  --screenshot F   windowed: save the last of --frames N frames as a PNG\n");
 }
 
 bool parse(int argc, char** argv, Options& o) {
@@ -61,6 +63,8 @@ bool parse(int argc, char** argv, Options& o) {
     if (a == "--help" || a == "-h") {
       usage(stdout);
       std::exit(0);
+    } else if (a == "--screenshot") {
+      if (!value(o.screenshot)) return false;
     } else if (a == "--headless") {
       o.headless = true;
     } else if (a == "--resources") {
@@ -99,6 +103,10 @@ bool parse(int argc, char** argv, Options& o) {
 int main(int argc, char** argv) {
   Options opt;
   if (!parse(argc, argv, opt)) return 2;
+  if (!opt.screenshot.empty() && opt.frames <= 0) {
+    std::fprintf(stderr, "ferrolin: --screenshot needs --frames N\n");
+    return 2;
+  }
 
   engine::FileUtils* files = engine::FileUtils::getInstance();
   if (!opt.resources.empty()) files->setResourceRoot(opt.resources);
@@ -126,7 +134,7 @@ int main(int argc, char** argv) {
 
   engine::Director* director = engine::Director::getInstance();
   if (windowed) {
-    window.run(opt.frames);
+    window.run(opt.frames, opt.screenshot);
   } else {
     const int frames = opt.frames < 0 ? 1 : opt.frames;
     for (int i = 0; i < frames && !director->isEnded(); ++i) director->mainLoop(1.0f / 60.0f);

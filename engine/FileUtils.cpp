@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -17,6 +18,15 @@ FileUtils* g_fileUtils = nullptr;
 std::string withSlash(std::string dir) {
   if (!dir.empty() && dir.back() != '/') dir += '/';
   return dir;
+}
+
+// Resolved paths are handed on to loaders that look names up again, so a root must not depend on
+// being joined a second time: keep it absolute.
+std::string absoluteDir(const std::string& dir) {
+  if (dir.empty() || dir[0] == '/') return withSlash(dir);
+  std::error_code ec;
+  const std::filesystem::path abs = std::filesystem::absolute(dir, ec);
+  return withSlash(ec ? dir : abs.lexically_normal().string());
 }
 
 bool makeDirs(const std::string& dir) {
@@ -45,12 +55,12 @@ FileUtils::FileUtils() { reset(); }
 
 void FileUtils::reset() {
   const char* root = std::getenv("FERROLIN_RESOURCE_ROOT");
-  m_root = withSlash(root && *root ? root : "res");
+  m_root = absoluteDir(root && *root ? root : "res");
   m_searchPaths.clear();
   m_writable.clear();
 }
 
-void FileUtils::setResourceRoot(const std::string& dir) { m_root = withSlash(dir); }
+void FileUtils::setResourceRoot(const std::string& dir) { m_root = absoluteDir(dir); }
 
 void FileUtils::addSearchPath(const std::string& path) { m_searchPaths.push_back(withSlash(path)); }
 
@@ -99,7 +109,7 @@ std::string FileUtils::getWritablePath() const {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     const char* home = std::getenv("HOME");
     if (env && *env)
-      m_writable = withSlash(env);
+      m_writable = absoluteDir(env);
     else if (xdg && *xdg)
       m_writable = withSlash(xdg) + "ferrolin/";
     else
@@ -109,6 +119,6 @@ std::string FileUtils::getWritablePath() const {
   return m_writable;
 }
 
-void FileUtils::setWritablePath(const std::string& dir) { m_writable = withSlash(dir); }
+void FileUtils::setWritablePath(const std::string& dir) { m_writable = absoluteDir(dir); }
 
 }  // namespace engine

@@ -11,7 +11,8 @@ class FileUtils {
   static FileUtils* getInstance();
   static void destroyInstance();
 
-  // The resource root: FERROLIN_RESOURCE_ROOT, else "res" beside the executable's working directory.
+  // The resource root: FERROLIN_RESOURCE_ROOT, else "res" in the working directory. Kept as an
+  // absolute path, so the full paths handed out resolve to themselves.
   void setResourceRoot(const std::string& dir);
   const std::string& getResourceRoot() const { return m_root; }
 

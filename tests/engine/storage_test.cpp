@@ -115,6 +115,17 @@ TEST_F(StorageTest, SearchPathsAreTriedAfterTheRootInTheOrderAdded) {
   EXPECT_TRUE(fu->getFileData("missing.png", &ok).empty());
   EXPECT_FALSE(ok);
   EXPECT_EQ(fu->getWritablePath().back(), '/');
+
+  // A relative root is made absolute, so a full path looked up again still finds the file.
+  const std::filesystem::path here = std::filesystem::current_path();
+  std::filesystem::current_path(m_dir);
+  fu->setResourceRoot("res");
+  std::filesystem::current_path(here);
+  const std::string full = fu->fullPathForFilename("a.png");
+  ASSERT_FALSE(full.empty());
+  EXPECT_EQ(full.front(), '/');
+  EXPECT_EQ(fu->fullPathForFilename(full), full);
+  EXPECT_EQ(fu->getStringFromFile(full), "small");
 }
 
 TEST_F(StorageTest, SilentAudioKeepsIdsAndState) {
