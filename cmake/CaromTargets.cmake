@@ -55,6 +55,13 @@ function(carom_add_test name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${props})
 endfunction()
 
+# Libraries that fuzz targets drive carry libFuzzer's coverage instrumentation in fuzz builds.
+function(carom_fuzz_coverage target)
+  if(CAROM_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
+endfunction()
+
 # carom_area_library(name SOURCES ... [DEPS ...]): one folder of the game core.
 function(carom_area_library name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
@@ -64,4 +71,5 @@ function(carom_area_library name)
   target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/Classes")
   target_link_libraries(${name} PUBLIC carom::engine carom::box2d_table PkgConfig::JSONCPP Threads::Threads ${A_DEPS})
   carom_game_options(${name})
+  carom_fuzz_coverage(${name})
 endfunction()

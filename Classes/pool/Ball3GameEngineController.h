@@ -3,7 +3,15 @@
 // asks of the play scene. The match controller implements it next to the engine's listener.
 #include <box2d/box2d.h>
 
+namespace engine {
+class Event;
+class Touch;
+}  // namespace engine
+
 namespace vantelo {
+
+class Ball3GameBall;
+class Ball3GameEngine;
 
 // The controller's record of one bonus target, kept behind the target body's sprite.
 struct BonusTargetInfo {
@@ -32,6 +40,34 @@ public:
     virtual void setTurnScore(int score) = 0;
     // Single play: a scoring shot has been saved; the play scene reports its achievements.
     virtual void sendSingleScoreAchievements() = 0;
+
+    // What the ball nodes ask of the controller and, through it, of the play scene. The engine
+    // needs none of it; without a match around it a ball node takes no touches.
+
+    // The engine whose ball bodies the ball nodes follow.
+    virtual Ball3GameEngine* getGameEngine() const { return nullptr; }
+    // The play scene takes game touches (no modal layer or pause overlay above it).
+    virtual bool isGameTouchEnabled() const { return false; }
+    // Online play: the local player is in turn. Always true outside online play.
+    virtual bool isLocalTurn() const { return true; }
+    // The controller is aiming (its turn clock runs).
+    virtual bool isAimState() const { return false; }
+    // The play scene's spin control is open.
+    virtual bool isSpinControlShown() const { return false; }
+    // Opens the play scene's spin control when closed, closes it when open.
+    virtual void toggleSpinControl() {}
+    // Table touches in the scene's coordinates (aiming, moving the ball in hand).
+    virtual bool MouseDown(engine::Touch* touch, engine::Event* event, const b2Vec2& point)
+    {
+        (void)touch, (void)event, (void)point;
+        return false;
+    }
+    virtual void MouseMove(engine::Touch* touch, engine::Event* event, const b2Vec2& point)
+    {
+        (void)touch, (void)event, (void)point;
+    }
+    // Turns the cue of the player in turn to aim at this ball.
+    virtual void aimCueAtBall(Ball3GameBall* ball) { (void)ball; }
 
 protected:
     ~Ball3GameEngineController() = default;

@@ -18,6 +18,7 @@
 #include "engine/Texture2D.h"
 #include "engine/TextureCache.h"
 #include "platform/desktop/SdlAudioBackend.h"
+#include "pool/Ball/CCMD2Model.h"
 
 namespace {
 
@@ -95,6 +96,19 @@ TEST_P(EngineLoadTest, DataFilesReadAsDictionaries) {
   for (const std::string& name : m_tree.entries()) {
     if (!endsWith(name, ".plist") && !endsWith(name, ".xml")) continue;
     EXPECT_NE(engine::Dictionary::createWithContentsOfFile(name), nullptr) << name;
+  }
+}
+
+TEST_P(EngineLoadTest, TheBallModelLoadsWithEachBallTexture) {
+  for (const std::string& name : m_tree.entriesEndingWith(".md2")) {
+    for (int ball = 0; ball < 4; ++ball) {
+      const std::string texture = "md/ball3_0" + std::to_string(ball) + ".png";
+      CCMD2Model* model = CCMD2Model::create();
+      ASSERT_NE(model, nullptr);
+      EXPECT_TRUE(model->Load(name.c_str(), texture.c_str())) << name << " with " << texture;
+      ASSERT_NE(model->GetModelData(), nullptr) << name;
+      EXPECT_GT(model->GetModelData()->nTriangles, 0) << name;
+    }
   }
 }
 
