@@ -152,9 +152,9 @@ void podium(Canvas& c, double cx, double cy, double s, const Color& col) {
   star(c, cx, cy - 3.7 * u, 1.4 * u, 0.6 * u, 5, col);
 }
 
-void speaker(Canvas& c, double cx, double cy, double s, const Color& col) {
+// The speaker's box and cone, shared by the sound on and off icons.
+static void speakerBody(Canvas& c, double cx, double cy, double u, const Color& col) {
   cairo_t* cr = c.cr();
-  const double u = s / 10;
   cairo_move_to(cr, cx - 4 * u, cy - 1.4 * u);
   cairo_line_to(cr, cx - 2 * u, cy - 1.4 * u);
   cairo_line_to(cr, cx + 0.6 * u, cy - 3.8 * u);
@@ -164,6 +164,12 @@ void speaker(Canvas& c, double cx, double cy, double s, const Color& col) {
   cairo_close_path(cr);
   c.set(col);
   cairo_fill(cr);
+}
+
+void speaker(Canvas& c, double cx, double cy, double s, const Color& col) {
+  cairo_t* cr = c.cr();
+  const double u = s / 10;
+  speakerBody(c, cx, cy, u, col);
   strokeStyle(c, 0.75 * u, col);
   cairo_arc(cr, cx + 1.2 * u, cy, 1.8 * u, -M_PI / 3.2, M_PI / 3.2);
   cairo_stroke(cr);
@@ -174,15 +180,7 @@ void speaker(Canvas& c, double cx, double cy, double s, const Color& col) {
 void speakerOff(Canvas& c, double cx, double cy, double s, const Color& col) {
   cairo_t* cr = c.cr();
   const double u = s / 10;
-  cairo_move_to(cr, cx - 4 * u, cy - 1.4 * u);
-  cairo_line_to(cr, cx - 2 * u, cy - 1.4 * u);
-  cairo_line_to(cr, cx + 0.6 * u, cy - 3.8 * u);
-  cairo_line_to(cr, cx + 0.6 * u, cy + 3.8 * u);
-  cairo_line_to(cr, cx - 2 * u, cy + 1.4 * u);
-  cairo_line_to(cr, cx - 4 * u, cy + 1.4 * u);
-  cairo_close_path(cr);
-  c.set(col);
-  cairo_fill(cr);
+  speakerBody(c, cx, cy, u, col);
   strokeStyle(c, 0.8 * u, col);
   cairo_move_to(cr, cx + 1.8 * u, cy - 1.6 * u);
   cairo_line_to(cr, cx + 4.4 * u, cy + 1.6 * u);
