@@ -18,6 +18,7 @@ constexpr float kSideSpinTorque = 0.12f;
 constexpr float kCushionSpinKeep = 0.1f;
 constexpr float kFollowFactor = 0.99f;
 constexpr float kAimOverlapScale = 29.2f;
+constexpr float kStepSlack = 1e-4f;
 
 // Ball centres of the 4-ball rack, pixels.
 const b2Vec2 kRack4Ball[4] = {
@@ -246,7 +247,9 @@ void Ball3GameEngine::applyForce(int ballIndex, float fx, float fy, float sideSp
 void Ball3GameEngine::tick(float dt)
 {
     m_stepRemainder += dt;
-    int steps = static_cast<int>(std::floor(m_stepRemainder * m_stepSettings.hz));
+    // A ten-thousandth of a step of slack: frame times that add up to whole steps in decimal
+    // (0.04 s, then 0.01 s) fall a few float ulps short of them and would wait a frame.
+    int steps = static_cast<int>(std::floor(m_stepRemainder * m_stepSettings.hz + kStepSlack));
     if (steps > 0) {
         m_stepRemainder -= static_cast<float>(steps) * b2table::STEP_TIME;
         steps = std::min(steps, b2table::MAX_STEPS_PER_TICK);

@@ -15,6 +15,18 @@ TEST(EngineTick, StepsInFixedSixtiethsAndCarriesTheRest)
     EXPECT_EQ(t.listener.steps, 2);
     EXPECT_EQ(t.listener.stepEnds, 1);
     EXPECT_NEAR(t.engine.m_stepRemainder, 0.00667f, 1e-5f);
+    t.engine.tick(0.01f);  // 0.05 s in all: the third step
+    EXPECT_EQ(t.listener.steps, 3);
+    EXPECT_NEAR(t.engine.m_stepRemainder, 0.0f, 1e-5f);
+}
+
+TEST(EngineTick, SteadySixtiethFramesStepOncePerFrame)
+{
+    Table t;
+    for (int frame = 1; frame <= 600; ++frame) {
+        t.engine.tick(1.0f / 60.0f);
+        ASSERT_EQ(t.listener.steps, frame);
+    }
 }
 
 TEST(EngineTick, LongFrameMakesAtMostSixtyStepsAndDropsTheRest)
