@@ -1,6 +1,16 @@
 #pragma once
+// The terms-agreement screen of Korean-language devices: the service terms and the
+// personal-information terms, each in a scrolling box with a check box below it. Ticking both
+// accepts the terms for good and leads on to the consent screen or the logo.
+#include <string>
+
 #include "app/LaunchScene.h"
+#include "engine/Dictionary.h"
+#include "engine/Scale9Sprite.h"
 #include "engine/Scene.h"
+#include "engine/ScrollView.h"
+#include "engine/Sprite.h"
+#include "ui/CCTouchSprite.h"
 
 namespace vantelo {
 
@@ -8,7 +18,36 @@ class AgreeScene : public LaunchSceneLayer {
  public:
   static engine::Scene* scene();
   static AgreeScene* create();
+
+  AgreeScene();
+  ~AgreeScene() override;
   bool init() override;
+
+  bool onClick_Agree(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
+  bool onClick_Agree2(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
+  void agreeEndTime(float dt);
+  void keyBackClicked() override;
+
+  // The texts of one box: entries first..last of the terms stacked into the scroll view, the
+  // first entry at the top, and scrolled to it.
+  void fillTerms(engine::ScrollView* view, int first, int last);
+
+  engine::Dictionary* m_pAgreeDict;  // key -> line of the terms, retained
+  bool m_bServiceAgreed;
+  bool m_bPrivacyAgreed;
+  engine::Node* m_pServiceBox;  // the framed box (a nine-slice picture when it loads)
+  engine::Node* m_pPrivacyBox;
+  engine::ScrollView* m_pServiceView;
+  engine::ScrollView* m_pPrivacyView;
+  CCTouchSprite* m_pServiceCheckBtn;
+  CCTouchSprite* m_pPrivacyCheckBtn;
+  engine::Sprite* m_pServiceCheck;
+  engine::Sprite* m_pPrivacyCheck;
+
+ private:
+  engine::Node* addTermsBox(const engine::Vec2& centre, int first, int last, engine::ScrollView** view,
+                                    CCTouchSprite** button, engine::Sprite** check, SEL_ClickHandler handler);
+  bool toggle(tagCLICK_EVENT_ID phase, bool inside, bool* flag, engine::Sprite* check);
 };
 
 }  // namespace vantelo

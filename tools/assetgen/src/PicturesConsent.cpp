@@ -63,7 +63,8 @@ ImagePtr checkBox(bool korean) {
   const double cy = 36 - 17;
   c.fillRoundRect(0, cy - 13, 26, 26, 5, pal::woodDark);
   c.fillRoundRect(2, cy - 11, 22, 22, 4, pal::white);
-  TextStyle st = buttonText(17, pal::ink, korean ? Lang::Kor : Lang::En, 280);
+  // The agreement screen is dark behind its two boxes: the words are light.
+  TextStyle st = buttonText(17, pal::cream, korean ? Lang::Kor : Lang::En, 280);
   st.shadowDy = 0;
   st.align = Align::Left;
   drawText(c, korean ? "위 내용에 동의합니다" : "I agree to the terms above", 36, cy, st);

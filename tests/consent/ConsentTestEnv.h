@@ -1,0 +1,208 @@
+#pragma once
+// Headless world for the consent screens: the generated resource tree behind a temporary root
+// (files written there shadow the tree's), a temporary writable directory, a recording host and a
+// recording audio backend. Every run() is a fresh process as far as the singletons go.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/AppManager.h"
+#include "app/CrossManager.h"
+#include "app/GdprManager.h"
+#include "app/VarList.h"
+#include "engine/AudioEngine.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/GLView.h"
+#include "engine/Log.h"
+#include "engine/Ref.h"
+#include "engine/Scene.h"
+#include "engine/TextureCache.h"
+#include "engine/UserDefault.h"
+#include "platform/Bridge.h"
+#include "platform/RecordingHost.h"
+#include "ui/CCTouchSprite.h"
+#include "ui/QdLayer.h"
+
+namespace consenttest {
+
+namespace fs = std::filesystem;
+
+class RecordingAudio : public engine::SilentAudioBackend {
+ public:
+  explicit RecordingAudio(std::vector<std::string>* played) : m_pPlayed(played) {}
+  bool playEffect(unsigned id, const std::string& path, bool loop) override {
+    m_pPlayed->push_back(fs::path(path).filename().string());
+    return engine::SilentAudioBackend::playEffect(id, path, loop);
+  }
+
+ private:
+  std::vector<std::string>* m_pPlayed;
+};
+
+class ConsentTest : public ::testing::Test {
+ protected:
+  // A device frame larger than the design area with other proportions, so touches really go
+  // through the show-all mapping: scale 1.5, 40-pixel bands above and below.
+  static constexpr float kFrameW = 720;
+  static constexpr float kFrameH = 1280;
+
+  void SetUp() override {
+    char tmpl[] = "/tmp/carom_consent_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    m_base = tmpl;
+    fs::create_directories(m_base / "res");
+    fs::create_directories(m_base / "data");
+    ASSERT_TRUE(fs::exists(fs::path(CAROM_RES_DIR) / "gdpr/board.webp")) << "resource tree not generated";
+    engine::setLogEnabled(false);
+    m_host.setLanguage("ko");
+    m_host.setCountry("kr");
+  }
+
+  void TearDown() override {
+    endRun();
+    engine::setLogEnabled(true);
+    engine::FileUtils::getInstance()->reset();
+    std::error_code ec;
+    fs::remove_all(m_base, ec);
+  }
+
+  // A process start on a fresh install: resources, empty settings, host, audio, view; nothing
+  // runs yet.
+  void beginRun() {
+    endRun();
+    std::error_code ec;
+    fs::remove_all(m_base / "data", ec);
+    fs::create_directories(m_base / "data");
+    engine::FileUtils* fu = engine::FileUtils::getInstance();
+    fu->reset();
+    fu->setResourceRoot((m_base / "res").string());
+    fu->addSearchPath(CAROM_RES_DIR);
+    fu->setWritablePath((m_base / "data").string());
+    setHostBridge(&m_host);
+    m_played.clear();
+    engine::AudioEngine::getInstance()->setBackend(std::make_unique<RecordingAudio>(&m_played));
+    engine::GLView* view = engine::GLView::create();
+    view->setFrameSize(kFrameW, kFrameH);
+    view->setDesignResolutionSize(480, 800, engine::ResolutionPolicy::ShowAll);
+    engine::Director::getInstance()->setOpenGLView(view);
+    m_bRunning = true;
+  }
+
+  // Runs scene and lets it enter.
+  void run(engine::Scene* scene) {
+    engine::Director::getInstance()->runWithScene(scene);
+    frames(1);
+  }
+
+  void endRun() {
+    if (!m_bRunning) return;
+    for (engine::Ref* r : m_held) r->release();
+    m_held.clear();
+    engine::Director::destroyInstance();
+    vantelo::AppManager::resetSharedAppManagerForNewRun();
+    vantelo::GdprManager::purgeGdprManager();
+    vantelo::CrossManager::releaseInstance();
+    vantelo::VarList::purgeSharedVarLIst();
+    engine::AutoreleasePool::getInstance().clear();
+    engine::UserDefault::destroyInstance();
+    engine::AudioEngine::end();
+    engine::TextureCache::destroyInstance();
+    setHostBridge(nullptr);
+    m_bRunning = false;
+  }
+
+  // Keeps an object alive for the rest of the run, to look at it after its owner let go.
+  template <class T>
+  T* hold(T* object) {
+    if (object) {
+      object->retain();
+      m_held.push_back(object);
+    }
+    return object;
+  }
+
+  static engine::Director* director() { return engine::Director::getInstance(); }
+  static void frames(int n) {
+    for (int i = 0; i < n; ++i) director()->mainLoop(1.0f / 60.0f);
+  }
+  static void seconds(float s) { frames(static_cast<int>(s * 60.0f + 0.5f)); }
+
+  // The layer of the running scene (the one the scene was built around).
+  static engine::Node* runningLayer() {
+    engine::Scene* s = director()->getRunningScene();
+    if (!s || s->getChildren().empty()) return nullptr;
+    return s->getChildren().front();
+  }
+  static std::string runningName() {
+    engine::Node* layer = runningLayer();
+    return layer ? layer->getName() : std::string();
+  }
+
+  // Design point -> screen pixel (origin top-left, y down) through the view's own viewport.
+  static void toScreen(const engine::Vec2& p, float* sx, float* sy) {
+    engine::GLView* v = director()->getOpenGLView();
+    const engine::Rect& vp = v->getViewPortRect();
+    *sx = vp.origin.x + p.x * v->getScaleX();
+    *sy = v->getFrameSize().height - (vp.origin.y + p.y * v->getScaleY());
+  }
+  static void touch(int phase, const engine::Vec2& design) {
+    float sx, sy;
+    toScreen(design, &sx, &sy);
+    const int ids[1] = {0};
+    const float xs[1] = {sx};
+    const float ys[1] = {sy};
+    engine::GLView* v = director()->getOpenGLView();
+    if (phase == 0) v->handleTouchesBegin(1, ids, xs, ys);
+    else if (phase == 1) v->handleTouchesMove(1, ids, xs, ys);
+    else v->handleTouchesEnd(1, ids, xs, ys);
+  }
+  static void tap(const engine::Vec2& design) {
+    touch(0, design);
+    touch(2, design);
+    frames(1);
+  }
+  // The centre of a node in design points.
+  static engine::Vec2 centreOf(const engine::Node* node) {
+    const engine::Size& s = node->getContentSize();
+    return node->convertToWorldSpace(engine::Vec2(s.width / 2, s.height / 2));
+  }
+  static void tap(const engine::Node* node) { tap(centreOf(node)); }
+  static void backKey() {
+    director()->getOpenGLView()->handleBackKey();
+    frames(1);
+  }
+
+  void writeRes(const std::string& name, const std::string& bytes) {
+    const fs::path path = m_base / "res" / name;
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+  static bool onStack(QdLayer* owner, QdLayer* layer) {
+    for (_LayerData* d : *owner->m_pLayerList)
+      if (d->layer == layer) return true;
+    return false;
+  }
+  int playedCount(const std::string& file) const {
+    int n = 0;
+    for (const std::string& f : m_played) n += f == file;
+    return n;
+  }
+  static bool storedBool(const char* key, bool fallback) {
+    return engine::UserDefault::getInstance()->getBoolForKey(key, fallback);
+  }
+
+  fs::path m_base;
+  RecordingHost m_host;
+  std::vector<std::string> m_played;
+  std::vector<engine::Ref*> m_held;
+  bool m_bRunning = false;
+};
+
+}  // namespace consenttest
