@@ -9,6 +9,7 @@ namespace engine {
 
 namespace {
 HttpClient* g_http = nullptr;
+const char* const kDispatchKey = "http.dispatch";
 
 size_t collect(char* data, size_t size, size_t n, void* user) {
   static_cast<std::string*>(user)->append(data, size * n);
@@ -29,8 +30,6 @@ void HttpClient::destroyInstance() {
 HttpClient::HttpClient() {
   curl_global_init(CURL_GLOBAL_DEFAULT);
   m_thread = std::thread([this] { worker(); });
-  Director::getInstance()->getScheduler()->schedule([this](float) { dispatchResponses(); }, this,
-                                                    "http.dispatch", 0.0f);
 }
 
 HttpClient::~HttpClient() {
@@ -44,6 +43,11 @@ HttpClient::~HttpClient() {
 }
 
 void HttpClient::send(HttpRequest request) {
+  // Completions are handed out by the director running now (tests and hosts may have made a new
+  // one since the client was created).
+  Scheduler* scheduler = Director::getInstance()->getScheduler();
+  if (!scheduler->isScheduled(kDispatchKey, this))
+    scheduler->schedule([this](float) { dispatchResponses(); }, this, kDispatchKey, 0.0f);
   auto req = std::make_shared<HttpRequest>(std::move(request));
   {
     std::lock_guard<std::mutex> lock(m_mutex);

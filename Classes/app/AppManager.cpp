@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <deque>
 #include <fstream>
@@ -17,11 +19,14 @@
 #include "engine/Dictionary.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/HttpClient.h"
 #include "engine/Scheduler.h"
 #include "engine/UserDefault.h"
 #include "multiplayer/PlayerDataInfo.h"
 #include "platform/Bridge.h"
+#include "utils/SeedCipher.h"
 #include "utils/UMutex.h"
+#include "utils/base64.h"
 
 namespace vantelo {
 
@@ -466,21 +471,169 @@ void AppManager::mergeCloudSaveData(const std::string& value) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Game-data server: the request and reply handling is not built yet; connectDoor() sends
-// nothing by design.
+// Game-data server. Every body is styled JSON, SEED-CBC encrypted, then base64. The address, key
+// and vector are settings so that a build can point at another server without code changes.
+
+namespace {
+
+const char* const kSvrUrlKey = "svr_data_url";
+const char* const kSvrUrlDefault = "http://gamedata.ferrolin.com:33364/QuandorGameData/GameData.aspx";
+const char* const kSvrCipherKeyKey = "svr_data_key";
+const char* const kSvrCipherIvKey = "svr_data_iv";
+const char* const kSvrCipherIvDefault = "4027195863310847";
+const size_t kSvrCipherBytes = 16;
+const int kSvrTimeoutSeconds = 10;
+
+// 16 bytes from the setting, else the default; a value of another length cannot be a SEED key.
+std::string cipherSetting(const char* key, const std::string& def) {
+    const std::string value = settings()->getStringForKey(key, def);
+    return value.size() == kSvrCipherBytes ? value : def;
+}
+
+std::string svrCipherKey() { return cipherSetting(kSvrCipherKeyKey, utils::jsonCipherKey()); }
+std::string svrCipherIv() { return cipherSetting(kSvrCipherIvKey, kSvrCipherIvDefault); }
+std::string svrUrl() { return settings()->getStringForKey(kSvrUrlKey, kSvrUrlDefault); }
+
+// Whole-text comparison: a truncated or empty field is not the expected one.
+bool sameTextNoCase(const std::string& text, const char* expected) {
+    return text.size() == std::strlen(expected) && equalsNoCase(text, text.size(), expected);
+}
+
+// A successful reply whose envelope opens to JSON naming the expected request with success.
+bool readSvrReply(AppManager* app, const engine::HttpResponse* response, const char* ifid, Json::Value& out) {
+    if (!response || !response->succeeded) return false;
+    if (!parseJsonText(app->decriptJsonData(response->body), out) || !out.isObject()) return false;
+    return sameTextNoCase(jsonString(out, "ifid", ""), ifid) && sameTextNoCase(jsonString(out, "result", ""), "MD_0000");
+}
+
+long long jsonInt64(const Json::Value& obj, const char* key, long long def) {
+    const Json::Value& v = obj[key];
+    if (v.isInt64()) return v.asInt64();
+    return jsonInt(obj, key, static_cast<int>(def));
+}
+
+// The change may take a statistic down to 0, never below; the sum never wraps.
+int applyGiftChange(int current, int change) {
+    long long value = static_cast<long long>(current) + change;
+    if (value < 0) value = 0;
+    if (value > INT_MAX) value = INT_MAX;
+    return static_cast<int>(value);
+}
+
+}  // namespace
 
 void AppManager::connectDoor() {}
-void AppManager::connectDoorEnd(engine::HttpClient* /*client*/, engine::HttpResponse* /*response*/) {}
+
+void AppManager::connectDoorEnd(engine::HttpClient* /*client*/, engine::HttpResponse* response) {
+    Json::Value reply;
+    if (!readSvrReply(this, response, "MD_GAMEINFO", reply)) return;
+
+    VarList* vars = VarList::getInstance();
+    vars->parseNotifyTxt(jsonString(reply, "noti_txt", ""));
+    vars->parseNotifyUrl(jsonString(reply, "noti_url", ""));
+    vars->setSVR_VAR_Game_Var(jsonString(reply, "game_var", ""));
+    vars->setSVR_VAR_GameUpdate_Var(jsonString(reply, "game_up", ""));
+    vars->setSVR_Gift_Kind(jsonInt(reply, "gift_idx", 0));
+    vars->setSVR_Gift_Value(jsonString(reply, "gift_desc", ""));
+    setSvrTimeMs(jsonInt64(reply, "curtime", 0));
+
+    vars->checkNotify();
+    vars->parseGameVar();
+    vars->checkVarList();
+    vars->checkGift();
+}
+
 void AppManager::conSvr(const std::string& url, const char* data, int length, engine::Ref* target,
                         SvrResponseHandler callback) {
     conSvrData(url, data, length, target, callback, nullptr);
 }
-void AppManager::conSvrData(const std::string& /*url*/, const char* /*data*/, int /*length*/, engine::Ref* /*target*/,
-                            SvrResponseHandler /*callback*/, void* /*userData*/) {}
-std::string AppManager::makeJsonData(const Json::Value& /*json*/) { return std::string(); }
-std::string AppManager::decriptJsonData(const std::string& /*text*/) { return std::string(); }
-void AppManager::receiveGift(int /*giftIdx*/) {}
-void AppManager::GiftEnd(engine::HttpClient* /*client*/, engine::HttpResponse* /*response*/) {}
+
+void AppManager::conSvrData(const std::string& url, const char* data, int length, engine::Ref* target,
+                            SvrResponseHandler callback, void* userData) {
+    engine::HttpClient* client = engine::HttpClient::getInstance();
+    const int timeout = checkNet() ? kSvrTimeoutSeconds : 0;
+    client->setTimeoutForConnect(timeout);
+    client->setTimeoutForRead(timeout);
+
+    engine::HttpRequest request;
+    request.type = engine::HttpRequest::Type::Post;
+    request.url = url;
+    if (data && length > 0) request.body.assign(data, static_cast<size_t>(length));
+    // The engine's request has no user-data slot: the pointer rides in the tag, where a handler
+    // can read it back from response->request.
+    if (userData) {
+        char tag[32];
+        std::snprintf(tag, sizeof tag, "%p", userData);
+        request.tag = tag;
+    }
+    // The target must outlive the request: the completion runs frames later on the engine thread.
+    if (target) target->retain();
+    request.callback = [client, target, callback](const engine::HttpResponse& done) {
+        engine::HttpResponse response = done;
+        if (target && callback) (target->*callback)(client, &response);
+        if (target) target->release();
+    };
+    client->send(std::move(request));
+}
+
+std::string AppManager::makeJsonData(const Json::Value& json) {
+    const std::string text = styledJson(json);
+    // The cipher takes 10240 padded bytes at most; a longer document is not sent at all.
+    if (text.size() > static_cast<size_t>(utils::kSeedEncryptMaxLength)) return std::string();
+    std::string key = svrCipherKey();
+    std::string iv = svrCipherIv();
+    std::vector<char> out(static_cast<size_t>(utils::kSeedDecryptMaxLength), 0);
+    const int n = utils::SEED_CBC_PKCS5_ENCRYPT(&key[0], &iv[0], text.data(), static_cast<int>(text.size()), out.data());
+    if (n <= 0) return std::string();
+    return base64_encode(reinterpret_cast<const unsigned char*>(out.data()), static_cast<unsigned int>(n));
+}
+
+std::string AppManager::decriptJsonData(const std::string& text) {
+    // Refuse before decoding a body that cannot fit the decryptor (4 characters per 3 bytes).
+    const size_t maxText = (static_cast<size_t>(utils::kSeedDecryptMaxLength) + 2) / 3 * 4;
+    if (text.size() > maxText) return std::string();
+    const std::string bytes = base64_decode(text);
+    if (bytes.empty() || bytes.size() > static_cast<size_t>(utils::kSeedDecryptMaxLength)) return std::string();
+    std::string key = svrCipherKey();
+    std::string iv = svrCipherIv();
+    std::vector<char> out(static_cast<size_t>(utils::kSeedDecryptMaxLength), 0);
+    const int n = utils::SEED_CBC_PKCS5_DECRYPT(&key[0], &iv[0], bytes.data(), static_cast<int>(bytes.size()), out.data());
+    if (n <= 0) return std::string();
+    const char* begin = out.data();
+    const char* zero = static_cast<const char*>(std::memchr(begin, 0, static_cast<size_t>(n)));
+    return std::string(begin, zero ? zero : begin + n);
+}
+
+void AppManager::receiveGift(int giftIdx) {
+    Json::Value request(Json::objectValue);
+    request["ifid"] = "MD_GIFT";
+    request["gift_idx"] = giftIdx;
+    const std::string body = makeJsonData(request);
+    if (body.empty()) return;
+    conSvr(svrUrl(), body.data(), static_cast<int>(body.size()), this,
+           static_cast<SvrResponseHandler>(&AppManager::GiftEnd));
+}
+
+void AppManager::GiftEnd(engine::HttpClient* /*client*/, engine::HttpResponse* response) {
+    Json::Value reply;
+    if (!readSvrReply(this, response, "MD_GIFT", reply)) return;
+
+    Json::Value gift;
+    if (!parseJsonText(VarList::getInstance()->getSVR_Gift_Value(), gift) || !gift.isObject()) return;
+
+    std::string reset = jsonString(gift, "reset", "N");
+    if (!reset.empty() && std::toupper(static_cast<unsigned char>(reset[0])) == 'Y') setCloudRest(true);
+
+    SaveData* save = m_pSaveData;
+    save->setWin3(applyGiftChange(save->getWin3(), jsonInt(gift, "win3", 0)));
+    save->setLose3(applyGiftChange(save->getLose3(), jsonInt(gift, "lose3", 0)));
+    save->setWin4(applyGiftChange(save->getWin4(), jsonInt(gift, "win4", 0)));
+    save->setLose4(applyGiftChange(save->getLose4(), jsonInt(gift, "lose4", 0)));
+
+    saveSaveData();
+    setMyWinLose();
+    toastLong(getstringData("giftreceived"));
+}
 
 // ---------------------------------------------------------------------------------------------
 // Multiplayer listeners
