@@ -151,9 +151,8 @@ void AgreeScene::fillTerms(engine::ScrollView* view, int first, int last) {
 }
 
 bool AgreeScene::toggle(tagCLICK_EVENT_ID phase, bool inside, bool* flag, engine::Sprite* check) {
-  if (!isTouchEnabled() || !inside) return false;
-  if (phase == CLICK_EVENT_BEGAN || phase == CLICK_EVENT_MOVED) return true;
-  if (phase != CLICK_EVENT_ENDED) return false;
+  bool claim = false;
+  if (!clickShouldAct(isTouchEnabled(), phase, inside, &claim)) return claim;
 
   AppManager* app = AppManager::sharedAppManager();
   if (app) app->playSoundEffect("BTN_CLICK");

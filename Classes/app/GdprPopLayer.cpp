@@ -158,15 +158,7 @@ void GdprPopLayer::keyBackClicked() {
 }
 
 bool GdprPopLayer::answerPhase(tagCLICK_EVENT_ID phase, bool inside, bool* result) {
-  *result = false;
-  if (!isTouchEnabled() || !inside) return false;
-  if (phase == CLICK_EVENT_BEGAN || phase == CLICK_EVENT_MOVED) {
-    *result = true;
-    return false;
-  }
-  if (phase != CLICK_EVENT_ENDED) return false;
-  *result = true;
-  return true;
+  return clickShouldAct(isTouchEnabled(), phase, inside, result);
 }
 
 void GdprPopLayer::answer(engine::Ref* target, SEL_PopCallFunc callback, bool close) {

@@ -254,3 +254,15 @@ void CCTouchSprite::updateImagesVisibility() {
         if (m_pSelectedImage) m_pSelectedImage->setVisible(false);
     }
 }
+
+bool clickShouldAct(bool ownerTouchOn, tagCLICK_EVENT_ID phase, bool inside, bool* claim) {
+    *claim = false;
+    if (!ownerTouchOn || !inside) return false;
+    if (phase == CLICK_EVENT_BEGAN || phase == CLICK_EVENT_MOVED) {
+        *claim = true;
+        return false;
+    }
+    if (phase != CLICK_EVENT_ENDED) return false;
+    *claim = true;
+    return true;
+}

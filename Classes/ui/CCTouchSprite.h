@@ -18,6 +18,11 @@ typedef bool (engine::Ref::*SEL_ClickHandler)(engine::Ref* sender, engine::Touch
                                                tagCLICK_EVENT_ID phase, int tag, bool inside);
 #define click_selector(_SELECTOR) static_cast<SEL_ClickHandler>(&_SELECTOR)
 
+// The one pattern of every button handler: nothing while the owner's touch input is off or the
+// touch lies outside (false, nothing claimed); the began and moved phases are claimed (false,
+// *claim true); the ended phase acts (true, *claim true).
+bool clickShouldAct(bool ownerTouchOn, tagCLICK_EVENT_ID phase, bool inside, bool* claim);
+
 // A button: a sprite showing a normal, a selected (while pressed) or a disabled image, reporting
 // each phase of a touch to its owner. Registered as a targeted, swallowing touch handler while on
 // screen.
