@@ -24,9 +24,6 @@ enum {
   kZClose = 100,
 };
 
-void call(engine::Ref* target, SEL_PopCallFunc callback) {
-  if (target && callback) (target->*callback)();
-}
 
 void playSound(const char* name) {
   if (AppManager* app = AppManager::sharedAppManager()) app->playSoundEffect(name);
@@ -151,9 +148,9 @@ void GdprPopLayer::keyBackClicked() {
   retain();
   autorelease();
   if (m_pNoTarget && m_pfnNoCallBack)
-    call(m_pNoTarget, m_pfnNoCallBack);
+    callPopCallback(m_pNoTarget, m_pfnNoCallBack);
   else
-    call(m_pHideTarget, m_pfnHideCallBack);
+    callPopCallback(m_pHideTarget, m_pfnHideCallBack);
   OnClick_Hide_End();
 }
 
@@ -166,7 +163,7 @@ void GdprPopLayer::answer(engine::Ref* target, SEL_PopCallFunc callback, bool cl
   // The answer may replace the scene that holds us; keep this popup until the frame ends.
   retain();
   autorelease();
-  call(target, callback);
+  callPopCallback(target, callback);
   if (close) OnClick_Hide_End();
 }
 

@@ -22,9 +22,6 @@ enum {
     kZClose = 100,
 };
 
-void call(engine::Ref* target, SEL_PopCallFunc callback) {
-    if (target && callback) (target->*callback)();
-}
 }  // namespace
 
 CCPopLayer* CCPopLayer::create() { return engine::createRef<CCPopLayer>(); }
@@ -156,11 +153,11 @@ void CCPopLayer::keyBackClicked() {
     if (!isTouchEnabled()) return;
     retain();
     autorelease();
-    call(m_pNoTarget, m_pfnNoCallBack);
+    callPopCallback(m_pNoTarget, m_pfnNoCallBack);
     if (m_pCloseBtn->isVisible())
-        call(m_pHideTarget, m_pfnHideCallBack);
+        callPopCallback(m_pHideTarget, m_pfnHideCallBack);
     else
-        call(m_pOkTarget, m_pfnOkCallBack);
+        callPopCallback(m_pOkTarget, m_pfnOkCallBack);
     OnClick_Hide_End();
 }
 
@@ -173,7 +170,7 @@ void CCPopLayer::answer(engine::Ref* target, SEL_PopCallFunc callback) {
     // The answer may close a screen that releases us; keep this popup until the frame ends.
     retain();
     autorelease();
-    call(target, callback);
+    callPopCallback(target, callback);
     OnClick_Hide_End();
 }
 

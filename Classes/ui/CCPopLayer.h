@@ -11,6 +11,11 @@
 typedef void (engine::Ref::*SEL_PopCallFunc)();
 #define popcallfunc_selector(_SELECTOR) static_cast<SEL_PopCallFunc>(&_SELECTOR)
 
+// Runs a popup answer's callback when both its target and its function are set.
+inline void callPopCallback(engine::Ref* target, SEL_PopCallFunc callback) {
+    if (target && callback) (target->*callback)();
+}
+
 // The message box: a dimmed full-screen layer with a panel, a text, a close button in the panel's
 // corner and up to three answer buttons. Screens push it modally on their stack; it takes itself off
 // that stack when answered.
