@@ -5,15 +5,15 @@
 
 #include <cstdio>
 
-#include "engine/Application.h"
-#include "engine/Director.h"
-#include "engine/GLStateCache.h"
-#include "engine/GLView.h"
-#include "engine/Image.h"
+#include "engine/core/Application.h"
+#include "engine/core/Director.h"
+#include "engine/render/GLState.h"
+#include "engine/input/GLView.h"
+#include "engine/render/Image.h"
 #include "platform/NativeEntry.h"
 
 DesktopWindow::~DesktopWindow() {
-  engine::Director::getInstance()->setGLContextAvailable(false);
+  engine::gl::setContextAvailable(false);
   if (m_context) SDL_GL_DeleteContext(m_context);
   if (m_pWindow) SDL_DestroyWindow(m_pWindow);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -43,8 +43,8 @@ bool DesktopWindow::open(int width, int height, const std::string& title) {
     return false;
   }
   SDL_GL_SetSwapInterval(1);
-  engine::GLStateCache::beginContextGeneration();
-  engine::Director::getInstance()->setGLContextAvailable(true);
+  engine::gl::beginContextGeneration();
+  engine::gl::setContextAvailable(true);
   return true;
 }
 

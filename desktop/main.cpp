@@ -8,13 +8,13 @@
 #include <string>
 
 #include "app/AppDelegate.h"
-#include "engine/Application.h"
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
-#include "engine/Scene.h"
+#include "engine/core/Application.h"
+#include "engine/core/Director.h"
+#include "engine/io/FileUtils.h"
+#include "engine/core/Scene.h"
 #include "platform/NativeEntry.h"
 #include "Window.h"
-#include "engine/AudioEngine.h"
+#include "engine/io/AudioEngine.h"
 #include "platform/desktop/DesktopHost.h"
 #include "platform/desktop/SdlAudioBackend.h"
 
@@ -98,6 +98,23 @@ bool parse(int argc, char** argv, Options& o) {
   return true;
 }
 
+// Flags first, then the environment, then the usual places.
+std::string resourceRoot(const Options& o) {
+  if (!o.resources.empty()) return o.resources;
+  const char* env = std::getenv("FERROLIN_RESOURCE_ROOT");
+  return env && *env ? env : "res";
+}
+
+std::string writableDir(const Options& o) {
+  if (!o.writable.empty()) return o.writable;
+  const char* env = std::getenv("FERROLIN_WRITABLE_DIR");
+  if (env && *env) return env;
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && *xdg) return std::string(xdg) + "/ferrolin";
+  const char* home = std::getenv("HOME");
+  return std::string(home && *home ? home : "/tmp") + "/.local/share/ferrolin";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -109,8 +126,8 @@ int main(int argc, char** argv) {
   }
 
   engine::FileUtils* files = engine::FileUtils::getInstance();
-  if (!opt.resources.empty()) files->setResourceRoot(opt.resources);
-  if (!opt.writable.empty()) files->setWritablePath(opt.writable);
+  files->setResourceRoot(resourceRoot(opt));
+  files->setWritablePath(writableDir(opt));
 
   DesktopHost host(opt.language, opt.country);
   setHostBridge(&host);

@@ -4,11 +4,11 @@
 
 #include "app/AppDelegate.h"
 #include "app/AppManager.h"
-#include "engine/Application.h"
-#include "engine/Director.h"
-#include "engine/GLStateCache.h"
-#include "engine/GLView.h"
-#include "engine/NotificationCenter.h"
+#include "engine/core/Application.h"
+#include "engine/core/Director.h"
+#include "engine/render/GLState.h"
+#include "engine/input/GLView.h"
+#include "engine/core/NotificationCenter.h"
 #include "ui/QdLayer.h"
 
 namespace {
@@ -40,7 +40,7 @@ void NativeSurfaceCreated(int width, int height) {
   // The surface was lost and made again: every GL object is gone with the old context. A new
   // context generation drops the cached state; programs rebuild and textures upload again from
   // the pixels they keep, on first use.
-  engine::GLStateCache::beginContextGeneration();
+  engine::gl::beginContextGeneration();
   for (SurfaceReloadHook hook : reloadHooks()) hook();
   engine::NotificationCenter::getInstance()->postNotification("event_come_to_foreground");
 }

@@ -6,9 +6,9 @@
 #include "app/CrossManager.h"
 #include "app/GdprManager.h"
 #include "app/GdprScene.h"
-#include "engine/Director.h"
-#include "engine/Label.h"
-#include "engine/TransitionScene.h"
+#include "engine/core/Director.h"
+#include "engine/render/Label.h"
+#include "engine/actions/TransitionScene.h"
 #include "platform/Bridge.h"
 #include "pool/Logo.h"
 

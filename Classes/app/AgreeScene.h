@@ -5,11 +5,11 @@
 #include <string>
 
 #include "app/LaunchScene.h"
-#include "engine/Dictionary.h"
-#include "engine/Scale9Sprite.h"
-#include "engine/Scene.h"
-#include "engine/ScrollView.h"
-#include "engine/Sprite.h"
+#include "engine/io/Dictionary.h"
+#include "engine/render/Scale9Sprite.h"
+#include "engine/core/Scene.h"
+#include "engine/render/ScrollView.h"
+#include "engine/render/Sprite.h"
 #include "ui/CCTouchSprite.h"
 
 namespace vantelo {

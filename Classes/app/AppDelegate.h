@@ -2,8 +2,8 @@
 // The application object: launch, background, foreground and teardown of the whole game.
 #include <string>
 
-#include "engine/Application.h"
-#include "engine/Types.h"
+#include "engine/core/Application.h"
+#include "engine/core/Types.h"
 
 // Process-wide flags shared with the native entry points and the application manager.
 extern bool g_pauseApp;            // went to the background; music not resumed yet

@@ -7,7 +7,7 @@
 
 #include <json/json.h>
 
-#include "engine/Ref.h"
+#include "engine/core/Ref.h"
 #include "multiplayer/QdPlayGameListener.h"
 #include "utils/utils.h"
 

@@ -2,7 +2,7 @@
 
 #include <strings.h>
 
-#include "engine/UserDefault.h"
+#include "engine/io/UserDefault.h"
 #include "platform/HostBridge.h"
 
 namespace vantelo {

@@ -2,7 +2,7 @@
 // Privacy-consent state: whether this launch must ask for consent and whether consent applies.
 #include <string>
 
-#include "engine/Ref.h"
+#include "engine/core/Ref.h"
 
 namespace vantelo {
 

@@ -2,7 +2,7 @@
 
 #include "app/AppManager.h"
 #include "app/GdprManager.h"
-#include "engine/Director.h"
+#include "engine/core/Director.h"
 
 namespace vantelo {
 

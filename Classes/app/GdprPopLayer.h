@@ -3,7 +3,7 @@
 // answer buttons. Screens stack it modally; it takes itself off that stack once answered.
 #include <string>
 
-#include "engine/Sprite.h"
+#include "engine/render/Sprite.h"
 #include "ui/CCPopLayer.h"
 #include "ui/CCTouchSprite.h"
 #include "ui/QdLayer.h"

@@ -3,7 +3,7 @@
 // over an empty page. Agreeing leads to the logo; refusing ends the application.
 #include "app/GdprPopLayer.h"
 #include "app/LaunchScene.h"
-#include "engine/Scene.h"
+#include "engine/core/Scene.h"
 
 namespace vantelo {
 

@@ -1,8 +1,8 @@
 #include "pool/Logo.h"
 
 #include "app/AppManager.h"
-#include "engine/Director.h"
-#include "engine/Sprite.h"
+#include "engine/core/Director.h"
+#include "engine/render/Sprite.h"
 #include "platform/Bridge.h"
 
 namespace vantelo {

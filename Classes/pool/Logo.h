@@ -1,7 +1,7 @@
 #pragma once
 // The first screen of a normal launch.
 #include "app/LaunchScene.h"
-#include "engine/Scene.h"
+#include "engine/core/Scene.h"
 
 namespace vantelo {
 

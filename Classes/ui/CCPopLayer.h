@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "engine/Label.h"
-#include "engine/Scale9Sprite.h"
+#include "engine/render/Label.h"
+#include "engine/render/Scale9Sprite.h"
 #include "ui/CCTouchSprite.h"
 #include "ui/QdLayer.h"
 

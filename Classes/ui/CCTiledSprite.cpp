@@ -2,8 +2,8 @@
 
 #include <cstdarg>
 
-#include "engine/Texture2D.h"
-#include "engine/TextureCache.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
 
 CCTiledSprite* CCTiledSprite::create(const char* firstFile, ...) {
     std::vector<std::string> files;

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Sprite.h"
-#include "engine/SpriteFrame.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteFrame.h"
 
 // Shows one picture out of a list (a strip of states such as an indicator or a digit).
 class CCTiledSprite : public engine::Sprite {

@@ -1,7 +1,7 @@
 #include "ui/CCTouchSprite.h"
 
-#include "engine/Director.h"
-#include "engine/Texture2D.h"
+#include "engine/core/Director.h"
+#include "engine/render/Texture2D.h"
 
 namespace {
 enum {

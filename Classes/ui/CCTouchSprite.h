@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/Node.h"
-#include "engine/Sprite.h"
-#include "engine/Touch.h"
-#include "engine/TouchDispatcher.h"
+#include "engine/core/Node.h"
+#include "engine/render/Sprite.h"
+#include "engine/input/Touch.h"
+#include "engine/input/TouchDispatcher.h"
 
 // Phase of a touch handed to click callbacks.
 enum tagCLICK_EVENT_ID {

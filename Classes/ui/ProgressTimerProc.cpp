@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Director.h"
-#include "engine/Scheduler.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scheduler.h"
 
 namespace {
 const char* const kStepKey = "ProgressTimerProc::step";

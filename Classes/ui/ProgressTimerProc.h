@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <list>
 
-#include "engine/Node.h"
-#include "engine/Ref.h"
+#include "engine/core/Node.h"
+#include "engine/core/Ref.h"
 
 // Called with the caller's node and the value (step: each new value before the end; finish: the end).
 typedef void (engine::Ref::*SEL_ProgressTimerHandler)(engine::Node* node, int64_t* value);

@@ -2,9 +2,9 @@
 
 #include <list>
 
-#include "engine/Layer.h"
-#include "engine/Node.h"
-#include "engine/Touch.h"
+#include "engine/core/Layer.h"
+#include "engine/core/Node.h"
+#include "engine/input/Touch.h"
 #include "ui/LayerListener.h"
 
 class QdLayer;

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // 2-float vector.
 #include <box2d/box2d.h>
 
-#include "engine/Types.h"
+#include "engine/core/Types.h"
 
 // The game's plain 2-float vector is the engine's.
 typedef engine::Vec2 Vector2;

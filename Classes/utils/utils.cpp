@@ -11,7 +11,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "engine/FileUtils.h"
+#include "engine/io/FileUtils.h"
 
 namespace utils {
 

@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "Md2TestWriter.h"
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
-#include "engine/GLView.h"
-#include "engine/Image.h"
-#include "engine/OffscreenSurface.h"
-#include "engine/QuadBatch.h"
-#include "engine/Ref.h"
+#include "engine/core/Director.h"
+#include "engine/io/FileUtils.h"
+#include "engine/input/GLView.h"
+#include "engine/render/Image.h"
+#include "engine/render/OffscreenSurface.h"
+#include "engine/render/GLState.h"
+#include "engine/core/Ref.h"
 #include "pool/Ball/Ball3GameBall.h"
 #include "pool/Ball/CCMD2Model.h"
 #include "pool/Ball3GameEngine.h"
@@ -145,7 +145,7 @@ void runFrames(benchmark::State& state, Work work)
         if (work == Work::StepAndFill) f.ball->getModel()->FillBuffers();
         if (gl) {
             sprite->visit();
-            engine::QuadBatch::instance().flush();
+            engine::gl::flush();
         }
     };
     // Warm up: shader compile, texture upload, the scheduler's first entries.

@@ -8,16 +8,16 @@
 #include <new>
 #include <string>
 
-#include "engine/ActionInterval.h"
-#include "engine/Director.h"
-#include "engine/GLStateCache.h"
-#include "engine/GLView.h"
-#include "engine/Label.h"
-#include "engine/Layer.h"
-#include "engine/OffscreenSurface.h"
-#include "engine/Scene.h"
-#include "engine/Sprite.h"
-#include "engine/Texture2D.h"
+#include "engine/actions/ActionInterval.h"
+#include "engine/core/Director.h"
+#include "engine/render/GLState.h"
+#include "engine/input/GLView.h"
+#include "engine/render/Label.h"
+#include "engine/core/Layer.h"
+#include "engine/render/OffscreenSurface.h"
+#include "engine/core/Scene.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture2D.h"
 
 namespace {
 std::atomic<long> g_allocations{0};
@@ -96,7 +96,7 @@ void BM_Frame200Sprites20Labels(benchmark::State& state) {
   glFinish();
 
   const long before = g_allocations.load();
-  GLStateCache::resetDrawCalls();
+  gl::resetDrawCalls();
   for (auto _ : state) {
     d->mainLoop(1.0f / 60.0f);
     glFlush();
@@ -104,7 +104,7 @@ void BM_Frame200Sprites20Labels(benchmark::State& state) {
   const long allocations = g_allocations.load() - before;
   const double frames = static_cast<double>(state.iterations());
   state.counters["allocs_per_frame"] = static_cast<double>(allocations) / frames;
-  state.counters["draw_calls_per_frame"] = GLStateCache::drawCalls() / frames;
+  state.counters["draw_calls_per_frame"] = gl::drawCalls() / frames;
   glFinish();
   d->setOpenGLView(nullptr);
   surface.reset();

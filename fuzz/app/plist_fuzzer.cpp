@@ -2,8 +2,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/Dictionary.h"
-#include "engine/Ref.h"
+#include "engine/io/Dictionary.h"
+#include "engine/core/Ref.h"
 
 namespace {
 void walk(const engine::PlistValue& v, int depth) {

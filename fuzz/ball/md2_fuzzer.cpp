@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/Ref.h"
-#include "engine/Texture2D.h"
+#include "engine/core/Ref.h"
+#include "engine/render/Texture2D.h"
 #include "pool/Ball/CCMD2Model.h"
 
 namespace {

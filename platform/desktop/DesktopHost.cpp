@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 
 DesktopHost::DesktopHost(std::string language, std::string country)
     : m_strLanguage(std::move(language)), m_strCountry(std::move(country)) {

@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "engine/AudioEngine.h"
+#include "engine/io/AudioEngine.h"
 
 struct Mix_Chunk;
 typedef struct _Mix_Music Mix_Music;

@@ -9,11 +9,11 @@
 
 #include "app/AppManager.h"
 #include "app/VarList.h"
-#include "engine/AudioEngine.h"
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
-#include "engine/Ref.h"
-#include "engine/UserDefault.h"
+#include "engine/io/AudioEngine.h"
+#include "engine/core/Director.h"
+#include "engine/io/FileUtils.h"
+#include "engine/core/Ref.h"
+#include "engine/io/UserDefault.h"
 #include "platform/Bridge.h"
 #include "platform/RecordingHost.h"
 

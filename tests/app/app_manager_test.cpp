@@ -6,7 +6,7 @@
 
 #include "AppTestEnv.h"
 #include "app/SaveData.h"
-#include "engine/Scheduler.h"
+#include "engine/core/Scheduler.h"
 #include "multiplayer/PlayerDataInfo.h"
 
 using apptest::AppEnv;

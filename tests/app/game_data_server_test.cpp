@@ -17,7 +17,7 @@
 #include "AppTestEnv.h"
 #include "app/JsonText.h"
 #include "app/SaveData.h"
-#include "engine/HttpClient.h"
+#include "engine/io/HttpClient.h"
 #include "utils/SeedCipher.h"
 #include "utils/base64.h"
 

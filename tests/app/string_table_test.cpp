@@ -2,7 +2,7 @@
 #include <set>
 
 #include "AppTestEnv.h"
-#include "engine/Dictionary.h"
+#include "engine/io/Dictionary.h"
 
 using apptest::AppEnv;
 using vantelo::AppManager;

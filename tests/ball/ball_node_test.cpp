@@ -2,10 +2,10 @@
 #include <cmath>
 
 #include "BallTestSupport.h"
-#include "engine/GLView.h"
-#include "engine/Scene.h"
-#include "engine/Sprite.h"
-#include "engine/Texture2D.h"
+#include "engine/input/GLView.h"
+#include "engine/core/Scene.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture2D.h"
 #include "pool/Ball/CCMD2Model.h"
 #include "utils/utils.h"
 

@@ -5,13 +5,13 @@
 #include <memory>
 
 #include "BallTestSupport.h"
-#include "engine/GLStateCache.h"
-#include "engine/GLView.h"
-#include "engine/Layer.h"
-#include "engine/OffscreenSurface.h"
-#include "engine/Scene.h"
-#include "engine/Sprite.h"
-#include "engine/Texture2D.h"
+#include "engine/render/GLState.h"
+#include "engine/input/GLView.h"
+#include "engine/core/Layer.h"
+#include "engine/render/OffscreenSurface.h"
+#include "engine/core/Scene.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture2D.h"
 #include "pool/Ball/CCMD2Model.h"
 #include "utils/utils.h"
 
@@ -154,9 +154,9 @@ TEST_F(BallRenderTest, MissingTextureDrawsNoTriangles)
 
     // Draw calls of the two models alone, under the frame's matrices.
     for (auto [ball, calls] : {std::pair{missing, 0u}, std::pair{good, 1u}}) {
-        engine::GLStateCache::resetDrawCalls();
+        engine::gl::resetDrawCalls();
         ball->getModel()->draw();
-        EXPECT_EQ(engine::GLStateCache::drawCalls(), calls);
+        EXPECT_EQ(engine::gl::drawCalls(), calls);
         EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
     }
 }

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "BallTestSupport.h"
-#include "engine/Texture2D.h"
+#include "engine/render/Texture2D.h"
 #include "pool/Ball/CCMD2Model.h"
 #include "pool/Ball/Matrix4.h"
 

@@ -9,8 +9,8 @@
 #include "ConsentTestEnv.h"
 #include "app/AgreeScene.h"
 #include "app/GdprScene.h"
-#include "engine/Image.h"
-#include "engine/OffscreenSurface.h"
+#include "engine/render/Image.h"
+#include "engine/render/OffscreenSurface.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "ConsentTestEnv.h"
 #include "app/GdprPopLayer.h"
 #include "app/GdprScene.h"
-#include "engine/TransitionScene.h"
+#include "engine/actions/TransitionScene.h"
 
 namespace {
 

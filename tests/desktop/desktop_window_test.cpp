@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/Image.h"
+#include "engine/render/Image.h"
 
 namespace fs = std::filesystem;
 

@@ -6,13 +6,13 @@
 #include <fstream>
 #include <string>
 
-#include "engine/AudioEngine.h"
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
-#include "engine/GLView.h"
-#include "engine/NotificationCenter.h"
-#include "engine/Ref.h"
-#include "engine/UserDefault.h"
+#include "engine/io/AudioEngine.h"
+#include "engine/core/Director.h"
+#include "engine/io/FileUtils.h"
+#include "engine/input/GLView.h"
+#include "engine/core/NotificationCenter.h"
+#include "engine/core/Ref.h"
+#include "engine/io/UserDefault.h"
 
 class EngineTest : public ::testing::Test {
  protected:

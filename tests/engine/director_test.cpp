@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "EngineFixture.h"
-#include "engine/GLView.h"
-#include "engine/Layer.h"
-#include "engine/NotificationCenter.h"
-#include "engine/Scene.h"
-#include "engine/Scheduler.h"
+#include "engine/input/GLView.h"
+#include "engine/core/Layer.h"
+#include "engine/core/NotificationCenter.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Scheduler.h"
 
 using namespace engine;
 

@@ -4,10 +4,11 @@
 #include <vector>
 
 #include "EngineFixture.h"
-#include "engine/Layer.h"
-#include "engine/Node.h"
-#include "engine/Scene.h"
-#include "engine/Touch.h"
+#include "engine/render/GLState.h"
+#include "engine/core/Layer.h"
+#include "engine/core/Node.h"
+#include "engine/core/Scene.h"
+#include "engine/input/Touch.h"
 
 using namespace engine;
 
@@ -100,7 +101,7 @@ TEST_F(NodeTest, TransformsPlaceTheAnchorAtThePosition) {
 
 TEST_F(NodeTest, VisitWithoutGLComputesWorldTransformsAndSkipsHiddenBranches) {
   Director* d = Director::getInstance();
-  ASSERT_FALSE(d->isGLContextAvailable());
+  ASSERT_FALSE(gl::isContextAvailable());
   Node* root = Node::create();
   root->setPosition(5, 5);
   Node* shown = Node::create();

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "EngineFixture.h"
-#include "engine/Director.h"
-#include "engine/FontCache.h"
-#include "engine/GLView.h"
-#include "engine/LabelBMFont.h"
-#include "engine/OffscreenSurface.h"
-#include "engine/TextureCache.h"
+#include "engine/core/Director.h"
+#include "render/FontCache.h"
+#include "engine/input/GLView.h"
+#include "engine/render/LabelBMFont.h"
+#include "engine/render/OffscreenSurface.h"
+#include "engine/render/TextureCache.h"
 
 struct Rgba {
   uint8_t r, g, b, a;

@@ -1,16 +1,16 @@
 // Pictures, text and node sizes without any GL context: what logic tests and layout rely on.
 #include <gtest/gtest.h>
 
-#include "engine/FileUtils.h"
-#include "engine/GLStateCache.h"
-#include "engine/Label.h"
-#include "engine/Layer.h"
-#include "engine/QuadBatch.h"
-#include "engine/Scale9Sprite.h"
-#include "engine/Scene.h"
-#include "engine/ScrollView.h"
-#include "engine/Sprite.h"
-#include "engine/Texture2D.h"
+#include "engine/io/FileUtils.h"
+#include "render/GLStateCache.h"
+#include "engine/render/Label.h"
+#include "engine/core/Layer.h"
+#include "render/QuadBatch.h"
+#include "engine/render/Scale9Sprite.h"
+#include "engine/core/Scene.h"
+#include "engine/render/ScrollView.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture2D.h"
 #include "render_fixtures.h"
 
 using namespace engine;
@@ -93,7 +93,7 @@ TEST_F(RenderNodesTest, SpritesAndPanelsTakeTheirSizeFromPicturesAndRects) {
 TEST_F(RenderNodesTest, VisitingWithoutAContextComputesTransformsAndDrawsNothing) {
   ASSERT_TRUE(writePng(res("quad.png"), 16, 16, quadrantPixels()));
   Director* d = Director::getInstance();
-  ASSERT_FALSE(d->isGLContextAvailable());
+  ASSERT_FALSE(gl::isContextAvailable());
   Scene* scene = Scene::create();
   Node* holder = Node::create();
   holder->setPosition(100, 50);

@@ -6,16 +6,16 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "engine/DrawPrimitives.h"
-#include "engine/GLStateCache.h"
-#include "engine/Image.h"
-#include "engine/Label.h"
-#include "engine/Layer.h"
-#include "engine/Scale9Sprite.h"
-#include "engine/Scene.h"
-#include "engine/ScrollView.h"
-#include "engine/Sprite.h"
-#include "engine/TransitionScene.h"
+#include "engine/render/DrawPrimitives.h"
+#include "render/GLStateCache.h"
+#include "engine/render/Image.h"
+#include "engine/render/Label.h"
+#include "engine/core/Layer.h"
+#include "engine/render/Scale9Sprite.h"
+#include "engine/core/Scene.h"
+#include "engine/render/ScrollView.h"
+#include "engine/render/Sprite.h"
+#include "engine/actions/TransitionScene.h"
 #include "render_fixtures.h"
 
 using namespace engine;

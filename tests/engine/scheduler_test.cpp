@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Scheduler.h"
+#include "engine/core/Scheduler.h"
 
 using engine::Scheduler;
 

@@ -3,11 +3,11 @@
 #include <filesystem>
 
 #include "EngineFixture.h"
-#include "engine/AudioEngine.h"
-#include "engine/Dictionary.h"
-#include "engine/FileUtils.h"
-#include "engine/Log.h"
-#include "engine/UserDefault.h"
+#include "engine/io/AudioEngine.h"
+#include "engine/io/Dictionary.h"
+#include "engine/io/FileUtils.h"
+#include "engine/core/Log.h"
+#include "engine/io/UserDefault.h"
 
 using namespace engine;
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/AppManager.h"
-#include "engine/FileUtils.h"
-#include "engine/UserDefault.h"
+#include "engine/io/FileUtils.h"
+#include "engine/io/UserDefault.h"
 #include "platform/Bridge.h"
 
 namespace {

@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "app/AppManager.h"
-#include "engine/AudioEngine.h"
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
-#include "engine/GLView.h"
-#include "engine/Ref.h"
-#include "engine/Scene.h"
-#include "engine/UserDefault.h"
+#include "engine/io/AudioEngine.h"
+#include "engine/core/Director.h"
+#include "engine/io/FileUtils.h"
+#include "engine/input/GLView.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Scene.h"
+#include "engine/io/UserDefault.h"
 
 namespace uitest {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "UiTestEnv.h"
-#include "engine/Scene.h"
+#include "engine/core/Scene.h"
 #include "ui/QdLayer.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "UiTestEnv.h"
-#include "engine/Label.h"
-#include "engine/Scale9Sprite.h"
+#include "engine/render/Label.h"
+#include "engine/render/Scale9Sprite.h"
 #include "ui/CCPopLayer.h"
 #include "ui/QdLayer.h"
 

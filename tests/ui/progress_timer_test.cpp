@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "UiTestEnv.h"
-#include "engine/Node.h"
+#include "engine/core/Node.h"
 #include "ui/ProgressTimerProc.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "UiTestEnv.h"
-#include "engine/Sprite.h"
-#include "engine/SpriteFrame.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteFrame.h"
 #include "ui/CCTiledSprite.h"
 #include "ui/CCTouchSprite.h"
 #include "ui/QdLayer.h"

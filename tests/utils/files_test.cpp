@@ -10,7 +10,7 @@
 #include <iterator>
 #include <string>
 
-#include "engine/FileUtils.h"
+#include "engine/io/FileUtils.h"
 #include "utils/utils.h"
 
 namespace {

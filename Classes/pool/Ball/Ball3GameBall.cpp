@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/Sprite.h"
+#include "engine/render/Sprite.h"
 #include "pool/Ball/CCMD2Model.h"
 #include "pool/Ball3GameEngine.h"
 #include "pool/Ball3GameEngineController.h"

@@ -3,7 +3,7 @@
 // shadow, carries a highlight, and turns touches on the ball into aiming and ball-in-hand input.
 #include <box2d/box2d.h>
 
-#include "engine/Node.h"
+#include "engine/core/Node.h"
 #include "ui/CCTouchSprite.h"
 
 class CCMD2Model;

@@ -5,14 +5,14 @@
 #include <cassert>
 #include <cstring>
 
-#include "engine/FileUtils.h"
-#include "engine/GLProgram.h"
-#include "engine/GLProgramCache.h"
-#include "engine/GLStateCache.h"
-#include "engine/Log.h"
-#include "engine/Mat4.h"
-#include "engine/Texture2D.h"
-#include "engine/TextureCache.h"
+#include "engine/io/FileUtils.h"
+#include "engine/render/GLProgram.h"
+#include "engine/render/GLProgramCache.h"
+#include "engine/render/GLState.h"
+#include "engine/core/Log.h"
+#include "engine/core/Mat4.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
 
 namespace {
 
@@ -270,7 +270,7 @@ void CCMD2Model::draw()
     // use() draws the sprite quads still pending, and they must not meet the depth test.
     if (!program || !program->use()) return;
     glEnable(GL_DEPTH_TEST);
-    engine::GLStateCache::enableVertexAttribs(engine::kVertexAttribFlagPosition |
+    engine::gl::enableVertexAttribs(engine::kVertexAttribFlagPosition |
                                               engine::kVertexAttribFlagTexCoords);
 
     const engine::Mat4& projection = engine::MatrixStack::projection().top();
@@ -290,7 +290,7 @@ void CCMD2Model::draw()
 
     if (m_pModelData) {
         const MD2ModelData& md = *m_pModelData;
-        engine::GLStateCache::bindTexture2D(md.pTexture->getName());
+        engine::gl::bindTexture2D(md.pTexture->getName());
 
         FillBuffers();
 
@@ -298,7 +298,7 @@ void CCMD2Model::draw()
         glVertexAttribPointer(engine::kVertexAttribPosition, 3, GL_FLOAT, GL_FALSE, 0, m_vertexBuffer.data());
         glVertexAttribPointer(engine::kVertexAttribTexCoords, 2, GL_FLOAT, GL_FALSE, 0, m_texCoordBuffer.data());
         glDrawArrays(GL_TRIANGLES, 0, GLsizei(md.nTriangles) * 3);
-        engine::GLStateCache::addDrawCalls(1);
+        engine::gl::addDrawCalls(1);
     }
 
     glDisable(GL_DEPTH_TEST);

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/Node.h"
+#include "engine/core/Node.h"
 #include "pool/Ball/Matrix4.h"
 
 namespace engine {
