@@ -62,14 +62,15 @@ function(carom_fuzz_coverage target)
   endif()
 endfunction()
 
-# carom_area_library(name SOURCES ... [DEPS ...]): one folder of the game core.
-function(carom_area_library name)
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+# carom_layer_library(name SOURCES ... [USES ...]): one layer of the game core, a static library that
+# links only the layers below it (USES); the `layering` test checks the includes against the same order.
+function(carom_layer_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;USES" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES})
   string(REGEX REPLACE "^carom_" "" short "${name}")
   add_library(carom::${short} ALIAS ${name})
   target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/Classes")
-  target_link_libraries(${name} PUBLIC carom::engine carom::box2d_table PkgConfig::JSONCPP Threads::Threads ${A_DEPS})
+  target_link_libraries(${name} PUBLIC ${A_USES})
   carom_game_options(${name})
   carom_fuzz_coverage(${name})
 endfunction()

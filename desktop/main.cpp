@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 
-#include "app/AppDelegate.h"
 #include "engine/core/Application.h"
 #include "engine/core/Director.h"
 #include "engine/io/FileUtils.h"
@@ -145,8 +144,7 @@ int main(int argc, char** argv) {
   }
 
   NativeSurfaceCreated(opt.width, opt.height);
-  auto* app = static_cast<vantelo::AppDelegate*>(engine::Application::getInstance());
-  std::printf("first scene: %s\n", app->getFirstSceneName().c_str());
+  std::printf("first scene: %s\n", NativeFirstSceneName().c_str());
   std::fflush(stdout);
 
   engine::Director* director = engine::Director::getInstance();

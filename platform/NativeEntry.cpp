@@ -53,6 +53,11 @@ void NativeEnterForeground() {
   if (engine::Application* app = engine::Application::getInstance()) app->applicationWillEnterForeground();
 }
 
+std::string NativeFirstSceneName() {
+  auto* app = static_cast<vantelo::AppDelegate*>(engine::Application::getInstance());
+  return app ? app->getFirstSceneName() : std::string();
+}
+
 void NativeShutdown() {
   delete engine::Application::getInstance();
   engine::purgeSharedGLView();

@@ -25,6 +25,8 @@ void NativeEnterBackground();
 void NativeEnterForeground();
 // Runs the teardown of the application object (the host is closing the library).
 void NativeShutdown();
+// Name of the first scene the launch ran ("" before the launch); hosts print it.
+std::string NativeFirstSceneName();
 
 // Hooks run when a lost drawing surface comes back (the renderer registers its reloads here).
 using SurfaceReloadHook = void (*)();

@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include "app/AgreeScene.h"
+#include "app/SceneFactory.h"
 #include "app/AppManager.h"
 #include "app/CrossManager.h"
 #include "app/GdprManager.h"
@@ -20,9 +21,6 @@
 #include "ui/QdLayer.h"
 #include "utils/utils.h"
 
-bool g_pauseApp = false;
-bool continueAndroidAgree = false;
-bool m_bIsKor = false;
 
 namespace vantelo {
 
@@ -98,6 +96,11 @@ AppDelegate::~AppDelegate() {
   MoreManager::closeInstance();
   engine::Director::getInstance()->end();
   GdprManager::purgeGdprManager();
+  setSceneFactory(SceneId::Agreement, nullptr);
+}
+
+void AppDelegate::registerSceneFactories() {
+  setSceneFactory(SceneId::Agreement, [] { return AgreeScene::scene(); });
 }
 
 bool AppDelegate::applicationDidFinishLaunching() {
@@ -111,6 +114,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
   view->setDesignResolutionSize(kDesignWidth, kDesignHeight, engine::ResolutionPolicy::ShowAll);
   director->setProjection(engine::Projection::TwoD);
 
+  registerSceneFactories();
   AppManager::sharedAppManager();
   engine::HttpClient::getInstance();
   utils::srand();

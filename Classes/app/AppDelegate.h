@@ -2,13 +2,10 @@
 // The application object: launch, background, foreground and teardown of the whole game.
 #include <string>
 
+#include "app/AppFlags.h"
 #include "engine/core/Application.h"
 #include "engine/core/Types.h"
 
-// Process-wide flags shared with the native entry points and the application manager.
-extern bool g_pauseApp;            // went to the background; music not resumed yet
-extern bool continueAndroidAgree;  // the host asked to continue with the agreement screen
-extern bool m_bIsKor;              // the host reported country code 1
 
 namespace vantelo {
 
@@ -36,6 +33,9 @@ class AppDelegate : public engine::Application {
   bool applicationDidFinishLaunching() override;
   void applicationDidEnterBackground() override;
   void applicationWillEnterForeground() override;
+
+  // Registers the scenes of this layer that the services open by id (the launch does it first).
+  static void registerSceneFactories();
 
   // What the launch chose, for the host's logs and for tests.
   const std::string& getFirstSceneName() const { return m_strFirstScene; }

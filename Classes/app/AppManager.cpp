@@ -10,9 +10,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/AgreeScene.h"
-#include "app/AppDelegate.h"
+#include "app/AppFlags.h"
 #include "app/JsonText.h"
+#include "app/SceneFactory.h"
 #include "app/SaveData.h"
 #include "app/VarList.h"
 #include "engine/io/AudioEngine.h"
@@ -26,6 +26,7 @@
 #include "platform/Bridge.h"
 #include "utils/SeedCipher.h"
 #include "utils/UMutex.h"
+#include "ui/UiSound.h"
 #include "utils/base64.h"
 
 namespace vantelo {
@@ -176,6 +177,8 @@ bool AppManager::init() {
     m_pMyInfo->m_nLose4 = m_pSaveData->getLose4();
 
     setYoutubeShowOn(true);
+    // The UI kit's widgets play their sounds through us while we are alive.
+    setUiSoundHook([this](const std::string& key) { playSoundEffect(key); });
 
     engine::Scheduler* scheduler = engine::Director::getInstance()->getScheduler();
     scheduler->schedule([this](float dt) { tick(dt); }, this, kTickKey, 1.0f / 60.0f);
@@ -185,6 +188,7 @@ bool AppManager::init() {
 }
 
 AppManager::~AppManager() {
+    setUiSoundHook(nullptr);
     checkDownImgFiles();
     soundUnLoad();
     removeQdPlayGameListener(this);
@@ -408,7 +412,7 @@ void AppManager::checkAndroidAgree(float /*dt*/) {
     if (!continueAndroidAgree) return;
     engine::Director* director = engine::Director::getInstance();
     director->getScheduler()->unschedule(kAgreeCheckKey, this);
-    engine::Scene* scene = AgreeScene::scene();
+    engine::Scene* scene = createScene(SceneId::Agreement);
     if (!scene) return;
     if (director->getRunningScene())
         director->replaceScene(scene);

@@ -1,6 +1,6 @@
 #include "app/GdprPopLayer.h"
 
-#include "app/AppManager.h"
+#include "ui/UiSound.h"
 #include "app/GdprManager.h"
 #include "engine/core/Director.h"
 
@@ -26,7 +26,7 @@ enum {
 
 
 void playSound(const char* name) {
-  if (AppManager* app = AppManager::sharedAppManager()) app->playSoundEffect(name);
+  playUiSound(name);
 }
 }  // namespace
 
@@ -159,11 +159,7 @@ bool GdprPopLayer::answerPhase(tagCLICK_EVENT_ID phase, bool inside, bool* resul
 }
 
 void GdprPopLayer::answer(engine::Ref* target, SEL_PopCallFunc callback, bool close) {
-  playSound("BTN_CLICK");
-  // The answer may replace the scene that holds us; keep this popup until the frame ends.
-  retain();
-  autorelease();
-  callPopCallback(target, callback);
+  answerPopup(this, target, callback);
   if (close) OnClick_Hide_End();
 }
 

@@ -3,7 +3,7 @@
 #include <json/json.h>
 
 #include "app/JsonText.h"
-#include "app/UVarEncrypt.h"
+#include "utils/UVarEncrypt.h"
 
 namespace vantelo {
 

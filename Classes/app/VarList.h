@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "app/UVarEncrypt.h"
+#include "utils/UVarEncrypt.h"
 
 namespace vantelo {
 

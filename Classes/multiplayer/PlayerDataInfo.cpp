@@ -1,6 +1,6 @@
 #include "multiplayer/PlayerDataInfo.h"
 
-#include "app/UVarEncrypt.h"
+#include "utils/UVarEncrypt.h"
 
 namespace vantelo {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/AppManager.h"
+#include "ui/UiSound.h"
 
 namespace {
 const char* const kPanelFile = "common/popup.png";
@@ -165,12 +165,15 @@ bool CCPopLayer::answerPhase(tagCLICK_EVENT_ID phase, bool inside, bool* result)
     return clickShouldAct(isTouchEnabled(), phase, inside, result);
 }
 
-void CCPopLayer::answer(engine::Ref* target, SEL_PopCallFunc callback) {
-    vantelo::AppManager::sharedAppManager()->playSoundEffect("BTN_CLICK");
-    // The answer may close a screen that releases us; keep this popup until the frame ends.
-    retain();
-    autorelease();
+void answerPopup(engine::Ref* popup, engine::Ref* target, SEL_PopCallFunc callback) {
+    playUiSound("BTN_CLICK");
+    popup->retain();
+    popup->autorelease();
     callPopCallback(target, callback);
+}
+
+void CCPopLayer::answer(engine::Ref* target, SEL_PopCallFunc callback) {
+    answerPopup(this, target, callback);
     OnClick_Hide_End();
 }
 

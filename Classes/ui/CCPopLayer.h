@@ -16,6 +16,10 @@ inline void callPopCallback(engine::Ref* target, SEL_PopCallFunc callback) {
     if (target && callback) (target->*callback)();
 }
 
+// A popup's answer: the click sound, then the callback, with the popup kept until the frame ends
+// (the answer may close the screen that holds it).
+void answerPopup(engine::Ref* popup, engine::Ref* target, SEL_PopCallFunc callback);
+
 // The message box: a dimmed full-screen layer with a panel, a text, a close button in the panel's
 // corner and up to three answer buttons. Screens push it modally on their stack; it takes itself off
 // that stack when answered.

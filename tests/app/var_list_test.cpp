@@ -1,5 +1,5 @@
 #include "AppTestEnv.h"
-#include "app/UVarEncrypt.h"
+#include "utils/UVarEncrypt.h"
 #include "multiplayer/PlayerDataInfo.h"
 
 using apptest::AppEnv;

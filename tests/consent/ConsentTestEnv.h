@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AppDelegate.h"
 #include "app/AppManager.h"
 #include "app/CrossManager.h"
 #include "app/GdprManager.h"
@@ -92,6 +93,8 @@ class ConsentTest : public ::testing::Test {
     view->setFrameSize(kFrameW, kFrameH);
     view->setDesignResolutionSize(480, 800, engine::ResolutionPolicy::ShowAll);
     engine::Director::getInstance()->setOpenGLView(view);
+    vantelo::AppDelegate::registerSceneFactories();
+    vantelo::AppManager::sharedAppManager();  // plays the widgets' sounds
     m_bRunning = true;
   }
 

@@ -94,6 +94,7 @@ protected:
         installSounds();
         engine::AudioEngine::getInstance()->setBackend(std::make_unique<RecordingAudio>(&m_played));
         setFrame(480, 800);
+        vantelo::AppManager::sharedAppManager();  // plays the widgets' sounds
     }
 
     void TearDown() override {

@@ -140,6 +140,15 @@ TEST_F(PopLayerTest, ModalPopupTakesTouchInputFromTheScreenUntilAnswered) {
     EXPECT_EQ(m_pScreen->answers.size(), 1u);
 }
 
+TEST_F(PopLayerTest, AnAnswerAfterTheManagerIsPurgedIsSilentAndStillAnswers) {
+    CCPopLayer* pop = question();
+    vantelo::AppManager::purgeSharedAppManager();
+    tap(340, 325);
+    EXPECT_EQ(m_pScreen->answers, std::vector<std::string>{"yes"});
+    EXPECT_FALSE(onStack(pop));
+    EXPECT_EQ(playedCount("BTN_CLICK.wav"), 0);
+}
+
 TEST_F(PopLayerTest, DraggingOffAnAnswerDoesNothing) {
     CCPopLayer* pop = question();
     touchAt(0, 140, 325);

@@ -1,4 +1,4 @@
-#include "app/UVarEncrypt.h"
+#include "utils/UVarEncrypt.h"
 
 #include <cstdio>
 #include <cstdlib>
