@@ -61,14 +61,14 @@ class ConsentTest : public ::testing::Test {
     fs::create_directories(m_base / "res");
     fs::create_directories(m_base / "data");
     ASSERT_TRUE(fs::exists(fs::path(CAROM_RES_DIR) / "gdpr/board.webp")) << "resource tree not generated";
-    engine::setLogEnabled(false);
+    m_quiet = std::make_unique<engine::LogCapture>();
     m_host.setLanguage("ko");
     m_host.setCountry("kr");
   }
 
   void TearDown() override {
     endRun();
-    engine::setLogEnabled(true);
+    m_quiet.reset();
     engine::FileUtils::getInstance()->reset();
     std::error_code ec;
     fs::remove_all(m_base, ec);
@@ -202,6 +202,7 @@ class ConsentTest : public ::testing::Test {
   }
 
   fs::path m_base;
+  std::unique_ptr<engine::LogCapture> m_quiet;  // the screens log what they miss; keep the output clean
   RecordingHost m_host;
   std::vector<std::string> m_played;
   std::vector<engine::Ref*> m_held;

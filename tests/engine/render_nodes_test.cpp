@@ -1,6 +1,7 @@
 // Pictures, text and node sizes without any GL context: what logic tests and layout rely on.
 #include <gtest/gtest.h>
 
+#include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
 #include "render/GLStateCache.h"
 #include "engine/render/Label.h"
@@ -56,11 +57,11 @@ TEST_F(RenderNodesTest, PicturesDecodeAndAreCachedByFullPath) {
 TEST_F(RenderNodesTest, MissingOrDamagedPictureGivesNullAndOneLogLine) {
   write(res("broken.png"), "\x89PNG\r\n\x1a\nnot really");
   for (const char* name : {"nothere.png", "broken.png"}) {
-    ::testing::internal::CaptureStderr();
+    LogCapture log;
     EXPECT_EQ(TextureCache::getInstance()->addImage(name), nullptr) << name;
     EXPECT_EQ(Sprite::create(name), nullptr) << name;
     EXPECT_EQ(Scale9Sprite::create(name), nullptr) << name;
-    const std::string err = ::testing::internal::GetCapturedStderr();
+    const std::string err = log.text();
     size_t lines = 0;
     for (size_t p = err.find(name); p != std::string::npos; p = err.find(name, p + 1)) ++lines;
     EXPECT_EQ(lines, 1u) << err;

@@ -39,7 +39,7 @@ TEST_F(StorageTest, MalformedSettingsFileFallsBackToDefaultsAndIsKept) {
     const char* name;
     const char* text;
   } cases[] = {{"truncated", "{\"plcnt\": 4"}, {"not an object", "[1, 2]"}, {"garbage", "\x01\x02\xff"}, {"empty", ""}};
-  setLogEnabled(false);
+  LogCapture quiet;
   for (const Case& c : cases) {
     const std::string path = data(std::string("ud-") + c.name + ".json");
     write(path, c.text);
@@ -53,7 +53,6 @@ TEST_F(StorageTest, MalformedSettingsFileFallsBackToDefaultsAndIsKept) {
     ASSERT_TRUE(ud.flush());
     EXPECT_EQ(UserDefault(path).getIntegerForKey("plcnt"), 1) << c.name;
   }
-  setLogEnabled(true);
 }
 
 TEST_F(StorageTest, PropertyListDictionaries) {
@@ -89,12 +88,13 @@ TEST_F(StorageTest, PropertyListDictionaries) {
       "<plist><dict><key>a</key><blob/></dict></plist>",         // unknown element
       "<dict><key>a</key><string>b</string></dict>",             // no plist element
   };
-  setLogEnabled(false);
-  for (const char* text : bad) {
-    write(res("raw/bad.plist"), text);
-    EXPECT_EQ(Dictionary::createWithContentsOfFile("raw/bad.plist"), nullptr) << text;
+  {
+    LogCapture quiet;
+    for (const char* text : bad) {
+      write(res("raw/bad.plist"), text);
+      EXPECT_EQ(Dictionary::createWithContentsOfFile("raw/bad.plist"), nullptr) << text;
+    }
   }
-  setLogEnabled(true);
   EXPECT_EQ(Dictionary::createWithContentsOfFile("raw/none.plist"), nullptr);
 }
 
@@ -131,9 +131,11 @@ TEST_F(StorageTest, SearchPathsAreTriedAfterTheRootInTheOrderAdded) {
 TEST_F(StorageTest, SilentAudioKeepsIdsAndState) {
   AudioEngine* a = AudioEngine::getInstance();
   write(res("mfx/click.wav"), "RIFF");
-  setLogEnabled(false);
-  EXPECT_EQ(a->playEffect("mfx/missing.wav"), 0u);
-  setLogEnabled(true);
+  {
+    LogCapture log;
+    EXPECT_EQ(a->playEffect("mfx/missing.wav"), 0u);
+    EXPECT_TRUE(log.contains("mfx/missing.wav")) << log.text();
+  }
   const unsigned id1 = a->playEffect("mfx/click.wav");
   const unsigned id2 = a->playEffect("mfx/click.wav", true);
   EXPECT_NE(id1, 0u);

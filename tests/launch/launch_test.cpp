@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <string>
 
@@ -42,12 +43,12 @@ class LaunchTest : public ::testing::Test {
     fs::copy(fs::path(CAROM_SOURCE_DIR) / "resources/raw", m_dir / "res/raw", fs::copy_options::recursive);
     setHostBridge(&m_host);
     m_host.setLanguage("en");
-    engine::setLogEnabled(false);
+    m_quiet = std::make_unique<engine::LogCapture>();
   }
   void TearDown() override {
     if (m_bLaunched) quit();
     setHostBridge(nullptr);
-    engine::setLogEnabled(true);
+    m_quiet.reset();
     engine::FileUtils::getInstance()->reset();
     fs::remove_all(m_dir);
   }
@@ -79,6 +80,7 @@ class LaunchTest : public ::testing::Test {
   }
 
   fs::path m_dir;
+  std::unique_ptr<engine::LogCapture> m_quiet;
   RecordingHost m_host;
   bool m_bLaunched = false;
 };

@@ -1,0 +1,2 @@
+#pragma once
+// A service the widget must not reach.
