@@ -18,6 +18,7 @@
 #include "engine/io/AudioEngine.h"
 #include "engine/io/Dictionary.h"
 #include "engine/core/Director.h"
+#include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/HttpClient.h"
 #include "engine/core/Scheduler.h"
@@ -68,14 +69,18 @@ public:
 
 engine::UserDefault* settings() { return engine::UserDefault::getInstance(); }
 
+void flushSettings(const char* key) {
+    if (!settings()->flush()) engine::log("AppManager: the setting \"%s\" could not be written to disk", key);
+}
+
 void storeBool(const char* key, bool value) {
     settings()->setBoolForKey(key, value);
-    settings()->flush();
+    flushSettings(key);
 }
 
 void storeInt(const char* key, int value) {
     settings()->setIntegerForKey(key, value);
-    settings()->flush();
+    flushSettings(key);
 }
 
 std::string achievementKey(int n) {
@@ -433,7 +438,8 @@ void AppManager::loadSaveData() {
 void AppManager::saveSaveData() {
     std::string bytes = m_pSaveData->toJsonStr();
     maskSaveBytes(bytes);
-    utils::saveFile(kSaveFileName, &bytes[0], static_cast<int>(bytes.size()));
+    if (!utils::saveFile(kSaveFileName, &bytes[0], static_cast<int>(bytes.size())))
+        engine::log("AppManager: the save file %s could not be written", kSaveFileName);
 }
 
 void AppManager::setMyWinLose() {

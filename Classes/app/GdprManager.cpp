@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include "engine/core/Log.h"
 #include "engine/io/UserDefault.h"
 #include "platform/HostBridge.h"
 
@@ -16,6 +17,9 @@ const char* const kEuCountries[] = {"AT", "BE", "BG", "CY", "CZ", "DE", "DK", "E
 const char* const kDefaultDetailUrl = "https://www.ferrolin.com/privacy";
 
 engine::UserDefault* store() { return engine::UserDefault::getInstance(); }
+void flushStore(const char* key) {
+  if (!store()->flush()) engine::log("GdprManager: the setting \"%s\" could not be written to disk", key);
+}
 }  // namespace
 
 GdprManager* GdprManager::getInstance() {
@@ -91,17 +95,17 @@ void GdprManager::goDetailView() {
 std::string GdprManager::getCountry() const { return store()->getStringForKey("GDPR_COUNTRY", ""); }
 void GdprManager::setCountry(const std::string& country) {
   store()->setStringForKey("GDPR_COUNTRY", country);
-  store()->flush();
+  flushStore("GDPR_COUNTRY");
 }
 bool GdprManager::getGdprCheckOn() const { return store()->getBoolForKey("GDPR_CHECK_ON", true); }
 void GdprManager::setGdprCheckOn(bool on) {
   store()->setBoolForKey("GDPR_CHECK_ON", on);
-  store()->flush();
+  flushStore("GDPR_CHECK_ON");
 }
 bool GdprManager::getGdprAgree() const { return store()->getBoolForKey("GDPR_AGREE", false); }
 void GdprManager::setGdprAgree(bool agree) {
   store()->setBoolForKey("GDPR_AGREE", agree);
-  store()->flush();
+  flushStore("GDPR_AGREE");
 }
 
 }  // namespace vantelo

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "engine/io/AtomicFile.h"
 #include "engine/io/FileUtils.h"
 
 namespace utils {
@@ -98,17 +99,6 @@ namespace {
 
 std::string writablePath(const char* name) { return engine::FileUtils::getInstance()->getWritablePath() + name; }
 
-bool writeAll(int fd, const unsigned char* data, size_t length) {
-    while (length > 0) {
-        const ssize_t n = ::write(fd, data, length);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        length -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 }  // namespace
 
 bool bExistFile(const char* path) {
@@ -120,30 +110,7 @@ bool bExistFile(const char* path) {
 
 bool saveFile(const char* name, void* data, int length) {
     if (!name || length < 0 || (length > 0 && !data)) return false;
-    const std::string path = writablePath(name);
-    // A unique name beside the target: the rename then stays on one file system, and two
-    // writers never share a temporary file.
-    std::string tmp = path + ".XXXXXX";
-    const int fd = ::mkstemp(&tmp[0]);
-    if (fd < 0) return false;
-    // mkstemp makes the file private: keep the mode of the file it replaces, else rw-r--r--.
-    struct stat old;
-    ::fchmod(fd, ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
-    const bool written = writeAll(fd, static_cast<const unsigned char*>(data), static_cast<size_t>(length)) &&
-                         ::fsync(fd) == 0;
-    if (::close(fd) != 0 || !written || std::rename(tmp.c_str(), path.c_str()) != 0) {
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    // Make the rename itself durable.
-    const std::string::size_type slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
-    return true;
+    return engine::writeFileAtomically(writablePath(name), data, static_cast<size_t>(length));
 }
 
 char* loadFile(const char* name, const char* mode, unsigned long* length) {

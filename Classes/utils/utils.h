@@ -43,7 +43,7 @@ bool bExistFile(const char* path);
 // to a temporary file beside it that is flushed to disk and then renamed over the target, so a
 // crash leaves either the old or the new file, never a torn one. False when it could not be
 // written (the old file is then left as it was).
-bool saveFile(const char* name, void* data, int length);
+[[nodiscard]] bool saveFile(const char* name, void* data, int length);
 
 // Whole file name inside the writable directory in a new[] array the caller deletes; *length gets
 // the byte count. Null when the file cannot be opened or is empty (*length is 0 then).

@@ -134,7 +134,7 @@ TEST_F(LaunchTest, FirstSceneDependsOnLanguageAgreementAndConsent) {
     if (c.agreed) {
       engine::UserDefault ud((m_dir / "data/UserDefault.json").string());
       ud.setBoolForKey("agree", true);
-      ud.flush();
+      ASSERT_TRUE(ud.flush());
     }
     m_host.setLanguage(c.language);
     m_host.setCountry(c.country);

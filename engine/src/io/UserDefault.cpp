@@ -9,6 +9,7 @@
 #include <memory>
 #include <sstream>
 
+#include "engine/io/AtomicFile.h"
 #include "engine/io/FileUtils.h"
 #include "engine/core/Log.h"
 
@@ -16,31 +17,6 @@ namespace engine {
 
 namespace {
 UserDefault* g_userDefault = nullptr;
-}
-
-bool writeFileAtomically(const std::string& path, const std::string& bytes) {
-  const std::string tmp = path + ".tmp";
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) {
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    ::unlink(tmp.c_str());
-    return false;
-  }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    ::unlink(tmp.c_str());
-    return false;
-  }
-  return true;
 }
 
 UserDefault* UserDefault::getInstance() {

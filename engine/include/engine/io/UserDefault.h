@@ -30,8 +30,8 @@ class UserDefault {
   void setStringForKey(const std::string& key, const std::string& value);
   void deleteValueForKey(const std::string& key);
 
-  // Writes the file atomically (temp file, fsync, rename). Returns false when it could not.
-  bool flush();
+  // Writes the file atomically (see AtomicFile.h). Returns false when it could not.
+  [[nodiscard]] bool flush();
   // Re-reads the file, dropping unflushed changes.
   void reload();
   const std::string& getFilePath() const { return m_path; }
@@ -42,8 +42,5 @@ class UserDefault {
   Json::Value m_values{Json::objectValue};
   bool m_bWasCorrupt = false;
 };
-
-// Atomic whole-file replace used by the settings store: write "<path>.tmp", fsync, rename.
-bool writeFileAtomically(const std::string& path, const std::string& bytes);
 
 }  // namespace engine
