@@ -1,8 +1,11 @@
 #include "app/AppDelegate.h"
 
+#include <cstdio>
+
 #include <strings.h>
 
 #include "app/AgreeScene.h"
+#include "app/ResourceLayout.h"
 #include "app/SceneFactory.h"
 #include "app/AppManager.h"
 #include "app/CrossManager.h"
@@ -29,22 +32,6 @@ namespace {
 constexpr float kDesignWidth = 480.0f;
 constexpr float kDesignHeight = 800.0f;
 
-struct LanguageEntry {
-  const char* code;
-  size_t compareLength;  // characters compared, without regard to case
-  const char* directory;
-};
-
-// Looked up in this order; the first match wins, no match gives the default directory.
-const LanguageEntry kLanguages[] = {
-    {"ko", 2, "gfx/pool/kor"}, {"ja", 2, "gfx/pool/ja"}, {"zh_CN", 5, "gfx/pool/en"},
-    {"zh", 2, "gfx/pool/en"},  {"es", 2, "gfx/pool/en"}, {"ru", 2, "gfx/pool/en"},
-    {"pt", 2, "gfx/pool/en"},  {"de", 2, "gfx/pool/en"}, {"fr", 2, "gfx/pool/en"},
-    {"it", 2, "gfx/pool/en"},  {"th", 2, "gfx/pool/en"}, {"in", 2, "gfx/pool/en"},
-    {"vi", 2, "gfx/pool/en"},  {"hi", 2, "gfx/pool/en"}, {"tr", 2, "gfx/pool/en"},
-};
-const char* const kDefaultLanguageDirectory = "gfx/pool/en";
-
 bool startsWithNoCase(const std::string& text, const char* prefix, size_t n) {
   return text.size() >= n && strncasecmp(text.c_str(), prefix, n) == 0;
 }
@@ -58,9 +45,17 @@ std::string sceneNameOf(engine::Scene* scene) {
 
 }  // namespace
 
-const Resource mediumResource = {engine::Size(480, 800), "gfx/pool/small"};
-const Resource largeResource = {engine::Size(480, 800), "gfx/pool/small"};
-const Resource smallResource = {engine::Size(480, 800), "gfx/pool/small"};
+namespace {
+Resource screenResource(const char* folder) {
+  Resource r{engine::Size(480, 800), {}};
+  std::snprintf(r.directory, sizeof r.directory, "%s", folder);
+  return r;
+}
+}  // namespace
+
+const Resource mediumResource = screenResource(layout::kScreenFolder);
+const Resource largeResource = screenResource(layout::kScreenFolder);
+const Resource smallResource = screenResource(layout::kScreenFolder);
 
 const Resource& screenResourceForHeight(float frameHeight) {
   if (frameHeight > mediumResource.size.height) return largeResource;
@@ -69,16 +64,16 @@ const Resource& screenResourceForHeight(float frameHeight) {
 }
 
 const char* languageDirectoryFor(const std::string& language) {
-  for (const LanguageEntry& e : kLanguages) {
+  for (const layout::LanguageFolder& e : layout::kLanguageFolders) {
     // "zh_CN" needs both the two-letter language and the five-character region form.
     if (e.compareLength > 2) {
       if (startsWithNoCase(language, e.code, 2) && startsWithNoCase(language, e.code, e.compareLength))
-        return e.directory;
+        return e.folder;
       continue;
     }
-    if (startsWithNoCase(language, e.code, e.compareLength)) return e.directory;
+    if (startsWithNoCase(language, e.code, e.compareLength)) return e.folder;
   }
-  return kDefaultLanguageDirectory;
+  return layout::kDefaultLanguageFolder;
 }
 
 AppDelegate::AppDelegate() {

@@ -1,4 +1,5 @@
 #include "ResourceTree.h"
+#include "app/ResourceLayout.h"
 
 #include <png.h>
 #include <webp/decode.h>
@@ -33,7 +34,11 @@ ResourceTree::ResourceTree(std::filesystem::path root, std::filesystem::path man
     : m_root(std::move(root)), m_entries(readManifest(manifest)) {}
 
 const std::vector<std::string>& ResourceTree::languageDirs() {
-  static const std::vector<std::string> dirs = {"gfx/pool/en", "gfx/pool/kor", "gfx/pool/ja"};
+  static const std::vector<std::string> dirs = [] {
+    std::vector<std::string> out;
+    for (const vantelo::layout::PictureLanguage& p : vantelo::layout::kPictureLanguages) out.push_back(p.folder);
+    return out;
+  }();
   return dirs;
 }
 
@@ -45,7 +50,7 @@ std::vector<std::string> ResourceTree::entriesEndingWith(const std::string& suff
 }
 
 std::filesystem::path ResourceTree::resolve(const std::string& name, const std::string& languageDir) const {
-  for (const std::filesystem::path& p : {m_root / name, m_root / "gfx/pool/small" / name, m_root / languageDir / name})
+  for (const std::filesystem::path& p : {m_root / name, m_root / vantelo::layout::kScreenFolder / name, m_root / languageDir / name})
     if (std::filesystem::is_regular_file(p)) return p;
   return {};
 }

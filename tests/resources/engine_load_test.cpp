@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "app/ResourceLayout.h"
 #include "ResourceTree.h"
 #include "engine/io/AudioEngine.h"
 #include "engine/io/Dictionary.h"
@@ -33,7 +34,7 @@ class EngineLoadTest : public ::testing::TestWithParam<std::string> {
     engine::FileUtils* fu = engine::FileUtils::getInstance();
     fu->reset();
     fu->setResourceRoot(CAROM_RES_DIR);
-    fu->addSearchPath("gfx/pool/small");
+    fu->addSearchPath(vantelo::layout::kScreenFolder);
     fu->addSearchPath(GetParam());
   }
   void TearDown() override {
@@ -113,7 +114,7 @@ TEST_P(EngineLoadTest, TheBallModelLoadsWithEachBallTexture) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, EngineLoadTest,
-                         ::testing::Values("gfx/pool/en", "gfx/pool/kor", "gfx/pool/ja"),
+                         ::testing::ValuesIn(restest::ResourceTree::languageDirs()),
                          [](const ::testing::TestParamInfo<std::string>& info) {
                            return info.param.substr(info.param.rfind('/') + 1);
                          });

@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 
+#include "app/ResourceLayout.h"
 #include "ResourceTree.h"
 
 using restest::Picture;
@@ -19,7 +20,7 @@ ResourceTree& tree() {
   return t;
 }
 
-Picture load(const std::string& name, const std::string& lang = "gfx/pool/en") {
+Picture load(const std::string& name, const std::string& lang = vantelo::layout::kDefaultLanguageFolder) {
   Picture pic;
   std::string err;
   const auto path = tree().resolve(name, lang);
@@ -164,7 +165,7 @@ TEST(ResourceTree, EverySoundIsShortPcmWav) {
   const auto sounds = tree().entriesEndingWith(".wav");
   ASSERT_FALSE(sounds.empty());
   for (const std::string& name : sounds) {
-    const std::vector<uint8_t> d = restest::readBytes(tree().resolve(name, "gfx/pool/en"));
+    const std::vector<uint8_t> d = restest::readBytes(tree().resolve(name, vantelo::layout::kDefaultLanguageFolder));
     ASSERT_GE(d.size(), 44u) << name;
     ASSERT_EQ(std::memcmp(d.data(), "RIFF", 4), 0) << name;
     ASSERT_EQ(std::memcmp(d.data() + 8, "WAVE", 4), 0) << name;
@@ -208,7 +209,7 @@ TEST(ResourceTree, EverySoundIsShortPcmWav) {
 }
 
 TEST(ResourceTree, ScoreFontParsesAndItsGlyphsLieOnItsPage) {
-  std::ifstream in(tree().resolve("fonts/num.fnt", "gfx/pool/en"));
+  std::ifstream in(tree().resolve("fonts/num.fnt", vantelo::layout::kDefaultLanguageFolder));
   ASSERT_TRUE(in);
   std::map<std::string, std::string> common;
   std::string pageFile;
@@ -260,7 +261,7 @@ TEST(ResourceTree, ScoreFontParsesAndItsGlyphsLieOnItsPage) {
 }
 
 TEST(ResourceTree, BallModelHeaderAndTablesAreConsistent) {
-  const std::vector<uint8_t> d = restest::readBytes(tree().resolve("md/ball.md2", "gfx/pool/en"));
+  const std::vector<uint8_t> d = restest::readBytes(tree().resolve("md/ball.md2", vantelo::layout::kDefaultLanguageFolder));
   ASSERT_GE(d.size(), 68u);
   EXPECT_EQ(std::memcmp(d.data(), "IDP2", 4), 0);
   EXPECT_EQ(le32(d, 4), 8u);

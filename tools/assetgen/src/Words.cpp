@@ -1,5 +1,7 @@
 #include "Words.h"
 
+#include "app/ResourceLayout.h"
+
 #include <map>
 #include <stdexcept>
 
@@ -67,8 +69,15 @@ const char* langCode(Lang lang) {
 }
 
 const std::vector<LangInfo>& languages() {
-  static const std::vector<LangInfo> l = {
-      {Lang::En, "gfx/pool/en", "en"}, {Lang::Kor, "gfx/pool/kor", "ko"}, {Lang::Ja, "gfx/pool/ja", "ja"}};
+  static const std::vector<LangInfo> l = [] {
+    std::vector<LangInfo> out;
+    for (const vantelo::layout::PictureLanguage& p : vantelo::layout::kPictureLanguages) {
+      const std::string code = p.code;
+      const Lang lang = code == "ko" ? Lang::Kor : code == "ja" ? Lang::Ja : Lang::En;
+      out.push_back({lang, p.folder, p.code});
+    }
+    return out;
+  }();
   return l;
 }
 

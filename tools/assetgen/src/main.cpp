@@ -22,6 +22,7 @@
 #include <sstream>
 #include <thread>
 
+#include "app/ResourceLayout.h"
 #include "Canvas.h"
 #include "Encode.h"
 #include "Registry.h"
@@ -229,7 +230,7 @@ std::vector<std::string> unresolved(const fs::path& root, const std::vector<std:
   for (const std::string& n : names) {
     bool all = true;
     for (const LangInfo& l : languages()) {
-      const bool found = fs::is_regular_file(root / n) || fs::is_regular_file(root / "gfx/pool/small" / n) ||
+      const bool found = fs::is_regular_file(root / n) || fs::is_regular_file(root / vantelo::layout::kScreenFolder / n) ||
                          fs::is_regular_file(root / l.dir / n);
       if (!found) all = false;
     }
