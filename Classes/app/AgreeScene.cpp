@@ -78,10 +78,9 @@ AgreeScene::AgreeScene()
       m_pPrivacyCheckBtn(nullptr),
       m_pServiceCheck(nullptr),
       m_pPrivacyCheck(nullptr) {
-  if (m_pAgreeDict) m_pAgreeDict->retain();
 }
 
-AgreeScene::~AgreeScene() { engine::safeRelease(m_pAgreeDict); }
+AgreeScene::~AgreeScene() = default;
 
 bool AgreeScene::init() {
   if (!QdLayer::init()) return false;

@@ -10,6 +10,7 @@
 #include "engine/core/Scene.h"
 #include "engine/render/ScrollView.h"
 #include "engine/render/Sprite.h"
+#include "engine/core/RefPtr.h"
 #include "ui/CCTouchSprite.h"
 
 namespace vantelo {
@@ -32,7 +33,7 @@ class AgreeScene : public LaunchSceneLayer {
   // first entry at the top, and scrolled to it.
   void fillTerms(engine::ScrollView* view, int first, int last);
 
-  engine::Dictionary* m_pAgreeDict;  // key -> line of the terms, retained
+  engine::RefPtr<engine::Dictionary> m_pAgreeDict;  // key -> line of the terms
   bool m_bServiceAgreed;
   bool m_bPrivacyAgreed;
   engine::Node* m_pServiceBox;  // the framed box (a nine-slice picture when it loads)

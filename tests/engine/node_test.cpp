@@ -6,6 +6,9 @@
 #include "EngineFixture.h"
 #include "engine/render/GLState.h"
 #include "engine/core/Layer.h"
+#include "engine/core/Director.h"
+#include "engine/core/Log.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Touch.h"
@@ -100,7 +103,6 @@ TEST_F(NodeTest, TransformsPlaceTheAnchorAtThePosition) {
 }
 
 TEST_F(NodeTest, VisitWithoutGLComputesWorldTransformsAndSkipsHiddenBranches) {
-  Director* d = Director::getInstance();
   ASSERT_FALSE(gl::isContextAvailable());
   Node* root = Node::create();
   root->setPosition(5, 5);
@@ -188,6 +190,49 @@ TEST_F(NodeTest, MemberTimersUseTheMethodAsKey) {
   frames(2);
   EXPECT_EQ(t->ticks, 2);
   EXPECT_EQ(t->tocks, 4);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RefPtrTest, HoldsOneReferenceThroughAssignmentCopyMoveAndReset) {
+  Ref* a = new Ref();
+  Ref* b = new Ref();
+  {
+    RefPtr<Ref> p(a);
+    EXPECT_EQ(a->getReferenceCount(), 2u);
+    p = a;  // the same object again: kept, not freed on the way
+    EXPECT_EQ(a->getReferenceCount(), 2u);
+    RefPtr<Ref> copy = p;
+    EXPECT_EQ(a->getReferenceCount(), 3u);
+    RefPtr<Ref> moved = std::move(copy);
+    EXPECT_EQ(a->getReferenceCount(), 3u);
+    EXPECT_EQ(copy.get(), nullptr);
+    p = b;
+    EXPECT_EQ(a->getReferenceCount(), 2u);
+    EXPECT_EQ(b->getReferenceCount(), 2u);
+    moved.reset();
+    EXPECT_EQ(a->getReferenceCount(), 1u);
+  }
+  EXPECT_EQ(b->getReferenceCount(), 1u);
+  a->release();
+  b->release();
+}
+
+TEST(NodeWithoutDirectorTest, TimersAndActionsNeverMakeADirector) {
+  Director::destroyInstance();
+  {
+    LogCapture log;
+    Node* n = new Node();
+    n->schedule([](float) {}, "tick", 0.1f);
+    EXPECT_FALSE(n->isScheduled("tick"));
+    EXPECT_EQ(n->numberOfRunningActions(), 0u);
+    n->stopAllActions();
+    n->release();
+    EXPECT_TRUE(log.contains("no director")) << log.text();
+  }
+  EXPECT_EQ(Director::current(), nullptr);
 }
 
 }  // namespace

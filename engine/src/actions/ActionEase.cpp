@@ -21,15 +21,12 @@ T* make(ActionInterval* action, float rate) {
 bool ActionEase::initWithAction(ActionInterval* action, float rate) {
   if (!action || rate <= 0) return false;
   initWithDuration(action->getDuration());
-  action->retain();
   m_pInner = action;
   m_fRate = rate;
   return true;
 }
 
-ActionEase::~ActionEase() {
-  if (m_pInner) m_pInner->release();
-}
+ActionEase::~ActionEase() = default;
 
 void ActionEase::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);

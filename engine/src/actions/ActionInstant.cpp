@@ -46,13 +46,9 @@ CallFunc* CallFunc::create(std::function<void()> func) {
   return a;
 }
 
-CallFunc::~CallFunc() {
-  if (m_pKept) m_pKept->release();
-}
+CallFunc::~CallFunc() = default;
 
 void CallFunc::keep(Ref* r) {
-  if (r) r->retain();
-  if (m_pKept) m_pKept->release();
   m_pKept = r;
 }
 
@@ -67,13 +63,9 @@ CallFuncN* CallFuncN::create(std::function<void(Node*)> func) {
   return a;
 }
 
-CallFuncN::~CallFuncN() {
-  if (m_pKept) m_pKept->release();
-}
+CallFuncN::~CallFuncN() = default;
 
 void CallFuncN::keep(Ref* r) {
-  if (r) r->retain();
-  if (m_pKept) m_pKept->release();
   m_pKept = r;
 }
 

@@ -367,7 +367,6 @@ void Spawn::stop() {
 Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) {
   if (!action) return nullptr;
   Repeat* r = new Repeat();
-  action->retain();
   r->m_pInner = action;
   r->m_nTimes = std::max(1u, times);
   r->initWithDuration(action->getDuration() * static_cast<float>(r->m_nTimes));
@@ -375,9 +374,7 @@ Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) {
   return r;
 }
 
-Repeat::~Repeat() {
-  if (m_pInner) m_pInner->release();
-}
+Repeat::~Repeat() = default;
 
 void Repeat::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
@@ -420,15 +417,12 @@ void Repeat::stop() {
 RepeatForever* RepeatForever::create(ActionInterval* action) {
   if (!action) return nullptr;
   RepeatForever* r = new RepeatForever();
-  action->retain();
   r->m_pInner = action;
   r->autorelease();
   return r;
 }
 
-RepeatForever::~RepeatForever() {
-  if (m_pInner) m_pInner->release();
-}
+RepeatForever::~RepeatForever() = default;
 
 void RepeatForever::startWithTarget(Node* target) {
   Action::startWithTarget(target);

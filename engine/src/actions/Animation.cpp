@@ -39,30 +39,20 @@ bool Animation::addSpriteFrameWithFileName(const std::string& filename) {
 Animate* Animate::create(Animation* animation) {
   if (!animation) return nullptr;
   Animate* a = new Animate();
-  animation->retain();
   a->m_pAnimation = animation;
   a->initWithDuration(animation->getDuration() * static_cast<float>(animation->getLoops()));
   a->autorelease();
   return a;
 }
 
-Animate::~Animate() {
-  if (m_pOriginal) m_pOriginal->release();
-  if (m_pAnimation) m_pAnimation->release();
-}
+Animate::~Animate() = default;
 
 void Animate::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
   m_nLastFrame = -1;
-  if (m_pOriginal) {
-    m_pOriginal->release();
-    m_pOriginal = nullptr;
-  }
+  m_pOriginal.reset();
   if (m_pAnimation->getRestoreOriginalFrame())
-    if (Sprite* s = dynamic_cast<Sprite*>(target)) {
-      m_pOriginal = s->displayFrame();
-      if (m_pOriginal) m_pOriginal->retain();
-    }
+    if (Sprite* s = dynamic_cast<Sprite*>(target)) m_pOriginal = s->displayFrame();
 }
 
 void Animate::update(float t) {

@@ -27,17 +27,12 @@ bool TransitionScene::initWithDuration(float duration, Scene* scene) {
     m_pOutScene = Scene::create();
   }
   if (m_pOutScene == scene) return false;
-  m_pOutScene->retain();
-  scene->retain();
   m_pInScene = scene;
   m_fDuration = std::max(0.0f, duration);
   return true;
 }
 
-TransitionScene::~TransitionScene() {
-  if (m_pInScene) m_pInScene->release();
-  if (m_pOutScene) m_pOutScene->release();
-}
+TransitionScene::~TransitionScene() = default;
 
 void TransitionScene::onEnter() {
   Scene::onEnter();
@@ -127,13 +122,10 @@ bool TransitionFade::initWithColor(float duration, Scene* scene, const Color3B& 
   if (!TransitionScene::initWithDuration(duration, scene)) return false;
   m_color = color;
   m_pCover = LayerColor::create(Color4B(color.r, color.g, color.b, 0));
-  m_pCover->retain();
   return true;
 }
 
-TransitionFade::~TransitionFade() {
-  if (m_pCover) m_pCover->release();
-}
+TransitionFade::~TransitionFade() = default;
 
 uint8_t TransitionFade::getCoverOpacity() const {
   const float a = m_fProgress < 0.5f ? m_fProgress * 2.0f : (1.0f - m_fProgress) * 2.0f;

@@ -32,21 +32,11 @@ Node::~Node() {
     child->release();
   }
   m_children.clear();
-  if (m_pUserObject) m_pUserObject->release();
-  if (m_pShaderProgram) m_pShaderProgram->release();
 }
 
-void Node::setShaderProgram(GLProgram* program) {
-  if (program) program->retain();
-  if (m_pShaderProgram) m_pShaderProgram->release();
-  m_pShaderProgram = program;
-}
+void Node::setShaderProgram(GLProgram* program) { m_pShaderProgram = program; }
 
-void Node::setUserObject(Ref* object) {
-  if (object) object->retain();
-  if (m_pUserObject) m_pUserObject->release();
-  m_pUserObject = object;
-}
+void Node::setUserObject(Ref* object) { m_pUserObject = object; }
 
 void Node::addChild(Node* child) { addChild(child, child ? child->m_nZOrder : 0, child ? child->m_nTag : kInvalidTag); }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Reshapes the progress of an interval action: t^rate (in), t^(1/rate) (out), or both halves.
 #include "engine/actions/ActionInterval.h"
+#include "engine/core/RefPtr.h"
 
 namespace engine {
 
@@ -13,7 +14,7 @@ class ActionEase : public ActionInterval {
   bool initWithAction(ActionInterval* action, float rate);
 
  protected:
-  ActionInterval* m_pInner = nullptr;
+  RefPtr<ActionInterval> m_pInner;
   float m_fRate = 2.0f;
 };
 

@@ -6,6 +6,7 @@
 #include "engine/actions/ActionInterval.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Types.h"
+#include "engine/core/RefPtr.h"
 
 namespace engine {
 
@@ -67,7 +68,7 @@ class CallFunc : public ActionInstant {
  protected:
   void keep(Ref* r);
   std::function<void()> m_func;
-  Ref* m_pKept = nullptr;
+  RefPtr<Ref> m_pKept;
 };
 
 // Calls a function with the node running the action.
@@ -86,7 +87,7 @@ class CallFuncN : public ActionInstant {
  protected:
   void keep(Ref* r);
   std::function<void(Node*)> m_func;
-  Ref* m_pKept = nullptr;
+  RefPtr<Ref> m_pKept;
 };
 
 }  // namespace engine

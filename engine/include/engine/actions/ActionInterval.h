@@ -7,6 +7,7 @@
 
 #include "engine/actions/Action.h"
 #include "engine/core/Types.h"
+#include "engine/core/RefPtr.h"
 
 namespace engine {
 
@@ -211,7 +212,7 @@ class Repeat : public ActionInterval {
   void stop() override;
 
  private:
-  FiniteTimeAction* m_pInner = nullptr;
+  RefPtr<FiniteTimeAction> m_pInner;
   unsigned m_nTimes = 1;
   unsigned m_nDone = 0;
   bool m_bInnerRunning = false;
@@ -229,7 +230,7 @@ class RepeatForever : public Action {
   ActionInterval* getInnerAction() const { return m_pInner; }
 
  private:
-  ActionInterval* m_pInner = nullptr;
+  RefPtr<ActionInterval> m_pInner;
 };
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 
 #include "engine/actions/ActionInterval.h"
 #include "engine/core/Ref.h"
+#include "engine/core/RefPtr.h"
 
 namespace engine {
 
@@ -50,8 +51,8 @@ class Animate : public ActionInterval {
   Animation* getAnimation() const { return m_pAnimation; }
 
  private:
-  Animation* m_pAnimation = nullptr;
-  SpriteFrame* m_pOriginal = nullptr;
+  RefPtr<Animation> m_pAnimation;
+  RefPtr<SpriteFrame> m_pOriginal;
   int m_nLastFrame = -1;
 };
 

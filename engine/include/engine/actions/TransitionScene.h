@@ -5,6 +5,7 @@
 // one hears that its entrance has finished. Touches are off in between.
 #include "engine/core/Scene.h"
 #include "engine/core/Types.h"
+#include "engine/core/RefPtr.h"
 
 namespace engine {
 
@@ -39,8 +40,8 @@ class TransitionScene : public Scene {
   virtual void drawScenes();
   void finish();
 
-  Scene* m_pInScene = nullptr;
-  Scene* m_pOutScene = nullptr;
+  RefPtr<Scene> m_pInScene;
+  RefPtr<Scene> m_pOutScene;
   float m_fDuration = 0;
   double m_dElapsed = 0;
   bool m_bInSceneOnTop = true;
@@ -65,7 +66,7 @@ class TransitionFade : public TransitionScene {
 
  private:
   Color3B m_color = Color3B::BLACK;
-  LayerColor* m_pCover = nullptr;
+  RefPtr<LayerColor> m_pCover;
   float m_fProgress = 0;
 };
 

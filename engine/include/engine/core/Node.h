@@ -6,6 +6,7 @@
 
 #include "engine/core/Mat4.h"
 #include "engine/core/Ref.h"
+#include "engine/core/RefPtr.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/Types.h"
 
@@ -187,7 +188,7 @@ class Node : public Ref {
   int m_nZOrder = 0;
   unsigned m_nOrderOfArrival = 0;
   void* m_pUserData = nullptr;
-  Ref* m_pUserObject = nullptr;
+  RefPtr<Ref> m_pUserObject;
   std::string m_strName;
   Vec2 m_position;
   Vec2 m_anchorPoint;
@@ -204,7 +205,7 @@ class Node : public Ref {
   bool m_bCascadeOpacity = false;
   bool m_bCascadeColor = false;
   AffineTransform m_worldTransform;
-  GLProgram* m_pShaderProgram = nullptr;
+  RefPtr<GLProgram> m_pShaderProgram;
 
  private:
   void insertChild(Node* child, int zOrder);
