@@ -21,6 +21,8 @@
 #include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/HttpClient.h"
+#include "engine/io/AtomicFile.h"
+#include "engine/io/ReadFile.h"
 #include "engine/core/Scheduler.h"
 #include "engine/io/UserDefault.h"
 #include "multiplayer/PlayerDataInfo.h"
@@ -39,6 +41,12 @@ bool s_bAppManagerPurged = false;
 
 const char* const kSaveFileName = "qdgames.sav";
 const char* const kDownListName = "kdownlist.lst";
+// Downloaded pictures live in a folder of their own, so the list can name nothing else of ours.
+const char* const kDownImgDir = "downimg/";
+// Larger files than these are not the game's: they are refused before they cost memory.
+const size_t kMaxSaveFileBytes = 64 * 1024;
+const size_t kMaxDownListBytes = 256 * 1024;
+const long long kLatestServerTime = 253402300799LL;  // 9999-12-31 23:59:59
 const char* const kSoundCatalogue = "raw/SoundEffects.plist";
 const char* const kSoundDir = "mfx/";
 
@@ -100,12 +108,6 @@ bool equalsNoCase(const std::string& text, size_t count, const char* expected) {
 
 std::string writablePath(const std::string& name) { return engine::FileUtils::getInstance()->getWritablePath() + name; }
 
-bool readWholeFile(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
-}
 
 }  // namespace
 
@@ -150,12 +152,17 @@ AppManager::AppManager()
       m_pMatchHost(new unsigned char(0)),
       m_pSaveData(new SaveData()),
       m_pMutex(&queueMutex()),
-      m_bScheduled(false) {
+      m_bScheduled(false),
+      m_bSaveBlocked(false),
+      m_bSaveDamageTold(false) {
     m_tmNow = utils::_timeData();
 }
 
 bool AppManager::init() {
     m_bMessageHold = false;
+    // Writes killed half-way leave their temporary files; nothing else writes these files yet.
+    engine::removeStaleTempFiles(writablePath(kSaveFileName));
+    engine::removeStaleTempFiles(engine::UserDefault::getInstance()->getFilePath());
     setSvrTimeMs(static_cast<long long>(std::time(nullptr)) + 32400);
 
     VarList::getInstance()->setInitVar();
@@ -333,6 +340,8 @@ const std::string& AppManager::getstringData(const std::string& key) const {
 // Clock
 
 void AppManager::setSvrTimeMs(long long seconds) {
+    if (seconds < 0) seconds = 0;
+    if (seconds > kLatestServerTime) seconds = kLatestServerTime;
     m_svrTimeMs = seconds * 1000LL;
     refreshTime();
 }
@@ -363,18 +372,26 @@ void AppManager::addDownImgFiles(const std::string& name) {
     out.write(record.data(), static_cast<std::streamsize>(record.size()));
 }
 
+std::string AppManager::downImgPath(const std::string& name) {
+    if (!isPlainFileName(name)) return "";
+    return writablePath(kDownImgDir) + name;
+}
+
 void AppManager::checkDownImgFiles() {
     const std::string listPath = writablePath(kDownListName);
     std::string text;
-    if (!readWholeFile(listPath, text)) return;
+    const engine::ReadFileResult read = engine::readWholeFile(listPath, text, kMaxDownListBytes);
+    if (read == engine::ReadFileResult::Missing) return;
+    if (read != engine::ReadFileResult::Ok)
+        engine::log("AppManager: the download list is %s; dropping it", engine::describe(read));
     maskSaveBytes(text);
     size_t start = 0;
     while (start <= text.size()) {
         size_t comma = text.find(',', start);
         if (comma == std::string::npos) comma = text.size();
         const std::string name = text.substr(start, comma - start);
-        // Names come from downloaded addresses: only plain names stay inside the directory.
-        if (isPlainFileName(name)) std::remove(writablePath(name).c_str());
+        // Names come from downloaded addresses: only plain names, and only in the download folder.
+        if (isPlainFileName(name)) std::remove(downImgPath(name).c_str());
         start = comma + 1;
     }
     std::remove(listPath.c_str());
@@ -429,13 +446,34 @@ void AppManager::checkAndroidAgree(float /*dt*/) {
 // Save data
 
 void AppManager::loadSaveData() {
+    const std::string path = writablePath(kSaveFileName);
     std::string text;
-    if (!readWholeFile(writablePath(kSaveFileName), text) || text.empty()) return;
-    maskSaveBytes(text);
-    m_pSaveData->setfromJsonString(text);
+    const engine::ReadFileResult read = engine::readWholeFile(path, text, kMaxSaveFileBytes);
+    if (read == engine::ReadFileResult::Missing) return;
+    if (read == engine::ReadFileResult::Ok && text.empty()) return;  // an interrupted first save
+    if (read == engine::ReadFileResult::Ok) {
+        maskSaveBytes(text);
+        if (m_pSaveData->setFromSaveFile(text)) return;
+    }
+    // The record is damaged: keep it aside for whoever can mend it, start from zero, say so once,
+    // and never write over it unless the copy is safe.
+    const std::string aside = path + ".corrupt";
+    const bool kept = std::rename(path.c_str(), aside.c_str()) == 0;
+    engine::log("AppManager: the save file %s is %s; %s", kSaveFileName,
+                read == engine::ReadFileResult::Ok ? "damaged" : engine::describe(read),
+                kept ? "kept aside as qdgames.sav.corrupt" : "it could not be moved aside, so it is not saved over");
+    m_bSaveBlocked = !kept;
+    if (!m_bSaveDamageTold) {
+        m_bSaveDamageTold = true;
+        toastLong(getstringData("savedataerror"));
+    }
 }
 
 void AppManager::saveSaveData() {
+    if (m_bSaveBlocked) {
+        engine::log("AppManager: not saving over the damaged save file %s", kSaveFileName);
+        return;
+    }
     std::string bytes = m_pSaveData->toJsonStr();
     maskSaveBytes(bytes);
     if (!utils::saveFile(kSaveFileName, &bytes[0], static_cast<int>(bytes.size())))
@@ -545,7 +583,13 @@ void AppManager::connectDoorEnd(engine::HttpClient* /*client*/, engine::HttpResp
     vars->setSVR_VAR_GameUpdate_Var(jsonString(reply, "game_up", ""));
     vars->setSVR_Gift_Kind(jsonInt(reply, "gift_idx", 0));
     vars->setSVR_Gift_Value(jsonString(reply, "gift_desc", ""));
-    setSvrTimeMs(jsonInt64(reply, "curtime", 0));
+    // Seconds since 1970; anything past the year 9999 (or negative) is not a clock, and would overflow
+    // once turned into milliseconds: the local clock stays.
+    const long long curtime = jsonInt64(reply, "curtime", 0);
+    if (curtime >= 0 && curtime <= kLatestServerTime)
+        setSvrTimeMs(curtime);
+    else
+        engine::log("AppManager: server time %lld is out of range; keeping the local clock", curtime);
 
     vars->checkNotify();
     vars->parseGameVar();

@@ -72,6 +72,8 @@ public:
     void addDownImgFiles(const std::string& name);
     void checkDownImgFiles();
     static bool isPlainFileName(const std::string& name);
+    // Where the picture downloader keeps `name` ("" for a name that is not plain).
+    static std::string downImgPath(const std::string& name);
 
     // Stored settings; every setter flushes at once.
     bool getMusicOn() const;
@@ -167,6 +169,8 @@ public:
 
 private:
     bool m_bScheduled;
+    bool m_bSaveBlocked;     // the damaged save file could not be kept aside: never write over it
+    bool m_bSaveDamageTold;  // the player heard about the damaged save file
 };
 
 }  // namespace vantelo

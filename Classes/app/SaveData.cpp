@@ -68,6 +68,16 @@ bool SaveData::setData(const std::string& text) {
 
 bool SaveData::setfromJsonString(const std::string& text) { return setData(text); }
 
+bool SaveData::setFromSaveFile(const std::string& text) {
+    Json::Value root;
+    if (!parseJsonText(text, root) || !root.isObject()) return false;
+    // Older records may lack members (they load as 0), but one with none of ours is not a record.
+    bool any = false;
+    for (const Statistic& s : kStatistics) any = any || root.isMember(s.jsonKey);
+    if (!any) return false;
+    return setData(text);
+}
+
 bool SaveData::takeLarger(const SaveData& other) {
     bool changed = false;
     for (const Statistic& s : kStatistics) {

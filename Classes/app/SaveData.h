@@ -51,6 +51,9 @@ public:
     // parse changes nothing. Returns whether it parsed.
     bool setData(const std::string& text);
     bool setfromJsonString(const std::string& text);
+    // The save file's own record: a JSON object holding at least one of the statistics, else false
+    // and nothing changed (a damaged file must not load as zeros).
+    bool setFromSaveFile(const std::string& text);
 
     // Takes every statistic of other that is larger than this record's; true if any was.
     bool takeLarger(const SaveData& other);

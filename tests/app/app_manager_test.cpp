@@ -133,8 +133,9 @@ TEST_F(AppManagerTest, ClockAdvancesInWholeMillisecondsPerTick) {
 
 TEST_F(AppManagerTest, DownloadedPicturesAndTheirListAreDeleted) {
     AppManager* app = AppManager::sharedAppManager();
-    apptest::writeFile(m_writable / "promo_a.png", "a");
-    apptest::writeFile(m_writable / "promo_b.webp", "b");
+    EXPECT_EQ(AppManager::downImgPath("promo_a.png"), (m_writable / "downimg" / "promo_a.png").string());
+    apptest::writeFile(m_writable / "downimg" / "promo_a.png", "a");
+    apptest::writeFile(m_writable / "downimg" / "promo_b.webp", "b");
     app->addDownImgFiles("promo_a.png");
     app->addDownImgFiles("promo_b.webp");
 
@@ -145,8 +146,8 @@ TEST_F(AppManagerTest, DownloadedPicturesAndTheirListAreDeleted) {
     EXPECT_EQ(list, "promo_a.png,promo_b.webp,");
 
     app->checkDownImgFiles();
-    EXPECT_FALSE(fs::exists(m_writable / "promo_a.png"));
-    EXPECT_FALSE(fs::exists(m_writable / "promo_b.webp"));
+    EXPECT_FALSE(fs::exists(m_writable / "downimg" / "promo_a.png"));
+    EXPECT_FALSE(fs::exists(m_writable / "downimg" / "promo_b.webp"));
     EXPECT_FALSE(fs::exists(m_writable / "kdownlist.lst"));
     app->checkDownImgFiles();  // nothing left: does nothing
 }
@@ -157,7 +158,11 @@ TEST_F(AppManagerTest, DownloadListNeverReachesOutsideTheWritableDirectory) {
     const fs::path nested = m_writable / "sub" / "x.png";
     apptest::writeFile(outside, "keep");
     apptest::writeFile(nested, "keep");
-    apptest::writeFile(m_writable / "inside.png", "gone");
+    apptest::writeFile(m_writable / "downimg" / "inside.png", "gone");
+    // The game's own files beside the downloads: a list naming them must not reach them.
+    apptest::writeFile(m_writable / "qdgames.sav", "save");
+    apptest::writeFile(m_writable / "UserDefault.json", "{}");
+    apptest::writeFile(m_writable / "kept.png", "not downloaded");
 
     for (const char* bad : {"../outside.png", "sub/x.png", "..", ".", "", "..\\outside.png"}) {
         app->addDownImgFiles(bad);
@@ -165,7 +170,8 @@ TEST_F(AppManagerTest, DownloadListNeverReachesOutsideTheWritableDirectory) {
     EXPECT_FALSE(fs::exists(m_writable / "kdownlist.lst")) << "unsafe names are never recorded";
 
     // A list written by anything else may still name them.
-    std::string list = "../outside.png," + outside.string() + ",sub/x.png,..,inside.png,";
+    std::string list = "../outside.png," + outside.string() +
+                       ",sub/x.png,..,inside.png,qdgames.sav,UserDefault.json,kept.png,kdownlist.lst,";
     vantelo::maskSaveBytes(list);
     apptest::writeFile(m_writable / "kdownlist.lst", list);
     app->checkDownImgFiles();
@@ -173,16 +179,17 @@ TEST_F(AppManagerTest, DownloadListNeverReachesOutsideTheWritableDirectory) {
     EXPECT_TRUE(fs::exists(outside));
     EXPECT_TRUE(fs::exists(nested));
     EXPECT_TRUE(fs::is_directory(m_writable));
-    EXPECT_FALSE(fs::exists(m_writable / "inside.png"));
+    EXPECT_FALSE(fs::exists(m_writable / "downimg" / "inside.png"));
     EXPECT_FALSE(fs::exists(m_writable / "kdownlist.lst"));
+    for (const char* own : {"qdgames.sav", "UserDefault.json", "kept.png"}) EXPECT_TRUE(fs::exists(m_writable / own)) << own;
 }
 
 TEST_F(AppManagerTest, DestructionDeletesThePendingDownloads) {
     AppManager* app = AppManager::sharedAppManager();
-    apptest::writeFile(m_writable / "banner.png", "x");
+    apptest::writeFile(m_writable / "downimg" / "banner.png", "x");
     app->addDownImgFiles("banner.png");
     AppManager::purgeSharedAppManager();
-    EXPECT_FALSE(fs::exists(m_writable / "banner.png"));
+    EXPECT_FALSE(fs::exists(m_writable / "downimg" / "banner.png"));
 }
 
 TEST_F(AppManagerTest, VibrateAsksTheHost) {

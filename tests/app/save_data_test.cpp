@@ -109,27 +109,77 @@ TEST_F(SaveDataTest, FileIsTheMaskedStyledJsonOfTheStatistics) {
     EXPECT_LT(bytes.find("\"m_angcnt\""), bytes.find("\"s_score4\"")) << "members sorted by key";
 }
 
-TEST_F(SaveDataTest, DamagedOrTruncatedFilesLeaveZeros) {
+TEST_F(SaveDataTest, DamagedFilesAreKeptAsideStartFromZerosAndAreToldOnce) {
     SaveData full;
     for (const Stat& s : kStats) (full.*s.set)(9);
     const std::string good = full.toJsonStr();
-    const std::string cases[] = {
-        good.substr(0, good.size() / 2),  // cut mid-write
-        std::string("\x01\x02\xff\xfe garbage", 13),
-        "[1, 2, 3]",
-        "\"text\"",
-        "",
+    std::string goodMasked = good;
+    vantelo::maskSaveBytes(goodMasked);
+    struct Case {
+        const char* name;
+        std::string bytes;  // as they lie on disk
     };
-    for (const std::string& text : cases) {
-        SCOPED_TRACE(text);
-        writeSave(text);
+    auto masked = [](std::string t) {
+        vantelo::maskSaveBytes(t);
+        return t;
+    };
+    std::string flipped = goodMasked;
+    flipped[flipped.find(masked(":"))] ^= 0x40;  // one flipped bit where a member's value begins
+    const Case cases[] = {
+        {"cut mid-write", goodMasked.substr(0, goodMasked.size() / 2)},
+        {"bytes flipped", flipped},
+        {"garbage", masked(std::string("\x01\x02\xff\xfe garbage", 13))},
+        {"array", masked("[1, 2, 3]")},
+        {"text", masked("\"text\"")},
+        {"none of ours", masked("{ \"other\": 1 }")},
+        {"unmasked", good},
+        {"too large", std::string(200 * 1024, ' ')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_host.clearCalls();
+        apptest::writeFile(savePath(), c.bytes);
         AppManager* app = AppManager::sharedAppManager();
         expectAllZero(*app->getSaveData());
+        EXPECT_EQ(apptest::readFile(fs::path(savePath().string() + ".corrupt")), c.bytes);
+        EXPECT_EQ(m_host.countOf("makeToastLong"), 1u);
+        // The next save writes a fresh record and leaves the copy alone.
+        app->getSaveData()->setWin3(1);
+        app->saveSaveData();
+        EXPECT_EQ(apptest::readFile(fs::path(savePath().string() + ".corrupt")), c.bytes);
         AppManager::resetSharedAppManagerForNewRun();
+        fs::remove(fs::path(savePath().string() + ".corrupt"));
     }
-    // Unmasked text is not a save file either.
-    apptest::writeFile(savePath(), good);
-    expectAllZero(*AppManager::sharedAppManager()->getSaveData());
+}
+
+TEST_F(SaveDataTest, ASaveFileThatIsNoFileIsReportedNotThrownAndNeverSavedOver) {
+    fs::create_directories(savePath() / "inside");
+    apptest::writeFile(savePath() / "inside" / "keep", "k");
+    AppManager* app = AppManager::sharedAppManager();
+    expectAllZero(*app->getSaveData());
+    EXPECT_EQ(m_host.countOf("makeToastLong"), 1u);
+    // Kept aside like any damaged record; whatever it held is still there.
+    EXPECT_EQ(apptest::readFile(fs::path(savePath().string() + ".corrupt") / "inside" / "keep"), "k");
+}
+
+TEST_F(SaveDataTest, EmptyFileFromAnInterruptedFirstSaveIsNoDamage) {
+    writeSave("");
+    AppManager* app = AppManager::sharedAppManager();
+    expectAllZero(*app->getSaveData());
+    EXPECT_FALSE(fs::exists(savePath().string() + ".corrupt"));
+    EXPECT_EQ(m_host.countOf("makeToastLong"), 0u);
+}
+
+TEST_F(SaveDataTest, TempFilesOfKilledSavesAreRemovedAtLaunch) {
+    apptest::writeFile(m_writable / "qdgames.sav.a1B2c3", "half");
+    apptest::writeFile(m_writable / "UserDefault.json.Zz9yX8", "half");
+    apptest::writeFile(m_writable / "qdgames.sav.old", "not ours");  // not what a save leaves
+    apptest::writeFile(m_writable / "qdgames.sav.corrupt", "a copy");
+    AppManager::sharedAppManager();
+    EXPECT_FALSE(fs::exists(m_writable / "qdgames.sav.a1B2c3"));
+    EXPECT_FALSE(fs::exists(m_writable / "UserDefault.json.Zz9yX8"));
+    EXPECT_TRUE(fs::exists(m_writable / "qdgames.sav.old"));
+    EXPECT_TRUE(fs::exists(m_writable / "qdgames.sav.corrupt"));
 }
 
 TEST(SaveDataRecordTest, UnparsableTextChangesNothingAndOddMembersReadSafely) {

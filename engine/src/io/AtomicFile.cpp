@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 
@@ -45,6 +48,29 @@ bool writeFileAtomically(const std::string& path, const void* data, size_t size)
     ::close(dfd);
   }
   return true;
+}
+
+size_t removeStaleTempFiles(const std::string& path) {
+  const std::string::size_type slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
+  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  DIR* d = ::opendir(dir.empty() ? "/" : dir.c_str());
+  if (!d) return 0;
+  size_t removed = 0;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    // Exactly what mkstemp makes of "<base>.XXXXXX": six letters or digits after the dot.
+    if (name.size() != base.size() + 7 || name.compare(0, base.size(), base) != 0 || name[base.size()] != '.') continue;
+    bool suffix = true;
+    for (size_t i = base.size() + 1; i < name.size(); ++i)
+      if (!std::isalnum(static_cast<unsigned char>(name[i]))) suffix = false;
+    if (!suffix) continue;
+    const std::string full = (dir.empty() ? "" : dir) + "/" + name;
+    struct stat st;
+    if (::lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(full.c_str()) == 0) ++removed;
+  }
+  ::closedir(d);
+  return removed;
 }
 
 }  // namespace engine

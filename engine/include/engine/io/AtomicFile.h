@@ -13,4 +13,9 @@ namespace engine {
   return writeFileAtomically(path, bytes.data(), bytes.size());
 }
 
+// Removes the temporary files that writes of `path` left behind when the process was killed
+// mid-write ("<name>.XXXXXX" beside it). Call it only while nothing else writes that file (at launch).
+// Returns how many were removed.
+size_t removeStaleTempFiles(const std::string& path);
+
 }  // namespace engine
