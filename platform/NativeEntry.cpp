@@ -1,11 +1,13 @@
 #include "platform/NativeEntry.h"
 
+#include <atomic>
 #include <vector>
 
 #include "app/AppDelegate.h"
 #include "app/AppManager.h"
 #include "engine/core/Application.h"
 #include "engine/core/Director.h"
+#include "engine/core/Log.h"
 #include "engine/render/GLState.h"
 #include "engine/input/GLView.h"
 #include "engine/core/NotificationCenter.h"
@@ -17,7 +19,31 @@ std::vector<SurfaceReloadHook>& reloadHooks() {
   static std::vector<SurfaceReloadHook> hooks;
   return hooks;
 }
-vantelo::AppManager* manager() { return vantelo::AppManager::sharedAppManager(); }
+// The host may call before the launch has made the manager, or after the teardown: the manager is
+// never made here (that would load sounds, strings and the save file on the host's thread).
+// Calls before the launch are kept and handed over when it is done; calls after the teardown are
+// dropped with a line in the log.
+vantelo::AppManager* manager(const char* call) {
+  vantelo::AppManager* app = vantelo::AppManager::existingAppManager();
+  if (!app && vantelo::AppManager::wasPurged()) engine::log("%s: the game has ended; ignored", call);
+  return app;
+}
+
+enum Pending : int { kNone = -1, kOff = 0, kOn = 1 };
+std::atomic<int> g_pendingMute{kNone};
+std::atomic<int> g_pendingCloudReset{kNone};
+
+void applyPendingCalls(vantelo::AppManager* app) {
+  const int mute = g_pendingMute.exchange(kNone);
+  if (mute != kNone) {
+    app->setMusicOn(mute == kOff);
+    app->setSoundOn(mute == kOff);
+  }
+  const int cloud = g_pendingCloudReset.exchange(kNone);
+  if (cloud != kNone) app->setCloudRest(cloud == kOn);
+}
+
+bool beforeLaunch() { return !vantelo::AppManager::existingAppManager() && !vantelo::AppManager::wasPurged(); }
 }  // namespace
 
 int NativeOnLoad(void* javaVM) {
@@ -34,6 +60,7 @@ void NativeSurfaceCreated(int width, int height) {
     engine::createSharedGLView(static_cast<float>(width), static_cast<float>(height));
     auto* app = new vantelo::AppDelegate();
     app->run();
+    if (vantelo::AppManager* manager = vantelo::AppManager::existingAppManager()) applyPendingCalls(manager);
     engine::Director::getInstance()->startAnimation();
     return;
   }
@@ -66,14 +93,18 @@ void NativeShutdown() {
 void NativeContinueGame(bool flag) { continueAndroidAgree = flag; }
 
 void NativeSetSoundMuteOn() {
-  if (vantelo::AppManager* app = manager()) {
+  if (beforeLaunch()) {
+    g_pendingMute = kOn;
+  } else if (vantelo::AppManager* app = manager("NativeSetSoundMuteOn")) {
     app->setMusicOn(false);
     app->setSoundOn(false);
   }
 }
 
 void NativeSetSoundMuteOff() {
-  if (vantelo::AppManager* app = manager()) {
+  if (beforeLaunch()) {
+    g_pendingMute = kOff;
+  } else if (vantelo::AppManager* app = manager("NativeSetSoundMuteOff")) {
     app->setMusicOn(true);
     app->setSoundOn(true);
   }
@@ -81,27 +112,36 @@ void NativeSetSoundMuteOff() {
 
 void NativeSetSoundResume() {
   if (!g_pauseApp) return;
-  if (vantelo::AppManager* app = manager()) app->soundResume();
+  if (vantelo::AppManager* app = manager("NativeSetSoundResume")) app->soundResume();
   g_pauseApp = false;
 }
 
-void NativeGoEnd() { engine::Director::getInstance()->end(); }
+void NativeGoEnd() {
+  if (engine::Director* director = engine::Director::current())
+    director->end();
+  else
+    engine::log("NativeGoEnd: nothing is running; ignored");
+}
 
 void NativeCountryCode(int code) { m_bIsKor = code == 1; }
 
 void NativeSetCloudReset(bool flag) {
-  if (vantelo::AppManager* app = manager()) app->setCloudRest(flag);
+  if (beforeLaunch())
+    g_pendingCloudReset = flag ? kOn : kOff;
+  else if (vantelo::AppManager* app = manager("NativeSetCloudReset"))
+    app->setCloudRest(flag);
 }
 
 bool NativeGetCloudReset() {
-  vantelo::AppManager* app = manager();
+  if (beforeLaunch()) return g_pendingCloudReset.load() == kOn;
+  vantelo::AppManager* app = manager("NativeGetCloudReset");
   return app ? app->getCloudRest() : false;
 }
 
 void NativeSetPause() {
-  vantelo::AppManager* app = manager();
-  if (engine::Director::getInstance()->getRunningScene() && app && app->getMainLayer())
-    app->getMainLayer()->onPause();
+  vantelo::AppManager* app = manager("NativeSetPause");
+  engine::Director* director = engine::Director::current();
+  if (director && director->getRunningScene() && app && app->getMainLayer()) app->getMainLayer()->onPause();
 }
 
 void NativeQdPlayGameMessageEnd(const std::string& message) {

@@ -122,6 +122,9 @@ AppManager* AppManager::sharedAppManager() {
     return s_pSharedAppManager;
 }
 
+AppManager* AppManager::existingAppManager() { return s_pSharedAppManager; }
+bool AppManager::wasPurged() { return s_bAppManagerPurged; }
+
 void AppManager::purgeSharedAppManager() {
     AppManager* app = s_pSharedAppManager;
     s_pSharedAppManager = nullptr;

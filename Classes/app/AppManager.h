@@ -32,6 +32,10 @@ typedef void (engine::Ref::*SvrResponseHandler)(engine::HttpClient*, engine::Htt
 class AppManager : public engine::Ref, public QdPlayGameListener {
 public:
     static AppManager* sharedAppManager();
+    // The manager if the launch made it and the teardown has not purged it; never makes one (the
+    // host's own threads use this: the manager is built on the engine thread, at launch).
+    static AppManager* existingAppManager();
+    static bool wasPurged();
     static void purgeSharedAppManager();
     // Purges and lets the next sharedAppManager() create a manager again, as in a new process
     // (tests run many launches in one process).

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "AppTestEnv.h"
+#include "../utils/OpenSslSeed.h"
 #include "app/JsonText.h"
 #include "app/SaveData.h"
 #include "engine/io/HttpClient.h"
-#include "utils/SeedCipher.h"
 #include "utils/base64.h"
 
 namespace {
@@ -32,21 +32,38 @@ using Clock = std::chrono::steady_clock;
 const char* const kKey = "Tq7xW2mR9bK4vN1s";
 const char* const kIv = "h3J8pL0dF6gZ5cY2";
 
-// The server's side of the envelope, written independently of the client's.
+// The server's side of the envelope, from an independent implementation (OpenSSL's SEED-CBC and
+// base64), so that an envelope both sides of ours got wrong the same way cannot pass.
 std::string seal(const std::string& text, const char* key = kKey) {
-    std::string k = key, iv = kIv;
-    std::vector<char> out(text.size() + 16);
-    const int n = utils::SEED_CBC_PKCS5_ENCRYPT(&k[0], &iv[0], text.data(), static_cast<int>(text.size()), out.data());
-    return base64_encode(reinterpret_cast<const unsigned char*>(out.data()), static_cast<unsigned int>(n));
+    carom_test::OpenSslSeed peer;
+    std::vector<unsigned char> out;
+    if (!peer.ok() || !peer.encrypt(reinterpret_cast<const unsigned char*>(key),
+                                    reinterpret_cast<const unsigned char*>(kIv),
+                                    reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()),
+                                    out))
+        return std::string();
+    std::string b64(4 * ((out.size() + 2) / 3) + 1, '\0');
+    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(&b64[0]), out.data(), static_cast<int>(out.size()));
+    b64.resize(static_cast<size_t>(n));
+    return b64;
 }
 
 std::string unseal(const std::string& body) {
-    std::string bytes = base64_decode(body);
-    if (bytes.empty()) return std::string();
-    std::string k = kKey, iv = kIv;
-    std::vector<char> out(bytes.size());
-    const int n = utils::SEED_CBC_PKCS5_DECRYPT(&k[0], &iv[0], bytes.data(), static_cast<int>(bytes.size()), out.data());
-    return n < 0 ? std::string() : std::string(out.data(), static_cast<size_t>(n));
+    if (body.empty() || body.size() % 4 != 0) return std::string();
+    std::vector<unsigned char> bytes(body.size() / 4 * 3);
+    const int n = EVP_DecodeBlock(bytes.data(), reinterpret_cast<const unsigned char*>(body.data()),
+                                  static_cast<int>(body.size()));
+    if (n < 0) return std::string();
+    // EVP_DecodeBlock keeps the bytes the padding stood for: drop one per '='.
+    size_t len = static_cast<size_t>(n);
+    for (size_t i = body.size(); i > 0 && body[i - 1] == '='; --i) --len;
+    carom_test::OpenSslSeed peer;
+    std::vector<unsigned char> out;
+    if (!peer.ok() || !peer.decrypt(reinterpret_cast<const unsigned char*>(kKey),
+                                    reinterpret_cast<const unsigned char*>(kIv), bytes.data(),
+                                    static_cast<int>(len), out))
+        return std::string();
+    return std::string(out.begin(), out.end());
 }
 
 std::string styled(const Json::Value& v) { return Json::StyledWriter().write(v); }
@@ -296,7 +313,9 @@ TEST_F(GameDataServerTest, RequestCarriesTheBodyWithTimeoutsFromTheNetworkAndKee
             succeeded = r && r->succeeded;
             body = r ? r->body : "";
             refsInHandler = getReferenceCount();
+            thread = std::this_thread::get_id();
         }
+        std::thread::id thread;
         int calls = 0;
         bool succeeded = false;
         unsigned refsInHandler = 0;
@@ -317,6 +336,7 @@ TEST_F(GameDataServerTest, RequestCarriesTheBodyWithTimeoutsFromTheNetworkAndKee
         EXPECT_TRUE(probe->succeeded);
         EXPECT_EQ(probe->body, "pong");
         EXPECT_EQ(probe->refsInHandler, 2u);
+        EXPECT_EQ(probe->thread, std::this_thread::get_id()) << "completions run on the engine thread";
         EXPECT_EQ(probe->getReferenceCount(), 1u);
         EXPECT_EQ(server.bodies(), std::vector<std::string>{std::string("ping\0!", 6)});
         probe->release();

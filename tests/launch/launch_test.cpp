@@ -99,8 +99,13 @@ TEST_F(LaunchTest, ScreenAndLanguageChooseTheResourceDirectories) {
   for (const Case& c : cases) {
     m_host.setLanguage(c.language);
     // Korean launches stop at the agreement screen unless accepted; accept so all take one road.
-    engine::UserDefault((m_dir / "data/UserDefault.json").string());
+    {
+      engine::UserDefault ud((m_dir / "data/UserDefault.json").string());
+      ud.setBoolForKey("agree", true);
+      ASSERT_TRUE(ud.flush());
+    }
     launch(c.width, c.height);
+    EXPECT_NE(NativeFirstSceneName(), "AgreeScene") << c.language;
     const auto& paths = engine::FileUtils::getInstance()->getSearchPaths();
     ASSERT_EQ(paths.size(), 2u) << c.language;
     EXPECT_EQ(paths[0], "gfx/pool/small/") << c.width << "x" << c.height;
@@ -215,6 +220,41 @@ TEST_F(LaunchTest, PauseReachesOnlyARegisteredMainLayerOfARunningScene) {
   NativeEnterForeground();
   EXPECT_EQ(probe->resumes, 1);
   app->setMainLayer(nullptr);
+}
+
+TEST_F(LaunchTest, HostCallsBeforeTheLaunchWaitForItAndAfterTheTeardownAreDropped) {
+  // Before the launch: nothing of the game may be built on the host's thread.
+  NativeSetSoundMuteOn();
+  NativeSetCloudReset(true);
+  EXPECT_TRUE(NativeGetCloudReset());
+  NativeSetPause();
+  NativeSetSoundResume();
+  NativeGoEnd();
+  EXPECT_EQ(AppManager::existingAppManager(), nullptr);
+  EXPECT_EQ(engine::Director::current(), nullptr);
+  EXPECT_FALSE(fs::exists(m_dir / "data/UserDefault.json"));
+
+  // The launch takes them over.
+  launch(480, 800);
+  AppManager* app = AppManager::existingAppManager();
+  ASSERT_NE(app, nullptr);
+  EXPECT_FALSE(app->getMusicOn());
+  EXPECT_FALSE(app->getSoundOn());
+  EXPECT_TRUE(app->getCloudRest());
+
+  // After the teardown the calls change nothing and say so.
+  NativeShutdown();  // the fixture's quit() finishes the process end
+  {
+    engine::LogCapture log;
+    NativeSetSoundMuteOff();
+    NativeSetCloudReset(false);
+    EXPECT_FALSE(NativeGetCloudReset());
+    EXPECT_TRUE(log.contains("NativeSetCloudReset: the game has ended; ignored")) << log.text();
+  }
+  EXPECT_EQ(AppManager::existingAppManager(), nullptr);
+  engine::UserDefault stored((m_dir / "data/UserDefault.json").string());
+  EXPECT_TRUE(stored.getBoolForKey("clorest", false));
+  EXPECT_FALSE(stored.getBoolForKey("music_on", true));
 }
 
 TEST_F(LaunchTest, HostSettingsEntryPoints) {
