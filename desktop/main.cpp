@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -124,8 +125,14 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  const std::string root = resourceRoot(opt);
+  std::error_code ec;
+  if (!std::filesystem::is_directory(root, ec)) {
+    std::fprintf(stderr, "ferrolin: no resource root at %s (./run builds it; or pass --resources DIR)\n", root.c_str());
+    return 1;
+  }
   engine::FileUtils* files = engine::FileUtils::getInstance();
-  files->setResourceRoot(resourceRoot(opt));
+  files->setResourceRoot(root);
   files->setWritablePath(writableDir(opt));
 
   DesktopHost host(opt.language, opt.country);

@@ -242,7 +242,11 @@ QdLayer* AppManager::getMainLayer() const { return m_pMainLayer; }
 bool AppManager::soundLoad() {
     if (m_pSoundDict && !m_pSoundDict->empty()) return true;
     engine::Dictionary* dict = engine::Dictionary::createWithContentsOfFile(kSoundCatalogue);
-    if (!dict) return false;
+    if (!dict) {
+        engine::log("AppManager: no sound catalogue %s under the resource root %s: the game plays no sound effects",
+                    kSoundCatalogue, engine::FileUtils::getInstance()->getResourceRoot().c_str());
+        return false;
+    }
     if (!m_pSoundDict) m_pSoundDict = new std::map<std::string, std::string>();
     m_pSoundDict->clear();
     for (const std::string& name : dict->allKeys()) {
@@ -320,7 +324,11 @@ bool AppManager::stringLoad() {
     if (m_pStringDict && !m_pStringDict->empty()) return true;
     const std::string file = stringFileForLanguage(VarList::getInstance()->getSVR_VAR_Language());
     engine::Dictionary* dict = engine::Dictionary::createWithContentsOfFile(file);
-    if (!dict) return false;
+    if (!dict) {
+        engine::log("AppManager: no string table %s under the resource root %s: the game shows no texts", file.c_str(),
+                    engine::FileUtils::getInstance()->getResourceRoot().c_str());
+        return false;
+    }
     auto* table = new std::map<std::string, std::string>();
     for (const std::string& key : dict->allKeys()) {
         const engine::PlistValue* v = dict->objectForKey(key);

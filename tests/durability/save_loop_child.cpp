@@ -1,0 +1,34 @@
+// The child of the kill test: starts like the game (the manager's launch), then saves the statistics
+// and the settings in a loop, each time with the next number, until it is killed.
+#include <cstdio>
+#include <string>
+
+#include "app/AppManager.h"
+#include "app/SaveData.h"
+#include "engine/core/Director.h"
+#include "engine/core/Log.h"
+#include "engine/io/FileUtils.h"
+#include "engine/io/UserDefault.h"
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: save_loop_child RESOURCE_ROOT WRITABLE_DIR\n");
+    return 2;
+  }
+  engine::setLogSink([](const std::string&) {});
+  engine::FileUtils* files = engine::FileUtils::getInstance();
+  files->setResourceRoot(argv[1]);
+  files->setWritablePath(argv[2]);
+  vantelo::AppManager* app = vantelo::AppManager::sharedAppManager();
+  engine::UserDefault* settings = engine::UserDefault::getInstance();
+  int n = settings->getIntegerForKey("plcnt", 0);
+  std::printf("ready\n");
+  std::fflush(stdout);
+  for (;;) {
+    ++n;
+    app->getSaveData()->setWin3(n);
+    app->saveSaveData();
+    settings->setIntegerForKey("plcnt", n);
+    if (!settings->flush()) return 1;
+  }
+}
