@@ -95,6 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
         AimCase{"Miss", b2Vec2(1, 2), 0.6f, 0.11f, 0.0f, false},
         AimCase{"Behind", b2Vec2(1, 2), -0.6f, 0.0f, 0.0f, false},
         AimCase{"BehindAtTheSide", b2Vec2(1, 2), -0.01f, 0.05f, 0.0f, false},
+        AimCase{"BehindAtTheRightSide", b2Vec2(1, 2), -0.01f, -0.05f, 0.0f, false},
         AimCase{"VerticalCentreOn", b2Vec2(0, 1), 0.6f, 0.0f, D, true},
         AimCase{"VerticalLeft", b2Vec2(0, 1), 0.6f, 0.05f, -0.054903705f, true},
         AimCase{"VerticalDown", b2Vec2(0, -1), 0.6f, -0.05f, 0.054903705f, true},

@@ -241,10 +241,13 @@ TEST_F(JsonKey, EnvironmentAndSettingOverrideIt) {
 }
 
 TEST_F(JsonKey, IgnoresValuesOfTheWrongLength) {
-    setenv("FERROLIN_JSON_KEY", "short", 1);
-    EXPECT_EQ(utils::jsonCipherKey(), "5830167249958316");
-    EXPECT_FALSE(utils::setJsonCipherKey("0123456789abcdefX"));
-    EXPECT_EQ(utils::jsonCipherKey(), "5830167249958316");
+    for (const char* bad : {"short", "0123456789abcde", "0123456789abcdefX", "0123456789abcdef0123456789abcdef"}) {
+        SCOPED_TRACE(bad);
+        setenv("FERROLIN_JSON_KEY", bad, 1);
+        EXPECT_EQ(utils::jsonCipherKey(), "5830167249958316");
+        EXPECT_FALSE(utils::setJsonCipherKey(bad));
+        EXPECT_EQ(utils::jsonCipherKey(), "5830167249958316");
+    }
 }
 
 }  // namespace

@@ -89,6 +89,28 @@ TEST(UThread, CloseStopsALoopingBody) {
     EXPECT_EQ(spinner.m_nLoops, loops);
 }
 
+TEST(UThread, AnOwnedThreadStartsAgainAfterClose) {
+    Spinner spinner;
+    spinner.m_bAutoDelete = false;
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        const int before = spinner.m_nLoops;
+        ASSERT_TRUE(spinner.StartThread());
+        EXPECT_TRUE(spinner.IsRunning());
+        while (spinner.m_nLoops < before + 3) UThread::ThreadSleep(1);
+        spinner.Close();
+        EXPECT_FALSE(spinner.IsRunning());
+    }
+}
+
+TEST(UThread, ThreadSleepWaitsAtLeastTheMillisecondsAsked) {
+    for (int ms : {1, 25}) {
+        const auto start = std::chrono::steady_clock::now();
+        UThread::ThreadSleep(ms);
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(ms)) << ms;
+    }
+}
+
 TEST(UThread, CloseOnANeverStartedThreadDoesNothing) {
     Probe probe(nullptr, nullptr);
     probe.m_bAutoDelete = false;
