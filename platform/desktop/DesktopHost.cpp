@@ -1,5 +1,9 @@
 #include "platform/desktop/DesktopHost.h"
 
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <sys/socket.h>
+
 #include <cctype>
 #include <cstdlib>
 
@@ -48,4 +52,23 @@ void DesktopHost::goUpdate(int store, const std::string& appId) {
 }
 void DesktopHost::goMarketApp(int store, const std::string& appId) {
   engine::log("link: store %d page of %s", store, appId.c_str());
+}
+
+bool DesktopHost::hasNetwork(const struct ifaddrs* interfaces) {
+  for (const ifaddrs* i = interfaces; i; i = i->ifa_next) {
+    if (!i->ifa_addr) continue;
+    const int family = i->ifa_addr->sa_family;
+    if (family != AF_INET && family != AF_INET6) continue;
+    const unsigned flags = i->ifa_flags;
+    if ((flags & IFF_UP) && (flags & IFF_RUNNING) && !(flags & IFF_LOOPBACK)) return true;
+  }
+  return false;
+}
+
+bool DesktopHost::checkNet() {
+  ifaddrs* list = nullptr;
+  if (getifaddrs(&list) != 0) return false;
+  const bool net = hasNetwork(list);
+  freeifaddrs(list);
+  return net;
 }

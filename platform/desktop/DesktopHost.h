@@ -15,7 +15,8 @@ class DesktopHost : public HostBridge {
   void openUrl(const std::string& url) override;
   void goUpdate(int store, const std::string& appId) override;
   void goMarketApp(int store, const std::string& appId) override;
-  bool checkNet() override { return false; }
+  // A network is there when an interface other than loopback is up, running and has an address.
+  bool checkNet() override;
   std::string getCountry() override { return m_strCountry; }
   std::string getLanguage() override { return m_strLanguage; }
   std::string getDeviceId() override { return "desktop"; }
@@ -24,6 +25,8 @@ class DesktopHost : public HostBridge {
 
   // "ko_KR.UTF-8" -> language "ko", country "KR"; "C" or "POSIX" give "en" and "".
   static void parseLocale(const std::string& locale, std::string& language, std::string& country);
+  // The network test over a list of interfaces (getifaddrs' list).
+  static bool hasNetwork(const struct ifaddrs* interfaces);
 
  private:
   std::string m_strLanguage;
