@@ -20,6 +20,7 @@
 #include "engine/io/HttpClient.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/render/Label.h"
 #include "pool/Logo.h"
 #include "ui/QdLayer.h"
 #include "utils/utils.h"
@@ -76,6 +77,15 @@ const char* languageDirectoryFor(const std::string& language) {
   return layout::kDefaultLanguageFolder;
 }
 
+namespace {
+// The language of the texts the labels show: the device's, with a plain "zh" (which reads the
+// traditional table) as Taiwan's.
+std::string textLanguageFor(const std::string& language) {
+  if (language.size() == 2 && startsWithNoCase(language, "zh", 2)) return "zh_TW";
+  return language;
+}
+}  // namespace
+
 AppDelegate::AppDelegate() {
   continueAndroidAgree = false;
   g_pauseApp = false;
@@ -121,6 +131,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
   const std::string language = VarList::getInstance()->getSVR_VAR_Language();
   files->addSearchPath(languageDirectoryFor(language));
+  engine::Label::setTextLanguage(textLanguageFor(language));
 
   director->setDisplayStats(false);
   director->setAnimationInterval(1.0 / 60.0);

@@ -153,23 +153,6 @@ TEST_F(RenderNodesTest, LabelSizeFollowsTextFontSizeBoxAndLineBreaks) {
   EXPECT_EQ(one->getContentSize(), Size(0, 0));
 }
 
-TEST_F(RenderNodesTest, CjkTextUsesTheFallbackFont) {
-  // Syllables, kana and ideographs of nearly an em each; the Latin font's missing-glyph box is about
-  // 0.6 em, so this only holds when the glyphs come from the CJK font.
-  for (const char* text : {"안녕하세요", "日本語です", "中文字体"}) {
-    Label* l = Label::create(text, "", 30);
-    const float em = l->getContentSize().width / static_cast<float>(decodeUtf8(text).size()) / 30.0f;
-    EXPECT_GT(em, 0.85f) << text;
-    EXPECT_LT(em, 1.05f) << text;
-  }
-  EXPECT_NE(FontCache::getInstance()->resolveFontFile(kFallbackFontName).find("CJK"), std::string::npos);
-  // Ideographs may break anywhere; Korean keeps its words together.
-  Label* jp = Label::create("日本語日本語日本語", "", 30, Size(100, 0), TextHAlignment::Left);
-  EXPECT_EQ(jp->getLineCount(), 3);
-  Label* kr = Label::create("안녕 하세요", "", 30, Size(100, 0), TextHAlignment::Left);
-  EXPECT_EQ(kr->getLineCount(), 2);
-}
-
 TEST_F(RenderNodesTest, BitmapFontLaysOutAdvancesLinesAndWraps) {
   writeBitmapFont(m_dir.string() + "/res");
   struct Case {

@@ -20,6 +20,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/io/UserDefault.h"
+#include "engine/render/Label.h"
 #include "platform/NativeEntry.h"
 #include "platform/RecordingHost.h"
 #include "ui/QdLayer.h"
@@ -114,6 +115,24 @@ TEST_F(LaunchTest, ScreenAndLanguageChooseTheResourceDirectories) {
     EXPECT_EQ(engine::Director::getInstance()->getOpenGLView()->getDesignResolutionSize(), engine::Size(480, 800));
     EXPECT_FALSE(engine::Director::getInstance()->isDisplayStats());
     EXPECT_DOUBLE_EQ(engine::Director::getInstance()->getAnimationInterval(), 1.0 / 60.0);
+    quit();
+  }
+}
+
+TEST_F(LaunchTest, LabelsTakeTheDeviceLanguage) {
+  // The language picks the regional form of shared ideographs; plain "zh" reads the traditional
+  // table, so its labels are drawn as in Taiwan.
+  struct Case {
+    const char* language;
+    const char* textLanguage;
+  } cases[] = {
+      {"en", "en"}, {"ja", "ja"}, {"ko_KR", "ko_KR"}, {"zh_CN", "zh_CN"}, {"zh", "zh_TW"}, {"ZH", "zh_TW"},
+      {"zh_TW", "zh_TW"}, {"th", "th"},
+  };
+  for (const Case& c : cases) {
+    m_host.setLanguage(c.language);
+    launch(480, 800);
+    EXPECT_EQ(engine::Label::getTextLanguage(), c.textLanguage) << c.language;
     quit();
   }
 }

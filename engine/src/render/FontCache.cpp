@@ -1,18 +1,21 @@
 #include "render/FontCache.h"
 
 #include <fontconfig/fontconfig.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 
-#include "engine/io/FileUtils.h"
+#include <pango/pangofc-fontmap.h>
+#include <pango/pangoft2.h>
+
 #include "engine/core/Log.h"
+#include "engine/io/FileUtils.h"
+#include "engine/render/Label.h"
 
 namespace engine {
 
@@ -40,8 +43,10 @@ std::vector<char32_t> decodeUtf8(const std::string& text) {
     }
     bool ok = len > 0 && i + len <= n;
     for (int k = 1; ok && k < len; ++k) {
-      if ((s[i + k] & 0xC0) != 0x80) ok = false;
-      else cp = (cp << 6) | (s[i + k] & 0x3F);
+      if ((s[i + k] & 0xC0) != 0x80)
+        ok = false;
+      else
+        cp = (cp << 6) | (s[i + k] & 0x3F);
     }
     // Overlong forms, surrogates and values past Unicode are not characters.
     static const char32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
@@ -61,87 +66,180 @@ namespace {
 
 FontCache* g_cache = nullptr;
 
-bool isBreakAnywhere(char32_t c) {
-  return (c >= 0x2E80 && c <= 0x9FFF) ||   // CJK radicals, kana, ideographs
-         (c >= 0xF900 && c <= 0xFAFF) ||   // compatibility ideographs
-         (c >= 0xFF00 && c <= 0xFFEF) ||   // full-width forms
-         (c >= 0x20000 && c <= 0x2FFFF);   // supplementary ideographs
+bool isFontFile(const std::string& name) {
+  static const char* const kSuffixes[] = {".ttf", ".otf", ".ttc"};
+  for (const char* suffix : kSuffixes) {
+    const size_t n = std::strlen(suffix);
+    if (name.size() <= n) continue;
+    bool same = true;
+    for (size_t i = 0; i < n && same; ++i)
+      same = std::tolower(static_cast<unsigned char>(name[name.size() - n + i])) == suffix[i];
+    if (same) return true;
+  }
+  return false;
 }
 
-bool isSpace(char32_t c) { return c == ' ' || c == '\t' || c == 0x3000; }
-
-bool endsWith(const std::string& s, const char* suffix) {
-  const size_t n = std::strlen(suffix);
-  if (s.size() < n) return false;
-  for (size_t i = 0; i < n; ++i)
-    if (std::tolower(static_cast<unsigned char>(s[s.size() - n + i])) != suffix[i]) return false;
-  return true;
+// Pango takes valid UTF-8 only: malformed bytes become U+FFFD (as the bitmap-font labels read
+// them) and NUL characters are dropped.
+std::string validUtf8(const std::string& text) {
+  bool plain = true;
+  for (unsigned char c : text) plain = plain && c != 0 && c < 0x80;
+  if (plain) return text;
+  std::string out;
+  out.reserve(text.size());
+  for (char32_t cp : decodeUtf8(text)) {
+    if (cp == 0) continue;
+    char buf[6];
+    const int n = g_unichar_to_utf8(static_cast<gunichar>(cp), buf);
+    out.append(buf, static_cast<size_t>(n));
+  }
+  return out;
 }
 
-struct Glyph {
-  int face = -1;
-  int advance = 0;  // pixels
-  int left = 0, top = 0, width = 0, height = 0;
-  size_t offset = 0;  // into the coverage store
-  char32_t cp = 0;
+bool isHangul(gunichar c) {
+  return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F) || (c >= 0xA960 && c <= 0xA97F) ||
+         (c >= 0xAC00 && c <= 0xD7FF);
+}
+
+struct ByteRange {
+  guint begin, end;
 };
+
+// Runs of two or more Hangul characters, as byte ranges of the text.
+std::vector<ByteRange> hangulRuns(const std::string& text) {
+  std::vector<ByteRange> runs;
+  const char* const begin = text.c_str();
+  const char* const end = begin + text.size();
+  const char* run = nullptr;
+  for (const char* p = begin;; p = g_utf8_next_char(p)) {
+    const bool hangul = p < end && isHangul(g_utf8_get_char(p));
+    if (hangul && !run) run = p;
+    if (!hangul && run) {
+      if (g_utf8_strlen(run, p - run) > 1)
+        runs.push_back({static_cast<guint>(run - begin), static_cast<guint>(p - begin)});
+      run = nullptr;
+    }
+    if (p >= end) break;
+  }
+  return runs;
+}
+
+void keepTogether(PangoLayout* layout, const std::vector<ByteRange>& ranges) {
+  PangoAttrList* attrs = pango_attr_list_new();
+  for (const ByteRange& r : ranges) {
+    PangoAttribute* keep = pango_attr_allow_breaks_new(FALSE);
+    keep->start_index = r.begin;
+    keep->end_index = r.end;
+    pango_attr_list_insert(attrs, keep);
+  }
+  pango_layout_set_attributes(layout, attrs);
+  pango_attr_list_unref(attrs);
+}
+
+// Korean breaks lines between words, at the spaces, where Unicode's rules would allow a break
+// between any two syllables: each run of Hangul stays on one line, unless it is wider than a line
+// and has to break inside.
+void keepHangulWordsTogether(PangoLayout* layout, const std::string& text, int boxWidth) {
+  if (boxWidth <= 0) return;
+  const std::vector<ByteRange> runs = hangulRuns(text);
+  if (runs.empty()) return;
+  keepTogether(layout, runs);
+  std::vector<ByteRange> fitting;
+  for (const ByteRange& r : runs) {
+    int line = 0, left = 0, right = 0;
+    pango_layout_index_to_line_x(layout, static_cast<int>(r.begin), FALSE, &line, &left);
+    const auto last = static_cast<int>(g_utf8_prev_char(text.c_str() + r.end) - text.c_str());
+    pango_layout_index_to_line_x(layout, last, TRUE, &line, &right);
+    if (std::abs(right - left) <= boxWidth * PANGO_SCALE) fitting.push_back(r);
+  }
+  if (fitting.size() != runs.size()) keepTogether(layout, fitting);
+}
+
+template <class T>
+struct GUnref {
+  void operator()(T* p) const {
+    if (p) g_object_unref(p);
+  }
+};
+template <class T>
+using GPtr = std::unique_ptr<T, GUnref<T>>;
 
 }  // namespace
 
 struct FontCache::Impl {
-  FT_Library library = nullptr;
-  std::map<std::string, FT_Face> faces;  // by "path#index"
-  std::map<std::string, std::pair<std::string, int>> resolved;
+  GPtr<PangoFontMap> fontMap;
+  GPtr<PangoContext> context;
+  std::map<std::string, std::string> fileFamilies;  // font file path -> its family ("" unusable)
+  std::set<std::string> missingFiles;               // names reported once as not found
 
-  ~Impl() {
-    for (auto& kv : faces) FT_Done_Face(kv.second);
-    if (library) FT_Done_FreeType(library);
-  }
-
-  std::pair<std::string, int> matchFamily(const std::string& family) {
-    auto it = resolved.find(family);
-    if (it != resolved.end()) return it->second;
-    std::pair<std::string, int> result{"", 0};
-    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(family.c_str()));
-    if (pat) {
-      FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-      FcDefaultSubstitute(pat);
-      FcResult res = FcResultNoMatch;
-      FcPattern* match = FcFontMatch(nullptr, pat, &res);
-      if (match) {
-        FcChar8* file = nullptr;
-        int index = 0;
-        if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
-          result.first = reinterpret_cast<const char*>(file);
-        if (FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch) result.second = index;
-        FcPatternDestroy(match);
-      }
+  // The family of a font file among the resources, added to fontconfig's fonts the first time.
+  std::string fileFamily(const std::string& name) {
+    const std::string path = FileUtils::getInstance()->fullPathForFilename(name);
+    if (path.empty()) {
+      if (missingFiles.insert(name).second) log("FontCache: no font file %s", name.c_str());
+      return "";
+    }
+    auto it = fileFamilies.find(path);
+    if (it != fileFamilies.end()) return it->second;
+    std::string family;
+    int faces = 0;
+    if (FcPattern* pat = FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(path.c_str()), 0, nullptr, &faces)) {
+      FcChar8* fam = nullptr;
+      if (FcPatternGetString(pat, FC_FAMILY, 0, &fam) == FcResultMatch && fam)
+        family = reinterpret_cast<const char*>(fam);
       FcPatternDestroy(pat);
     }
-    resolved[family] = result;
-    return result;
+    PangoFcFontMap* fc = PANGO_FC_FONT_MAP(fontMap.get());
+    if (!family.empty() &&
+        FcConfigAppFontAddFile(pango_fc_font_map_get_config(fc), reinterpret_cast<const FcChar8*>(path.c_str()))) {
+      pango_fc_font_map_config_changed(fc);
+    } else {
+      log("FontCache: cannot load font file %s", path.c_str());
+      family.clear();
+    }
+    fileFamilies[path] = family;
+    return family;
   }
 
-  std::pair<std::string, int> resolve(const std::string& name) {
-    if (!name.empty() && (endsWith(name, ".ttf") || endsWith(name, ".otf") || endsWith(name, ".ttc"))) {
-      const std::string path = FileUtils::getInstance()->fullPathForFilename(name);
-      if (!path.empty()) return {path, 0};
-    }
-    return matchFamily(name.empty() ? kDefaultFontName : name);
+  std::string family(const std::string& fontName) {
+    if (fontName.empty()) return kDefaultFontName;
+    if (!isFontFile(fontName)) return fontName;
+    const std::string f = fileFamily(fontName);
+    return f.empty() ? kDefaultFontName : f;
   }
 
-  FT_Face open(const std::pair<std::string, int>& file) {
-    if (file.first.empty()) return nullptr;
-    const std::string key = file.first + "#" + std::to_string(file.second);
-    auto it = faces.find(key);
-    if (it != faces.end()) return it->second;
-    FT_Face face = nullptr;
-    if (FT_New_Face(library, file.first.c_str(), file.second, &face) != 0) {
-      log("FontCache: cannot open font %s", file.first.c_str());
-      face = nullptr;
+  // The C locale says nothing of a language, and Pango would then take it for one that writes
+  // every script, so that no script chose its own language's fonts (Hangul would get the Japanese
+  // face of the CJK fonts): text in it is taken as English.
+  static PangoLanguage* language(const std::string& code) {
+    if (!code.empty()) return pango_language_from_string(code.c_str());
+    PangoLanguage* system = pango_language_get_default();
+    const std::string name = pango_language_to_string(system);
+    return name == "c" || name == "posix" ? pango_language_from_string("en") : system;
+  }
+
+  GPtr<PangoLayout> layout(const std::string& text, const TextStyle& style) {
+    pango_context_set_language(context.get(), language(style.language));
+    GPtr<PangoLayout> l(pango_layout_new(context.get()));
+    // The named family first, then the default one; fontconfig finds the rest per character.
+    PangoFontDescription* desc = pango_font_description_new();
+    std::string families = family(style.fontName);
+    if (families != kDefaultFontName) families += std::string(",") + kDefaultFontName;
+    pango_font_description_set_family(desc, families.c_str());
+    pango_font_description_set_absolute_size(desc, std::max(1.0f, style.pixelSize) * PANGO_SCALE);
+    pango_layout_set_font_description(l.get(), desc);
+    pango_font_description_free(desc);
+    if (style.boxWidth > 0) {
+      pango_layout_set_width(l.get(), style.boxWidth * PANGO_SCALE);
+      pango_layout_set_wrap(l.get(), PANGO_WRAP_WORD_CHAR);  // words, and inside a word too long for a line
     }
-    faces[key] = face;
-    return face;
+    pango_layout_set_alignment(l.get(), style.hAlign == TextHAlignment::Center  ? PANGO_ALIGN_CENTER
+                                        : style.hAlign == TextHAlignment::Right ? PANGO_ALIGN_RIGHT
+                                                                                : PANGO_ALIGN_LEFT);
+    const std::string valid = validUtf8(text);
+    pango_layout_set_text(l.get(), valid.data(), static_cast<int>(valid.size()));
+    keepHangulWordsTogether(l.get(), valid, style.boxWidth);
+    return l;
   }
 };
 
@@ -156,129 +254,47 @@ void FontCache::destroyInstance() {
 }
 
 FontCache::FontCache() : m_impl(std::make_unique<Impl>()) {
-  if (FT_Init_FreeType(&m_impl->library) != 0) {
-    log("FontCache: FreeType does not start");
-    m_impl->library = nullptr;
-  }
   FcInit();
+  m_impl->fontMap.reset(pango_ft2_font_map_new());
+  // The process's fontconfig set-up, so that font files added from the resources reach Pango.
+  pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(m_impl->fontMap.get()), FcConfigGetCurrent());
+  m_impl->context.reset(pango_font_map_create_context(m_impl->fontMap.get()));
 }
 
 FontCache::~FontCache() = default;
 
-std::string FontCache::resolveFontFile(const std::string& fontName, int* faceIndex) {
-  auto r = m_impl->resolve(fontName);
-  if (faceIndex) *faceIndex = r.second;
-  return r.first;
-}
+std::string FontCache::familyFor(const std::string& fontName) { return m_impl->family(fontName); }
 
 bool FontCache::render(const std::string& text, const TextStyle& style, TextBitmap& out) {
   out = TextBitmap();
-  if (!m_impl->library) return false;
-  FT_Face faces[2] = {m_impl->open(m_impl->resolve(style.fontName)),
-                      m_impl->open(m_impl->matchFamily(kFallbackFontName))};
-  if (!faces[0]) faces[0] = m_impl->open(m_impl->matchFamily(kDefaultFontName));
-  if (!faces[0]) return false;
-  const FT_UInt px = static_cast<FT_UInt>(std::max(1.0f, std::round(style.pixelSize)));
-  for (FT_Face f : faces)
-    if (f) FT_Set_Pixel_Sizes(f, 0, px);
+  GPtr<PangoLayout> layout = m_impl->layout(text, style);
 
-  // Load every glyph once: advance, placement and coverage.
-  const std::vector<char32_t> cps = decodeUtf8(text);
-  std::vector<Glyph> glyphs(cps.size());
-  std::vector<uint8_t> store;
-  bool used[2] = {false, false};
-  for (size_t i = 0; i < cps.size(); ++i) {
-    Glyph& g = glyphs[i];
-    g.cp = cps[i];
-    if (g.cp == '\n' || g.cp == '\r') continue;
-    const char32_t cp = g.cp == '\t' ? ' ' : g.cp;
-    int fi = 0;
-    FT_UInt index = FT_Get_Char_Index(faces[0], cp);
-    if (index == 0 && faces[1]) {
-      const FT_UInt alt = FT_Get_Char_Index(faces[1], cp);
-      if (alt != 0) {
-        fi = 1;
-        index = alt;
-      }
-    }
-    FT_Face face = faces[fi];
-    if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) != 0) continue;
-    used[fi] = true;
-    const FT_GlyphSlot slot = face->glyph;
-    g.face = fi;
-    g.advance = static_cast<int>((slot->advance.x + 32) >> 6);
-    g.left = slot->bitmap_left;
-    g.top = slot->bitmap_top;
-    g.width = static_cast<int>(slot->bitmap.width);
-    g.height = static_cast<int>(slot->bitmap.rows);
-    g.offset = store.size();
-    store.resize(store.size() + static_cast<size_t>(g.width) * g.height);
-    for (int r = 0; r < g.height; ++r) {
-      const unsigned char* src = slot->bitmap.buffer + r * slot->bitmap.pitch;
-      std::memcpy(&store[g.offset + static_cast<size_t>(r) * g.width], src, static_cast<size_t>(g.width));
-    }
-  }
-
-  // Line metrics from the fonts in use (the primary one even for an empty text).
-  used[0] = used[0] || !used[1];
-  int ascender = 0, descender = 0, lineHeight = 0;
-  for (int f = 0; f < 2; ++f) {
-    if (!used[f] || !faces[f]) continue;
-    const FT_Size_Metrics& m = faces[f]->size->metrics;
-    ascender = std::max(ascender, static_cast<int>((m.ascender + 63) >> 6));
-    descender = std::max(descender, static_cast<int>((-m.descender + 63) >> 6));
-    lineHeight = std::max(lineHeight, static_cast<int>((m.height + 63) >> 6));
-  }
-  lineHeight = std::max(lineHeight, ascender + descender);
-
-  // Break into lines: explicit breaks, then word wrap inside the box.
-  struct Line {
-    size_t begin, end;  // glyph range, trailing spaces excluded
-    int width;
+  // Each line on whole pixels: its height rounded up, its baseline rounded, so that the lines of a
+  // text stack exactly and glyphs sit on pixel rows.
+  struct Placed {
+    PangoLayoutLine* line;
+    int x;         // pen start, Pango units across the layout
+    int baseline;  // pixels from the top of the text
   };
-  std::vector<Line> lines;
-  const int box = style.boxWidth;
-  auto widthOf = [&](size_t b, size_t e) {
-    int w = 0;
-    for (size_t i = b; i < e; ++i) w += glyphs[i].advance;
-    return w;
-  };
-  auto pushLine = [&](size_t b, size_t e) {
-    while (e > b && isSpace(glyphs[e - 1].cp)) --e;
-    lines.push_back({b, e, widthOf(b, e)});
-  };
-  size_t start = 0;
-  while (start <= glyphs.size()) {
-    size_t end = start;
-    while (end < glyphs.size() && glyphs[end].cp != '\n') ++end;
-    // Paragraph [start, end).
-    size_t lineBegin = start;
-    int width = 0;
-    size_t lastBreak = SIZE_MAX;  // glyph index where the next line would start
-    for (size_t i = start; i < end; ++i) {
-      const Glyph& g = glyphs[i];
-      if (g.cp == '\r') continue;
-      if (box > 0 && width + g.advance > box && i > lineBegin && !isSpace(g.cp)) {
-        size_t next = lastBreak != SIZE_MAX && lastBreak > lineBegin ? lastBreak : i;
-        pushLine(lineBegin, next);
-        while (next < end && isSpace(glyphs[next].cp)) ++next;
-        lineBegin = next;
-        lastBreak = SIZE_MAX;
-        width = widthOf(lineBegin, i);
-      }
-      width += g.advance;
-      if (isSpace(g.cp)) lastBreak = i + 1;
-      else if (isBreakAnywhere(g.cp)) lastBreak = i + 1;
-      if (i + 1 < end && isBreakAnywhere(glyphs[i + 1].cp) && !isSpace(g.cp)) lastBreak = i + 1;
-    }
-    pushLine(lineBegin, end);
-    start = end + 1;
-  }
+  std::vector<Placed> lines;
+  int textHeight = 0;
+  PangoLayoutIter* it = pango_layout_get_iter(layout.get());
+  do {
+    PangoLayoutLine* line = pango_layout_iter_get_line_readonly(it);
+    PangoRectangle placed, own;
+    pango_layout_iter_get_line_extents(it, nullptr, &placed);
+    pango_layout_line_get_extents(line, nullptr, &own);
+    const int ascent = PANGO_PIXELS(pango_layout_iter_get_baseline(it) - placed.y);
+    lines.push_back({line, placed.x - own.x, textHeight + ascent});
+    textHeight += PANGO_PIXELS_CEIL(placed.height);
+  } while (pango_layout_iter_next_line(it));
+  pango_layout_iter_free(it);
+  if (textHeight <= 0) return false;  // not even an empty line: no font at all
 
-  int textWidth = 0;
-  for (const Line& l : lines) textWidth = std::max(textWidth, l.width);
-  const int textHeight = static_cast<int>(lines.size()) * lineHeight;
-  out.width = box > 0 ? box : textWidth;
+  PangoRectangle logical;
+  pango_layout_get_extents(layout.get(), nullptr, &logical);
+  pango_extents_to_pixels(&logical, nullptr);
+  out.width = style.boxWidth > 0 ? style.boxWidth : logical.width;
   out.height = style.boxHeight > 0 ? style.boxHeight : textHeight;
   out.lineCount = static_cast<int>(lines.size());
   if (out.width <= 0 || out.height <= 0) {
@@ -287,33 +303,42 @@ bool FontCache::render(const std::string& text, const TextStyle& style, TextBitm
   }
   out.alpha.assign(static_cast<size_t>(out.width) * out.height, 0);
 
-  int y0 = 0;
-  if (style.vAlign == TextVAlignment::Center) y0 = (out.height - textHeight) / 2;
-  if (style.vAlign == TextVAlignment::Bottom) y0 = out.height - textHeight;
-  for (size_t li = 0; li < lines.size(); ++li) {
-    const Line& l = lines[li];
-    int x = 0;
-    if (style.hAlign == TextHAlignment::Center) x = (out.width - l.width) / 2;
-    if (style.hAlign == TextHAlignment::Right) x = out.width - l.width;
-    const int baseline = y0 + static_cast<int>(li) * lineHeight + ascender;
-    for (size_t i = l.begin; i < l.end; ++i) {
-      const Glyph& g = glyphs[i];
-      if (g.face < 0) continue;
-      const int gx = x + g.left, gy = baseline - g.top;
-      for (int r = 0; r < g.height; ++r) {
-        const int yy = gy + r;
-        if (yy < 0 || yy >= out.height) continue;
-        for (int c = 0; c < g.width; ++c) {
-          const int xx = gx + c;
-          if (xx < 0 || xx >= out.width) continue;
-          uint8_t& dst = out.alpha[static_cast<size_t>(yy) * out.width + xx];
-          dst = std::max(dst, store[g.offset + static_cast<size_t>(r) * g.width + c]);
-        }
-      }
-      x += g.advance;
-    }
-  }
+  // Lines keep Pango's placement across the box; the block of lines sits as the style asks.
+  int top = 0;
+  if (style.vAlign == TextVAlignment::Center) top = (out.height - textHeight) / 2;
+  if (style.vAlign == TextVAlignment::Bottom) top = out.height - textHeight;
+  const int left = style.boxWidth > 0 ? 0 : -logical.x * PANGO_SCALE;
+  FT_Bitmap target;
+  std::memset(&target, 0, sizeof target);
+  target.rows = static_cast<unsigned>(out.height);
+  target.width = static_cast<unsigned>(out.width);
+  target.pitch = out.width;
+  target.buffer = out.alpha.data();
+  target.num_grays = 256;
+  target.pixel_mode = FT_PIXEL_MODE_GRAY;
+  for (const Placed& l : lines)
+    pango_ft2_render_layout_line_subpixel(&target, l.line, left + l.x, (top + l.baseline) * PANGO_SCALE);
   return true;
+}
+
+TextShape FontCache::shape(const std::string& text, const TextStyle& style) {
+  TextShape result;
+  GPtr<PangoLayout> layout = m_impl->layout(text, style);
+  result.unknownGlyphs = pango_layout_get_unknown_glyphs_count(layout.get());
+  PangoLayoutIter* it = pango_layout_get_iter(layout.get());
+  do {
+    PangoLayoutRun* run = pango_layout_iter_get_run_readonly(it);
+    if (!run) continue;  // the end of a line
+    for (int i = 0; i < run->glyphs->num_glyphs; ++i)
+      if (run->glyphs->glyphs[i].glyph != PANGO_GLYPH_EMPTY) ++result.glyphs;
+    PangoFontDescription* desc = pango_font_describe(run->item->analysis.font);
+    const char* family = pango_font_description_get_family(desc);
+    if (family && std::find(result.families.begin(), result.families.end(), family) == result.families.end())
+      result.families.emplace_back(family);
+    pango_font_description_free(desc);
+  } while (pango_layout_iter_next_run(it));
+  pango_layout_iter_free(it);
+  return result;
 }
 
 }  // namespace engine

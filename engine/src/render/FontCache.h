@@ -1,18 +1,16 @@
 #pragma once
-// Text to pixels with FreeType. Fonts are found by family name through fontconfig (or as a font file
-// among the resources); glyphs the font lacks come from the CJK fallback, so Korean, Japanese and
-// Chinese show in any font.
+// Text to pixels with Pango on FreeType: HarfBuzz shapes each run, fontconfig picks a font for every
+// character the named font lacks (by script and language: Noto for Korean, Japanese, Chinese, Thai
+// and Devanagari), and Pango breaks the lines. A font name is a family name or a font file among
+// the resources.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/render/Label.h"
 #include "engine/render/TextAlignment.h"
 
 namespace engine {
-
-constexpr const char* kFallbackFontName = "Noto Sans CJK KR";
 
 // 8-bit coverage, rows from the top.
 struct TextBitmap {
@@ -29,6 +27,14 @@ struct TextStyle {
   int boxHeight = 0;        // fixed height (pixels); 0: as tall as the lines
   TextHAlignment hAlign = TextHAlignment::Left;
   TextVAlignment vAlign = TextVAlignment::Top;
+  std::string language;  // language of the text ("ko", "zh_CN", ...); empty: the process locale's
+};
+
+// What shaping made of a text: the glyphs and the fonts they come from.
+struct TextShape {
+  int glyphs = 0;                     // glyphs placed (a ligature or a conjunct counts once)
+  int unknownGlyphs = 0;              // characters no installed font has (drawn as boxes)
+  std::vector<std::string> families;  // family of each font used, in order of first use
 };
 
 class FontCache {
@@ -36,11 +42,16 @@ class FontCache {
   static FontCache* getInstance();
   static void destroyInstance();
   ~FontCache();
+  FontCache(const FontCache&) = delete;
+  FontCache& operator=(const FontCache&) = delete;
 
-  // Lays out UTF-8 text ("\n" breaks a line) and renders it. False when no font can be opened.
+  // Lays out UTF-8 text ("\n" breaks a line) and renders it. False when no font can be had.
   bool render(const std::string& text, const TextStyle& style, TextBitmap& out);
-  // The font file a family name resolves to ("" when none).
-  std::string resolveFontFile(const std::string& fontName, int* faceIndex = nullptr);
+  // Shapes the text as `render` would, without drawing it.
+  TextShape shape(const std::string& text, const TextStyle& style);
+  // The family a font name stands for: a font file's own family, else the name (the default
+  // family for an empty name or a font file that cannot be loaded).
+  std::string familyFor(const std::string& fontName);
 
  private:
   FontCache();

@@ -1,12 +1,25 @@
 #include "render/FontCache.h"
 #include "engine/render/Label.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/core/Director.h"
 #include "engine/render/Texture2D.h"
 
 namespace engine {
+
+namespace {
+std::string& textLanguage() {
+  static std::string language;
+  return language;
+}
+}  // namespace
+
+void Label::setTextLanguage(const std::string& language) { textLanguage() = language; }
+
+const std::string& Label::getTextLanguage() { return textLanguage(); }
 
 Label* Label::create() { return createRef<Label>(); }
 
@@ -92,6 +105,7 @@ void Label::render() {
   style.boxHeight = static_cast<int>(std::lround(box.height * f));
   style.hAlign = m_hAlign;
   style.vAlign = m_vAlign;
+  style.language = textLanguage();
   TextBitmap bitmap;
   if (!FontCache::getInstance()->render(m_strText, style, bitmap) || bitmap.alpha.empty()) {
     setTexture(nullptr);

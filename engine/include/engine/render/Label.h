@@ -1,5 +1,6 @@
 #pragma once
-// TrueType text drawn as a sprite. The text is rendered again only when it or its style changes.
+// Text drawn as a sprite: shaped and broken into lines by Pango, with a fallback font for every
+// character the named font lacks. Rendered again only when the text or its style changes.
 #include <string>
 
 #include "engine/render/TextAlignment.h"
@@ -37,6 +38,12 @@ class Label : public Sprite {
   void setVerticalAlignment(TextVAlignment a);
   TextVAlignment getVerticalAlignment() const { return m_vAlign; }
   int getLineCount() const { return m_nLines; }
+
+  // The language of the texts that labels show ("ko", "ja", "zh_CN", "th", ...): it picks the
+  // regional form of shared characters (Chinese and Japanese ideographs) and the line-breaking
+  // rules. Empty (the start): the process locale's. Labels rendered before a change keep theirs.
+  static void setTextLanguage(const std::string& language);
+  static const std::string& getTextLanguage();
 
  private:
   void render();
