@@ -12,4 +12,5 @@ public final class NativeMethods {
     public static native boolean NativeGetCloudReset();
     public static native int NativeSetPause();
     public static native int NativeQdPlayGameMessageEnd(String message);
+    public static native int NativeSurfaceCreated(int width, int height);
 }

@@ -137,15 +137,22 @@ public final class FullHarness {
     }
 
     static void entryPoints() {
+        // Before the launch the calls are kept for it: nothing of the game is built on this thread.
         NativeMethods.NativeSetCloudReset(true);
-        Check.eq("cloud reset on", true, NativeMethods.NativeGetCloudReset());
-        Check.eq("clorest stored", true, BridgeProbe.getBoolSetting("clorest", false));
-        NativeMethods.NativeSetCloudReset(false);
-        Check.eq("cloud reset off", false, NativeMethods.NativeGetCloudReset());
-
+        Check.eq("cloud reset on before the launch", true, NativeMethods.NativeGetCloudReset());
         NativeMethods.NativeSetSoundMuteOn();
+        Check.eq("NativeSetPause before the launch", 0, NativeMethods.NativeSetPause());
+        Check.eq("NativeGoEnd before the launch", 0, NativeMethods.NativeGoEnd());
+
+        // The launch takes them over and stores them.
+        Check.eq("NativeSurfaceCreated", 0, NativeMethods.NativeSurfaceCreated(480, 800));
+        Check.eq("clorest stored", true, BridgeProbe.getBoolSetting("clorest", false));
         Check.eq("mute stores snd_on off", false, BridgeProbe.getBoolSetting("snd_on", true));
         Check.eq("mute stores music_on off", false, BridgeProbe.getBoolSetting("music_on", true));
+
+        NativeMethods.NativeSetCloudReset(false);
+        Check.eq("cloud reset off", false, NativeMethods.NativeGetCloudReset());
+        Check.eq("clorest cleared", false, BridgeProbe.getBoolSetting("clorest", true));
         NativeMethods.NativeSetSoundMuteOff();
         Check.eq("unmute stores snd_on on", true, BridgeProbe.getBoolSetting("snd_on", false));
         Check.eq("unmute stores music_on on", true, BridgeProbe.getBoolSetting("music_on", false));
