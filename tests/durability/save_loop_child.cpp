@@ -22,13 +22,19 @@ int main(int argc, char** argv) {
   vantelo::AppManager* app = vantelo::AppManager::sharedAppManager();
   engine::UserDefault* settings = engine::UserDefault::getInstance();
   int n = settings->getIntegerForKey("plcnt", 0);
-  std::printf("ready\n");
-  std::fflush(stdout);
-  for (;;) {
+  for (bool first = true;; first = false) {
     ++n;
     app->getSaveData()->setWin3(n);
     app->saveSaveData();
     settings->setIntegerForKey("plcnt", n);
-    if (!settings->flush()) return 1;
+    if (!settings->flush()) {
+      std::fprintf(stderr, "save_loop_child: the settings could not be written\n");
+      return 1;
+    }
+    if (first) {
+      // Both files exist from here on: the parent's kills land among saves, never before the first.
+      std::printf("ready\n");
+      std::fflush(stdout);
+    }
   }
 }
