@@ -33,6 +33,25 @@ b2AABB boxAround(float x, float y, float halfW, float halfH)
     return box;
 }
 
+// The box a fixture blocks with. A chain (the cushion loop) blocks with its first side, the line
+// itself: the box the world keeps for it includes the chain's skin, which would refuse spots that
+// come within half a pixel of the line without touching it.
+b2AABB fixtureBox(const b2Fixture* fixture)
+{
+    if (fixture->GetType() != b2Shape::e_chain) {
+        return fixture->GetAABB(0);
+    }
+    b2EdgeShape edge;
+    static_cast<const b2ChainShape*>(fixture->GetShape())->GetChildEdge(&edge, 0);
+    const b2Transform& xf = fixture->GetBody()->GetTransform();
+    const b2Vec2 a = b2Mul(xf, edge.m_vertex1);
+    const b2Vec2 b = b2Mul(xf, edge.m_vertex2);
+    b2AABB box;
+    box.lowerBound = b2Min(a, b);
+    box.upperBound = b2Max(a, b);
+    return box;
+}
+
 bool overlapsAnyFixture(const b2World* world, const b2Body* ignore, const b2AABB& box)
 {
     for (const b2Body* body = world->GetBodyList(); body; body = body->GetNext()) {
@@ -42,7 +61,7 @@ bool overlapsAnyFixture(const b2World* world, const b2Body* ignore, const b2AABB
         for (const b2Fixture* fixture = body->GetFixtureList(); fixture;
              fixture = fixture->GetNext()) {
             // b2TestOverlap counts boxes that only touch as overlapping.
-            if (b2TestOverlap(box, fixture->GetAABB(0))) {
+            if (b2TestOverlap(box, fixtureBox(fixture))) {
                 return true;
             }
         }
@@ -119,44 +138,84 @@ float Ball3GameEngine::calcPointLineLength(float px, float py, float ax, float a
     return result;
 }
 
+namespace {
+
+// Meets the line through (v1, u1) and (v2, u2), written u = m*v + k, with the circle of centre
+// (cv, cu) and radius R. The caller picks as v the coordinate that changes more along the line, so
+// that |m| <= 1 and nothing cancels. Only the square root is taken in single precision. Writes the
+// meeting point nearer to (v2, u2); false when the line misses the circle.
+bool meetCircle(double cv, double cu, double R, double v1, double u1, double v2, double u2,
+                double& outV, double& outU)
+{
+    const double m = (u2 - u1) / (v2 - v1);
+    const double k = (u1 * v2 - v1 * u2) / (v2 - v1);
+    const double half = m * (k - cu) - cv;
+    const double quad = 1.0 + m * m;
+    const double rest = cv * cv + (k - cu) * (k - cu) - R * R;
+    const double delta = half * half - quad * rest;
+    if (delta < 0.0) return false;
+    if (delta == 0.0) {
+        outV = -half / quad;
+        outU = m * outV + k;
+        return true;
+    }
+    const double root = std::sqrt(static_cast<float>(delta));
+    const double va = (-half - root) / quad;
+    const double vb = (-half + root) / quad;
+    const double ua = m * va + k;
+    const double ub = m * vb + k;
+    const double da = (va - v2) * (va - v2) + (ua - u2) * (ua - u2);
+    const double db = (vb - v2) * (vb - v2) + (ub - u2) * (ub - u2);
+    if (da < db) {
+        outV = va;
+        outU = ua;
+    } else {
+        outV = vb;
+        outU = ub;
+    }
+    return true;
+}
+
+}  // namespace
+
 void Ball3GameEngine::intersection(float cx, float cy, float R, float x1, float y1, float x2,
                                    float y2, b2Vec2& out)
 {
     if (x2 != x1) {
-        const float m = (y2 - y1) / (x2 - x1);
-        const float k = (y1 * x2 - x1 * y2) / (x2 - x1);
-        const float half = m * (k - cy) - cx;
-        const float quad = 1.0f + m * m;
-        const float rest = cx * cx + (k - cy) * (k - cy) - R * R;
-        const float delta = half * half - quad * rest;
-        if (delta < 0.0f) {
-            out.Set(0.0f, 0.0f);
-        } else if (delta == 0.0f) {
-            const float x = -half / quad;
-            out.Set(x, m * x + k);
+        // A line closer to vertical than to horizontal is solved for x in terms of y: the same
+        // meeting points, without the huge slope that loses them near a vertical aim.
+        const bool steep =
+            std::fabs(static_cast<double>(y2) - y1) > std::fabs(static_cast<double>(x2) - x1);
+        double x = 0.0;
+        double y = 0.0;
+        bool met;
+        if (steep) {
+            met = meetCircle(cy, cx, R, y1, x1, y2, x2, y, x);
         } else {
-            const float root = std::sqrt(delta);
-            const float xa = (-half - root) / quad;
-            const float xb = (-half + root) / quad;
-            const b2Vec2 first(xa, m * xa + k);
-            const b2Vec2 second(xb, m * xb + k);
-            const b2Vec2 near(x2, y2);
-            out = b2Distance(first, near) < b2Distance(second, near) ? first : second;
+            met = meetCircle(cx, cy, R, x1, y1, x2, y2, x, y);
+        }
+        if (met) {
+            out.Set(static_cast<float>(x), static_cast<float>(y));
+        } else {
+            out.Set(0.0f, 0.0f);
         }
         return;
     }
 
     // Vertical line x = x1.
+    const double dx = static_cast<double>(x1) - cx;
     if (x1 < cx - R || x1 > cx + R) {
         out.Set(0.0f, 0.0f);
     } else if (x1 == cx - R || x1 == cx + R) {
         out.Set(x1, cy);
     } else {
-        const float root = std::sqrt(R * R - (x1 - cx) * (x1 - cx));
-        const b2Vec2 upper(x1, cy + root);
-        const b2Vec2 lower(x1, cy - root);
-        const b2Vec2 near(x2, y2);
-        out = b2Distance(upper, near) < b2Distance(lower, near) ? upper : lower;
+        const double root =
+            std::sqrt(static_cast<float>(static_cast<double>(R) * R - dx * dx));
+        const double upper = cy + root;
+        const double lower = cy - root;
+        const double du = (upper - y2) * (upper - y2);
+        const double dl = (lower - y2) * (lower - y2);
+        out.Set(x1, static_cast<float>(du < dl ? upper : lower));
     }
 }
 

@@ -1,0 +1,22 @@
+#include "pool/Ball3CueLine.h"
+
+#include "pool/Ball3GameCue.h"
+
+namespace vantelo {
+
+Ball3CueLine* Ball3CueLine::create() {
+  Ball3CueLine* line = new Ball3CueLine();
+  if (line->init()) {
+    line->autorelease();
+    return line;
+  }
+  delete line;
+  return nullptr;
+}
+
+void Ball3CueLine::draw() {
+  Node::draw();
+  if (m_pCue) m_pCue->drawCueLine();
+}
+
+}  // namespace vantelo
