@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,30 @@ TEST(Scheduler, IntervalTimerFiresOnVirtualTime) {
     s.schedule([&](float) { ++fired; }, &g_target, "t", c.interval);
     run(s, c.frames);
     EXPECT_EQ(fired, c.expected) << "interval " << c.interval << " frames " << c.frames;
+  }
+}
+
+TEST(Scheduler, TheTimesATimerIsToldAddUpToTheTimeThatPassed) {
+  struct Case {
+    float interval;
+    float dt;
+  } cases[] = {{0.01f, 1.0f / 60}, {0.02f, 1.0f / 60}, {0.5f, 1.0f / 60}, {0.0f, 1.0f / 30}, {0.1f, 0.25f}};
+  for (const Case& c : cases) {
+    Scheduler s;
+    double told = 0;
+    int calls = 0;
+    s.schedule(
+        [&](float dt) {
+          told += dt;
+          ++calls;
+        },
+        &g_target, "t", c.interval);
+    const int frames = 600;
+    run(s, frames, c.dt);
+    // Everything up to the last call is told; what came after it is not yet.
+    EXPECT_LE(told, frames * static_cast<double>(c.dt) + 1e-3) << c.interval << " at " << c.dt;
+    EXPECT_GE(told, frames * static_cast<double>(c.dt) - std::max(c.interval, c.dt) - 1e-3) << c.interval;
+    EXPECT_GT(calls, 0);
   }
 }
 

@@ -136,19 +136,21 @@ void Scheduler::purgeRemoved() {
 
 bool Scheduler::fireTimer(Timer& t, float dt) {
   t.elapsed += dt;
-  double passed = 0;
+  t.sinceCall += dt;
   if (t.useDelay) {
     if (t.elapsed + 1e-9 < t.delay) return false;
-    passed = t.elapsed;
     t.elapsed -= t.delay;
     t.useDelay = false;
   } else {
     if (t.elapsed + 1e-9 < t.interval) return false;
-    passed = t.interval > 0 ? t.elapsed : dt;
     // One call per frame at most; the remainder carries over so a steady frame rate keeps phase.
     t.elapsed = t.interval > 0 ? t.elapsed - t.interval : 0;
     if (t.elapsed > t.interval) t.elapsed = 0;
   }
+  // The callback is told the time since its last call (since scheduling for the first), so the times
+  // it is told add up to the time that passed, whatever the interval and the frame rate.
+  const double passed = t.sinceCall;
+  t.sinceCall = 0;
   ++t.timesExecuted;
   // Decide before the call: the callback may unschedule or reschedule this very timer.
   const bool done = t.repeat != kRepeatForever && t.timesExecuted > t.repeat;

@@ -50,7 +50,8 @@ class Scheduler {
     SchedulerFunc func;
     double interval = 0;
     double delay = 0;
-    double elapsed = 0;
+    double elapsed = 0;       // towards the next call (keeps the phase)
+    double sinceCall = 0;     // since the last call: what the callback is told
     unsigned repeat = kRepeatForever;
     unsigned timesExecuted = 0;
     bool useDelay = false;
