@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include "AppTestEnv.h"
 #include "app/JsonText.h"
 #include "app/SaveData.h"
@@ -160,6 +162,13 @@ TEST_F(SaveDataTest, ASaveFileThatIsNoFileIsReportedNotThrownAndNeverSavedOver) 
     EXPECT_EQ(m_host.countOf("makeToastLong"), 1u);
     // Kept aside like any damaged record; whatever it held is still there.
     EXPECT_EQ(apptest::readFile(fs::path(savePath().string() + ".corrupt") / "inside" / "keep"), "k");
+}
+
+TEST_F(SaveDataTest, AFifoInPlaceOfTheSaveFileDoesNotHoldTheLaunch) {
+    ASSERT_EQ(mkfifo(savePath().c_str(), 0600), 0);
+    AppManager* app = AppManager::sharedAppManager();  // would wait for a writer for ever
+    expectAllZero(*app->getSaveData());
+    EXPECT_EQ(m_host.countOf("makeToastLong"), 1u);
 }
 
 TEST_F(SaveDataTest, EmptyFileFromAnInterruptedFirstSaveIsNoDamage) {

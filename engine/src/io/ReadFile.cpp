@@ -10,7 +10,9 @@ namespace engine {
 
 ReadFileResult readWholeFile(const std::string& path, std::string& out, size_t maxBytes) {
   out.clear();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so that a FIFO in the file's place is refused instead of waiting for a writer;
+  // reads of a regular file are not affected.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ReadFileResult::Missing : ReadFileResult::Unreadable;
   struct stat st;
   ReadFileResult result = ReadFileResult::Ok;

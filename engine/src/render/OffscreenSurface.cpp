@@ -83,7 +83,6 @@ std::unique_ptr<OffscreenSurface> OffscreenSurface::create(int width, int height
 
 OffscreenSurface::~OffscreenSurface() {
   if (!m_egl) return;
-  Director* d = Director::getInstance();
   if (m_egl->context != EGL_NO_CONTEXT && eglGetCurrentContext() == m_egl->context) {
     QuadBatch::instance().discard();
     gl::setContextAvailable(false);
@@ -103,13 +102,13 @@ bool OffscreenSurface::makeCurrent() {
     log("OffscreenSurface: cannot make the context current (error 0x%x)", eglGetError());
     return false;
   }
-  Director* d = Director::getInstance();
   gl::setContextAvailable(true);
   GLStateCache::invalidate();
   glViewport(0, 0, m_nWidth, m_nHeight);
   glDisable(GL_DEPTH_TEST);
   // The view, if any, now gets its viewport in this context.
-  if (d->getOpenGLView()) d->setProjection(d->getProjection());
+  Director* d = Director::current();
+  if (d && d->getOpenGLView()) d->setProjection(d->getProjection());
   return true;
 }
 
