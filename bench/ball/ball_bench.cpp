@@ -2,14 +2,12 @@
 // submission of its touch sprite with the model and highlight, offscreen on Mesa. The allocation
 // counter counts operator new on the benchmark's own thread (the GL driver's threads are not ours).
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <GLES2/gl2.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <new>
 #include <vector>
 
@@ -25,6 +23,8 @@
 #include "pool/Ball/CCMD2Model.h"
 #include "pool/Ball3GameEngine.h"
 #include "pool/Ball3GameEngineController.h"
+#include "support/Helpers.h"
+#include "support/Reset.h"
 
 namespace {
 thread_local unsigned long long t_allocations = 0;
@@ -74,12 +74,9 @@ void writePicture(const fs::path& path, int w, int h, uint8_t r, uint8_t g, uint
 // The resources of one ball in a temporary root; the sphere has the game model's 32 x 16 grid.
 fs::path makeResources()
 {
-    char tmpl[] = "/tmp/carom_ball_bench_XXXXXX";
-    fs::path root = mkdtemp(tmpl);
+    fs::path root = caromtest::makeTempDir("ball-bench");
     const std::vector<uint8_t> mesh = balltest::uvSphere(32, 16, 256, 128).bytes();
-    fs::create_directories(root / "md");
-    std::ofstream(root / "md/ball.md2", std::ios::binary)
-        .write(reinterpret_cast<const char*>(mesh.data()), std::streamsize(mesh.size()));
+    caromtest::writeFile(root / "md/ball.md2", std::string(mesh.begin(), mesh.end()));
     writePicture(root / "md/ball3_00.png", 256, 128, 230, 230, 220, 255);
     writePicture(root / "game/ball0.png", 32, 32, 0, 0, 0, 255);
     writePicture(root / "game/light.png", 16, 16, 255, 255, 255, 128);
@@ -121,7 +118,7 @@ struct Frame {
         engine::AutoreleasePool::getInstance().clear();
         if (surface) engine::Director::getInstance()->setOpenGLView(nullptr);
         surface.reset();
-        engine::Director::destroyInstance();
+        caromtest::resetSingletons();  // the next benchmark starts as a new process would
         std::error_code ec;
         fs::remove_all(root, ec);
     }

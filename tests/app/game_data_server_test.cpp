@@ -221,7 +221,6 @@ protected:
         // The loopback server must be reached directly whatever proxy the environment names.
         setenv("no_proxy", "127.0.0.1", 1);
         setenv("NO_PROXY", "127.0.0.1", 1);
-        engine::HttpClient::destroyInstance();  // a client left by another test serves a gone director
         apptest::writeFile(m_res / "raw" / "string_e.xml",
                            apptest::plist("<key>giftreceived</key><string>A gift has arrived</string>\n"));
         m_host.setNet(true);
@@ -237,11 +236,6 @@ protected:
         VarList::getInstance()->m_fnDownloadImage = [this](const std::string& url, const std::string& file) {
             m_downloads.push_back(url + " -> " + file);
         };
-    }
-
-    void TearDown() override {
-        engine::HttpClient::destroyInstance();
-        AppEnv::TearDown();
     }
 
     // Frames until every request and its follow-ups are delivered; false after 5 s of wall clock.

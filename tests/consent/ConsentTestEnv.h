@@ -1,13 +1,12 @@
 #pragma once
 // Headless world for the consent screens: the generated resource tree behind a temporary root
 // (files written there shadow the tree's), a temporary writable directory, a recording host and a
-// recording audio backend. Every run() is a fresh process as far as the singletons go.
+// recording audio backend. Every run is a fresh process as far as the singletons go (the shared
+// fixture's reset ends each one).
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,17 +16,18 @@
 #include "app/CrossManager.h"
 #include "app/GdprManager.h"
 #include "app/VarList.h"
-#include "engine/io/AudioEngine.h"
 #include "engine/core/Director.h"
-#include "engine/io/FileUtils.h"
-#include "engine/input/GLView.h"
 #include "engine/core/Log.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Scene.h"
-#include "engine/render/TextureCache.h"
+#include "engine/input/GLView.h"
+#include "engine/io/AudioEngine.h"
+#include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
+#include "engine/render/TextureCache.h"
 #include "platform/Bridge.h"
 #include "platform/RecordingHost.h"
+#include "support/CaromTest.h"
 #include "ui/CCTouchSprite.h"
 #include "ui/QdLayer.h"
 
@@ -47,19 +47,17 @@ class RecordingAudio : public engine::SilentAudioBackend {
   std::vector<std::string>* m_pPlayed;
 };
 
-class ConsentTest : public ::testing::Test {
+class ConsentTest : public caromtest::CaromTest {
  protected:
   // A device frame larger than the design area with other proportions, so touches really go
   // through the show-all mapping: scale 1.5, 40-pixel bands above and below.
   static constexpr float kFrameW = 720;
   static constexpr float kFrameH = 1280;
 
+  ConsentTest() : caromtest::CaromTest("consent") {}
+
   void SetUp() override {
-    char tmpl[] = "/tmp/carom_consent_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    m_base = tmpl;
-    fs::create_directories(m_base / "res");
-    fs::create_directories(m_base / "data");
+    caromtest::CaromTest::SetUp();
     ASSERT_TRUE(fs::exists(fs::path(CAROM_RES_DIR) / "gdpr/board.webp")) << "resource tree not generated";
     m_quiet = std::make_unique<engine::LogCapture>();
     m_host.setLanguage("ko");
@@ -69,9 +67,7 @@ class ConsentTest : public ::testing::Test {
   void TearDown() override {
     endRun();
     m_quiet.reset();
-    engine::FileUtils::getInstance()->reset();
-    std::error_code ec;
-    fs::remove_all(m_base, ec);
+    caromtest::CaromTest::TearDown();
   }
 
   // A process start on a fresh install: resources, empty settings, host, audio, view; nothing
@@ -79,13 +75,13 @@ class ConsentTest : public ::testing::Test {
   void beginRun() {
     endRun();
     std::error_code ec;
-    fs::remove_all(m_base / "data", ec);
-    fs::create_directories(m_base / "data");
+    fs::remove_all(m_dataDir, ec);
+    fs::create_directories(m_dataDir);
     engine::FileUtils* fu = engine::FileUtils::getInstance();
     fu->reset();
-    fu->setResourceRoot((m_base / "res").string());
+    fu->setResourceRoot(m_resDir.string());
     fu->addSearchPath(CAROM_RES_DIR);
-    fu->setWritablePath((m_base / "data").string());
+    fu->setWritablePath(m_dataDir.string());
     setHostBridge(&m_host);
     m_played.clear();
     engine::AudioEngine::getInstance()->setBackend(std::make_unique<RecordingAudio>(&m_played));
@@ -104,20 +100,13 @@ class ConsentTest : public ::testing::Test {
     frames(1);
   }
 
+  // The process ends: what the test held goes first, then every singleton. The test's log capture
+  // spans its runs, so it stays installed.
   void endRun() {
     if (!m_bRunning) return;
     for (engine::Ref* r : m_held) r->release();
     m_held.clear();
-    engine::Director::destroyInstance();
-    vantelo::AppManager::resetSharedAppManagerForNewRun();
-    vantelo::GdprManager::purgeGdprManager();
-    vantelo::CrossManager::releaseInstance();
-    vantelo::VarList::purgeSharedVarLIst();
-    engine::AutoreleasePool::getInstance().clear();
-    engine::UserDefault::destroyInstance();
-    engine::AudioEngine::end();
-    engine::TextureCache::destroyInstance();
-    setHostBridge(nullptr);
+    endProcess();
     m_bRunning = false;
   }
 
@@ -132,9 +121,6 @@ class ConsentTest : public ::testing::Test {
   }
 
   static engine::Director* director() { return engine::Director::getInstance(); }
-  static void frames(int n) {
-    for (int i = 0; i < n; ++i) director()->mainLoop(1.0f / 60.0f);
-  }
   static void seconds(float s) { frames(static_cast<int>(s * 60.0f + 0.5f)); }
 
   // The layer of the running scene (the one the scene was built around).
@@ -162,9 +148,12 @@ class ConsentTest : public ::testing::Test {
     const float xs[1] = {sx};
     const float ys[1] = {sy};
     engine::GLView* v = director()->getOpenGLView();
-    if (phase == 0) v->handleTouchesBegin(1, ids, xs, ys);
-    else if (phase == 1) v->handleTouchesMove(1, ids, xs, ys);
-    else v->handleTouchesEnd(1, ids, xs, ys);
+    if (phase == 0)
+      v->handleTouchesBegin(1, ids, xs, ys);
+    else if (phase == 1)
+      v->handleTouchesMove(1, ids, xs, ys);
+    else
+      v->handleTouchesEnd(1, ids, xs, ys);
   }
   static void tap(const engine::Vec2& design) {
     touch(0, design);
@@ -182,11 +171,6 @@ class ConsentTest : public ::testing::Test {
     frames(1);
   }
 
-  void writeRes(const std::string& name, const std::string& bytes) {
-    const fs::path path = m_base / "res" / name;
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-  }
   static bool onStack(QdLayer* owner, QdLayer* layer) {
     for (_LayerData* d : *owner->m_pLayerList)
       if (d->layer == layer) return true;
@@ -201,7 +185,7 @@ class ConsentTest : public ::testing::Test {
     return engine::UserDefault::getInstance()->getBoolForKey(key, fallback);
   }
 
-  fs::path m_base;
+  const fs::path& m_base = m_dir;               // the name this area's suites use
   std::unique_ptr<engine::LogCapture> m_quiet;  // the screens log what they miss; keep the output clean
   RecordingHost m_host;
   std::vector<std::string> m_played;

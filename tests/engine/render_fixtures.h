@@ -103,10 +103,9 @@ class RenderTest : public EngineTest {
     engine::Director::getInstance()->setOpenGLView(view);
   }
   void TearDown() override {
+    // The view and the surface go first; the reset then frees textures and programs without a context.
     engine::Director::getInstance()->setOpenGLView(nullptr);
     m_surface.reset();
-    engine::TextureCache::destroyInstance();
-    engine::BMFontConfiguration::purgeCache();
     EngineTest::TearDown();
   }
 

@@ -18,14 +18,7 @@ using namespace engine;
 
 namespace {
 
-class RenderNodesTest : public EngineTest {
- protected:
-  void TearDown() override {
-    TextureCache::destroyInstance();
-    BMFontConfiguration::purgeCache();
-    EngineTest::TearDown();
-  }
-};
+class RenderNodesTest : public EngineTest {};
 
 TEST_F(RenderNodesTest, PicturesDecodeAndAreCachedByFullPath) {
   ASSERT_TRUE(writePng(res("pics/quad.png"), 16, 16, quadrantPixels()));

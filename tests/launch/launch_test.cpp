@@ -23,6 +23,7 @@
 #include "engine/render/Label.h"
 #include "platform/NativeEntry.h"
 #include "platform/RecordingHost.h"
+#include "support/CaromTest.h"
 #include "ui/QdLayer.h"
 
 namespace fs = std::filesystem;
@@ -31,15 +32,13 @@ using vantelo::AppManager;
 
 namespace {
 
-class LaunchTest : public ::testing::Test {
+class LaunchTest : public caromtest::CaromTest {
  protected:
+  LaunchTest() : caromtest::CaromTest("launch") {}
+
   void SetUp() override {
-    m_dir = fs::temp_directory_path() /
-            ("ferrolin-launch-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(m_dir);
+    caromtest::CaromTest::SetUp();
     fs::create_directories(m_dir / "res/mfx");
-    fs::create_directories(m_dir / "data");
     std::ofstream(m_dir / "res/mfx/bgm.ogg") << "OggS";
     fs::copy(fs::path(CAROM_SOURCE_DIR) / "resources/raw", m_dir / "res/raw", fs::copy_options::recursive);
     setHostBridge(&m_host);
@@ -48,14 +47,13 @@ class LaunchTest : public ::testing::Test {
   }
   void TearDown() override {
     if (m_bLaunched) quit();
-    setHostBridge(nullptr);
     m_quiet.reset();
-    engine::FileUtils::getInstance()->reset();
-    fs::remove_all(m_dir);
+    caromtest::CaromTest::TearDown();
   }
 
   // One process start: fresh singletons over the same files on disk.
   AppDelegate* launch(int width, int height) {
+    setHostBridge(&m_host);
     engine::FileUtils* fu = engine::FileUtils::getInstance();
     fu->reset();
     fu->setResourceRoot((m_dir / "res").string());
@@ -64,15 +62,11 @@ class LaunchTest : public ::testing::Test {
     m_bLaunched = true;
     return static_cast<AppDelegate*>(engine::Application::getInstance());
   }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) engine::Director::getInstance()->mainLoop(1.0f / 60.0f);
-  }
-  // Process end: teardown, then everything a new process would not have.
+  // Process end: the host's shutdown, then everything a new process would not have. The test's log
+  // capture spans its launches, so it stays installed.
   void quit() {
     NativeShutdown();
-    engine::Director::destroyInstance();
-    AppManager::resetSharedAppManagerForNewRun();
-    engine::UserDefault::destroyInstance();
+    endProcess();
     m_bLaunched = false;
   }
   int storedPlayCount() {
@@ -80,7 +74,6 @@ class LaunchTest : public ::testing::Test {
     return ud.getIntegerForKey("plcnt", 0);
   }
 
-  fs::path m_dir;
   std::unique_ptr<engine::LogCapture> m_quiet;
   RecordingHost m_host;
   bool m_bLaunched = false;

@@ -5,12 +5,14 @@
 #include "platform/Bridge.h"
 #include "platform/RecordingHost.h"
 #include "platform/TextUtf16.h"
+#include "support/CaromTest.h"
 
 namespace {
 
-class BridgeTest : public ::testing::Test {
+// The shared fixture takes the host away around each test.
+class BridgeTest : public caromtest::CaromTest {
 protected:
-    void TearDown() override { setHostBridge(nullptr); }
+    BridgeTest() : caromtest::CaromTest("bridge") {}
     RecordingHost m_host;
 };
 

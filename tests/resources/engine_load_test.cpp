@@ -20,6 +20,7 @@
 #include "engine/render/TextureCache.h"
 #include "platform/desktop/SdlAudioBackend.h"
 #include "pool/Ball/CCMD2Model.h"
+#include "support/CaromTest.h"
 
 namespace {
 
@@ -28,22 +29,16 @@ bool endsWith(const std::string& s, const char* suffix) {
   return s.size() >= t.size() && s.compare(s.size() - t.size(), t.size(), t) == 0;
 }
 
-class EngineLoadTest : public ::testing::TestWithParam<std::string> {
+// The generated tree as the resource root, in place of the shared fixture's empty one.
+class EngineLoadTest : public caromtest::CaromTest, public ::testing::WithParamInterface<std::string> {
  protected:
+  EngineLoadTest() : caromtest::CaromTest("resources") {}
   void SetUp() override {
+    caromtest::CaromTest::SetUp();
     engine::FileUtils* fu = engine::FileUtils::getInstance();
-    fu->reset();
     fu->setResourceRoot(CAROM_RES_DIR);
     fu->addSearchPath(vantelo::layout::kScreenFolder);
     fu->addSearchPath(GetParam());
-  }
-  void TearDown() override {
-    engine::TextureCache::destroyInstance();
-    engine::BMFontConfiguration::purgeCache();
-    engine::AudioEngine::end();
-    engine::Director::destroyInstance();
-    engine::AutoreleasePool::getInstance().clear();
-    engine::FileUtils::getInstance()->reset();
   }
   restest::ResourceTree m_tree{CAROM_RES_DIR, ASSETGEN_MANIFEST};
 };

@@ -11,24 +11,18 @@
 #include <string>
 
 #include "engine/io/FileUtils.h"
+#include "support/CaromTest.h"
 #include "utils/utils.h"
 
 namespace {
 
-// A private writable directory for each test.
-class WritableDir : public ::testing::Test {
+// A private writable directory for each test (the shared fixture's data/).
+class WritableDir : public caromtest::CaromTest {
  protected:
+    WritableDir() : caromtest::CaromTest("utils-files") {}
     void SetUp() override {
-        char pattern[] = "/tmp/carom_utils_files_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_strDir = pattern;
-        engine::FileUtils::getInstance()->setWritablePath(m_strDir);
+        caromtest::CaromTest::SetUp();
         m_strDir = engine::FileUtils::getInstance()->getWritablePath();
-    }
-    void TearDown() override {
-        std::string cmd = "rm -rf '" + m_strDir + "'";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
-        engine::FileUtils::getInstance()->reset();
     }
     std::string read(const std::string& name) {
         std::ifstream in(m_strDir + name, std::ios::binary);
