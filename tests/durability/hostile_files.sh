@@ -85,7 +85,7 @@ png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 20000, 20000
 png += chunk(b"IDAT", zlib.compress(b"\0" * 600)) + chunk(b"IEND", b"")
 open(sys.argv[1], "wb").write(png)
 PY
-  run bigpicture "logo_m.png" "$work/res" || true
+  run bigpicture "20000 x 20000 is larger than" "$work/res" || true
 else
   echo "FAIL bigpicture: no logo_m.png in $res"; failures=$((failures + 1))
 fi

@@ -130,7 +130,9 @@ RotateTo* RotateTo::create(float duration, float degrees) {
 void RotateTo::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
   m_fStart = std::fmod(target->getRotation(), 360.0f);
-  m_fDiff = std::fmod(m_fDest, 360.0f) - m_fStart;
+  // The short way round: folding the whole difference (not each angle on its own, which leaves it
+  // anywhere in (-720, 720)) gives (-360, 360), and one more turn brings it into [-180, 180].
+  m_fDiff = std::fmod(m_fDest - m_fStart, 360.0f);
   if (m_fDiff > 180.0f) m_fDiff -= 360.0f;
   if (m_fDiff < -180.0f) m_fDiff += 360.0f;
 }

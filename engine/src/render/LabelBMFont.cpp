@@ -3,6 +3,7 @@
 #include "engine/render/LabelBMFont.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 #include <sstream>
 
@@ -53,14 +54,29 @@ std::map<std::string, std::string> fields(const std::string& line, std::string* 
   return out;
 }
 
+// Sizes and offsets of a font description are pixels of a texture (at most 4096 wide): larger
+// values are no font's, and clamping them keeps every sum of the layout far inside an int.
+constexpr int kMaxMetric = 4096;
+// Code points a label lays out; with metrics clamped, pens and heights then stay below 2^29.
+constexpr size_t kMaxLaidOut = 65536;
+
 int toInt(const std::map<std::string, std::string>& f, const char* key) {
   auto it = f.find(key);
   if (it == f.end()) return 0;
   try {
-    return std::stoi(it->second);
+    return std::clamp(std::stoi(it->second), -kMaxMetric, kMaxMetric);
   } catch (...) {
     return 0;
   }
+}
+// A character's code point, or -1 when the field is missing or names none.
+long long codePoint(const std::map<std::string, std::string>& f, const char* key) {
+  auto it = f.find(key);
+  if (it == f.end()) return -1;
+  char* end = nullptr;
+  const long long v = std::strtoll(it->second.c_str(), &end, 10);
+  if (end == it->second.c_str() || v < 0 || v > 0x10FFFF) return -1;
+  return v;
 }
 }  // namespace
 
@@ -121,11 +137,12 @@ bool BMFontConfiguration::parse(const std::string& text, const std::string& fntP
       g.yOffset = toInt(f, "yoffset");
       g.xAdvance = toInt(f, "xadvance");
       g.page = toInt(f, "page");
-      const int id = toInt(f, "id");
+      const long long id = codePoint(f, "id");
       if (id >= 0) m_glyphs[static_cast<char32_t>(id)] = g;
     } else if (tag == "kerning") {
-      m_kerning[{static_cast<char32_t>(toInt(f, "first")), static_cast<char32_t>(toInt(f, "second"))}] =
-          toInt(f, "amount");
+      const long long first = codePoint(f, "first"), second = codePoint(f, "second");
+      if (first >= 0 && second >= 0)
+        m_kerning[{static_cast<char32_t>(first), static_cast<char32_t>(second)}] = toInt(f, "amount");
     }
   }
   if (!sawCommon || m_pages.empty() || m_glyphs.empty()) return false;
@@ -210,7 +227,11 @@ void LabelBMFont::layout() {
   m_quadPages.clear();
   if (!m_pConfig) return;
   const float f = Director::getInstance()->getContentScaleFactor();
-  const std::vector<char32_t> cps = decodeUtf8(m_strText);
+  std::vector<char32_t> cps = decodeUtf8(m_strText);
+  if (cps.size() > kMaxLaidOut) {
+    log("LabelBMFont: a text of %zu characters is cut to %zu", cps.size(), kMaxLaidOut);
+    cps.resize(kMaxLaidOut);
+  }
 
   // Pen positions in pixels; lines break at "\n" and, with a width, before a word that overflows.
   struct Placed {

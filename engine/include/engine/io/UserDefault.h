@@ -2,6 +2,8 @@
 // Typed settings by key, kept in a JSON file in the writable directory.
 #include <json/value.h>
 
+#include <cstddef>
+#include <set>
 #include <string>
 
 namespace engine {
@@ -12,10 +14,15 @@ class UserDefault {
   static UserDefault* getInstance();
   static void destroyInstance();
 
-  // A store over any file; reads it now. A malformed file is reported, set aside as
-  // "<file>.corrupt", and the store starts from defaults.
+  // Settings are a few hundred bytes; a file beyond this is damage (or hostile) and is not read.
+  static constexpr size_t kMaxFileBytes = 1024 * 1024;
+
+  // A store over any file; reads it now. A file that cannot be loaded (malformed, nested too deep,
+  // larger than kMaxFileBytes, not a regular file) is reported, set aside as "<file>.corrupt", and
+  // the store starts from defaults.
   explicit UserDefault(std::string path);
 
+  // A value of another type than asked for gives the default, with one log line per key.
   bool getBoolForKey(const std::string& key, bool defaultValue = false) const;
   int getIntegerForKey(const std::string& key, int defaultValue = 0) const;
   float getFloatForKey(const std::string& key, float defaultValue = 0.0f) const;
@@ -38,9 +45,14 @@ class UserDefault {
   bool wasCorrupt() const { return m_bWasCorrupt; }
 
  private:
+  // The value under `key` when it passes `fits`; null when unset or of another type (logged).
+  const Json::Value* valueOf(const std::string& key, const char* wanted, bool (Json::Value::*fits)() const) const;
+  void set(const std::string& key, Json::Value value);
+
   std::string m_path;
   Json::Value m_values{Json::objectValue};
   bool m_bWasCorrupt = false;
+  mutable std::set<std::string> m_reportedKeys;  // wrongly typed keys already logged
 };
 
 }  // namespace engine

@@ -11,7 +11,14 @@ class Image {
  public:
   enum class Format { Unknown, Png, WebP };
 
-  // Decodes PNG or WebP by their signature. False for anything else or a damaged file.
+  // The largest texture side a GLES 2 device of ours takes. A picture whose header claims more is
+  // refused before any pixel is decoded: its header alone would otherwise decide how much we allocate.
+  static constexpr int kMaxTextureSize = 4096;
+  // A picture file larger than this is no picture of ours (a full 4096 x 4096 PNG is far smaller).
+  static constexpr size_t kMaxFileBytes = 64u * 1024 * 1024;
+
+  // Decodes PNG or WebP by their signature. False for anything else, a damaged file, or a picture
+  // wider or taller than kMaxTextureSize (logged).
   bool initWithFile(const std::string& path);
   bool initWithData(const uint8_t* data, size_t size);
   bool initWithRGBA(const uint8_t* pixels, int width, int height);
