@@ -5,6 +5,16 @@ if(CAROM_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# ThreadSanitizer, for the suites labelled `threads` (./test builds them apart into build-tsan/).
+option(CAROM_TSAN "Build with ThreadSanitizer" OFF)
+if(CAROM_TSAN)
+  if(CAROM_SANITIZE)
+    message(FATAL_ERROR "CAROM_TSAN and CAROM_SANITIZE cannot be combined")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
 # Warnings for code we write (not for Box2D).
 function(carom_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
@@ -33,14 +43,23 @@ function(carom_add_test name)
   if(T_USES_GL)
     set(env "ASAN_OPTIONS=detect_leaks=0")
   endif()
-  # Each property is one key and one value (the discovery script splits list values apart).
+  # Each property handed to the discovery is one key and one value (its script splits list values
+  # apart), so a second label is set by a file CTest reads after the discovered tests.
   list(LENGTH labels nlabels)
-  if(nlabels GREATER 1)
-    message(FATAL_ERROR "carom_add_test(${name}): give at most one label")
-  endif()
   set(props "")
-  if(labels)
+  if(nlabels EQUAL 1)
     list(APPEND props LABELS "${labels}")
+  elseif(nlabels GREATER 1)
+    set(label_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
+    file(WRITE "${label_file}"
+         "if(DEFINED ${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${labels}\")\nendif()\n")
+  endif()
+  # The suites that run threads, built apart under ThreadSanitizer by ./test.
+  if("threads" IN_LIST labels)
+    if(NOT TARGET carom_threads_tests)
+      add_custom_target(carom_threads_tests)
+    endif()
+    add_dependencies(carom_threads_tests ${name})
   endif()
   if(env)
     list(APPEND props ENVIRONMENT "${env}")
@@ -53,6 +72,9 @@ function(carom_add_test name)
     list(PREPEND props PROPERTIES)
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${props})
+  if(nlabels GREATER 1)
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${label_file}")  # after the discovery's
+  endif()
 endfunction()
 
 # Libraries that fuzz targets drive carry libFuzzer's coverage instrumentation in fuzz builds.
