@@ -1,0 +1,397 @@
+// The play scene as the reader of the other device's messages, the ping that measures the link,
+// and the achievement and leaderboard commands it sends to the host.
+#include <chrono>
+#include <cmath>
+
+#include "SceneTestSupport.h"
+#include "ui/CCPopLayer.h"
+#include "ui/CCTiledSprite.h"
+
+namespace scenetest {
+namespace {
+
+using vantelo::GAMEST_AIM;
+using vantelo::GAMEST_RESULT;
+using vantelo::GAMEST_SHOT;
+
+// An online guest at its first aim: the opponent is in turn.
+class Reader : public SceneTest {
+ protected:
+  void SetUp() override {
+    SceneTest::SetUp();
+    device.host = false;
+    play(2);
+    ASSERT_TRUE(onlineToAim());
+    ASSERT_TRUE(m->isRemoteTurn());
+  }
+  vantelo::Ball3GameCue* cue() const { return m->getCurrentTurnPlayer()->getCue(); }
+  b2Body* ball(int i) const { return m->getGameEngine()->getBallBody(i); }
+};
+
+TEST_F(Reader, CommandsMatchWholeWithoutRegardToCase) {
+  scene->onMessage("{\"command\":\"msg_main_giveup \"}");
+  scene->onMessage("{\"command\":\"msg_main\"}");
+  scene->onMessage("{\"command\":[\"msg_main_giveup\"]}");
+  scene->onMessage("{\"Command\":\"msg_main_giveup\"}");
+  EXPECT_EQ(m->m_nState, GAMEST_AIM);
+  EXPECT_TRUE(m->m_bPlaying);
+  scene->onMessage("{\"command\":\"MSG_MAIN_GIVEUP\"}");
+  EXPECT_EQ(m->m_nState, GAMEST_RESULT);
+  EXPECT_TRUE(m->m_bIWon);
+}
+
+TEST_F(Reader, TextThatIsNotAnObjectIsReportedAndChangesNothing) {
+  for (const char* text : {"", "{", "[1,2]", "\"msg_main_giveup\"", "{\"command\":\"msg_main_giveup\""}) {
+    SCOPED_TRACE(text);
+    const size_t toasts = device.toasts.size();
+    scene->onMessage(text);
+    ASSERT_EQ(device.toasts.size(), toasts + 1);
+    EXPECT_EQ(device.toasts.back(), "Message Parse ERROR!!");
+  }
+  EXPECT_EQ(m->m_nState, GAMEST_AIM);
+}
+
+TEST_F(Reader, NothingIsReadWhileThePlaySceneIsNotShown) {
+  device.playShown = false;
+  const size_t toasts = device.toasts.size();
+  scene->onMessage("{\"command\":\"msg_main_giveup\"}");
+  scene->onMessage("not json");
+  EXPECT_EQ(m->m_nState, GAMEST_AIM);
+  EXPECT_EQ(device.toasts.size(), toasts);
+}
+
+TEST_F(Reader, ATurnEndSkipsBadIndicesAndStoresTheRest) {
+  scene->onMessage(
+      "{\"command\":\"msg_main_trunend\",\"ballcnt\":4,\"balllist\":["
+      "{\"index\":0,\"ball_x\":100.5,\"ball_y\":200,\"alive\":true},"
+      "{\"index\":7,\"ball_x\":1,\"ball_y\":2,\"alive\":true},"
+      "{\"index\":2,\"ball_x\":150,\"ball_y\":250.25,\"alive\":false},"
+      "{\"index\":-1,\"ball_x\":3,\"ball_y\":4,\"alive\":true}]}");
+  EXPECT_TRUE(m->m_bTurnEndReceived);
+  EXPECT_FLOAT_EQ(m->m_fRecvX[0], 100.5f);
+  EXPECT_FLOAT_EQ(m->m_fRecvY[0], 200.0f);
+  EXPECT_TRUE(m->m_bRecvAlive[0]);
+  EXPECT_FLOAT_EQ(m->m_fRecvX[2], 150.0f);
+  EXPECT_FLOAT_EQ(m->m_fRecvY[2], 250.25f);
+  EXPECT_FALSE(m->m_bRecvAlive[2]);
+  EXPECT_FLOAT_EQ(m->m_fRecvX[1], 0.0f) << "untouched";
+  EXPECT_FLOAT_EQ(m->m_fRecvX[3], 0.0f);
+}
+
+TEST_F(Reader, ACountBeyondTheListReadsOnlyTheEntriesPresent) {
+  const auto start = std::chrono::steady_clock::now();
+  scene->onMessage(
+      "{\"command\":\"msg_main_trunend\",\"ballcnt\":2000000000,\"balllist\":["
+      "{\"index\":1,\"ball_x\":80,\"ball_y\":90,\"alive\":true},"
+      "{\"index\":3,\"ball_x\":81,\"ball_y\":91,\"alive\":true}]}");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_TRUE(m->m_bTurnEndReceived);
+  EXPECT_FLOAT_EQ(m->m_fRecvX[1], 80.0f);
+  EXPECT_FLOAT_EQ(m->m_fRecvX[3], 81.0f);
+  // A count given as a huge or fractional number, or a list that is not a list, reads nothing.
+  m->m_bTurnEndReceived = false;
+  scene->onMessage("{\"command\":\"msg_main_trunend\",\"ballcnt\":1e300,\"balllist\":{\"index\":0}}");
+  EXPECT_TRUE(m->m_bTurnEndReceived);
+  EXPECT_FLOAT_EQ(m->m_fRecvX[0], 0.0f);
+}
+
+TEST_F(Reader, NumbersThatAreNotFiniteMakeTheMessageDoNothing) {
+  const b2Vec2 before = ball(2)->GetPosition();
+  const float velA = m->m_fOpenVelA;
+  const char* bad[] = {
+      "{\"command\":\"msg_main_init\",\"x\":1e39,\"y\":6}",
+      "{\"command\":\"msg_main_init\",\"x\":5,\"y\":-1e400}",
+      "{\"command\":\"msg_main_ball\",\"index\":2,\"x\":1e400,\"y\":100}",
+      "{\"command\":\"msg_main_ball\",\"index\":2,\"x\":100,\"y\":-1e39}",
+      "{\"command\":\"msg_main_ball\",\"index\":9,\"x\":100,\"y\":100}",
+      "{\"command\":\"msg_main_ball\",\"index\":-1,\"x\":100,\"y\":100}",
+      "{\"command\":\"msg_main_trunend\",\"ballcnt\":2,\"balllist\":["
+      "{\"index\":0,\"ball_x\":10,\"ball_y\":20,\"alive\":true},{\"index\":1,\"ball_x\":1e400,\"ball_y\":20}]}",
+      "{\"command\":\"msg_main_control\",\"cue_x\":0,\"cue_y\":1,\"cue_ang\":90,\"spin_y\":-1e400,\"power\":40}",
+  };
+  for (const char* text : bad) {
+    SCOPED_TRACE(text);
+    scene->onMessage(text);
+    EXPECT_EQ(m->m_nState, GAMEST_AIM);
+    EXPECT_FLOAT_EQ(m->m_fOpenVelA, velA);
+    EXPECT_EQ(ball(2)->GetPosition(), before);
+    EXPECT_FALSE(m->m_bTurnEndReceived);
+    EXPECT_FLOAT_EQ(m->m_fRecvX[0], 0.0f);
+  }
+  // The same placement with finite numbers moves the ball.
+  scene->onMessage("{\"command\":\"msg_main_ball\",\"index\":2,\"x\":100,\"y\":100}");
+  EXPECT_NEAR(ball(2)->GetPosition().x * 270.0f, 100.0f, 1e-3f);
+}
+
+TEST_F(Reader, ASecondAcknowledgementChangesNothing) {
+  // This device shoots and waits for the other's acknowledgement.
+  m->setTurnIndex(0);
+  m->m_nSavedState = GAMEST_AIM;
+  m->m_nState = vantelo::GAMEST_WAIT_ACK;
+  m->m_bAckReceived = false;
+  scene->onMessage("{\"command\":\"msg_main_trunend_Ack\"}");
+  EXPECT_EQ(m->m_nState, GAMEST_AIM);
+  // Play goes on: a later state must not be undone by a repeated acknowledgement.
+  m->m_nSavedState = vantelo::GAMEST_WAIT_ACK;
+  m->m_nState = GAMEST_SHOT;
+  scene->onMessage("{\"command\":\"MSG_MAIN_TRUNEND_ACK\"}");
+  EXPECT_EQ(m->m_nState, GAMEST_SHOT);
+}
+
+TEST_F(Reader, AControlWithoutPowerAimsAndSpinsAndWithPowerShootsAtMostAtOneHundred) {
+  scene->onMessage(
+      "{\"command\":\"msg_main_control\",\"cue_x\":0.6,\"cue_y\":0.8,\"cue_ang\":53.13,\"spin_x\":12,"
+      "\"spin_y\":-7,\"power\":0}");
+  EXPECT_EQ(m->m_nState, GAMEST_AIM) << "power 0 does not shoot";
+  EXPECT_FLOAT_EQ(cue()->m_aimDir.x, 0.6f);
+  EXPECT_FLOAT_EQ(cue()->m_aimDir.y, 0.8f);
+  EXPECT_EQ(cue()->m_spin, b2Vec2(12, -7));
+
+  // The cue ball's speed right after the shot, from the same table, for each power.
+  const int cueBall = m->getTurnCueBall();
+  b2Vec2 table[4];
+  for (int i = 0; i < 4; ++i) table[i] = ball(i)->GetPosition();
+  auto speedAfter = [&](int power) {
+    for (int i = 0; i < 4; ++i) m->getGameEngine()->setBallPos(i, table[i].x * 270.0f, table[i].y * 270.0f);
+    m->m_nState = GAMEST_AIM;
+    m->getCurrentTurnPlayer()->showCue();
+    scene->onMessage(
+        "{\"command\":\"msg_main_control\",\"cue_x\":0.6,\"cue_y\":0.8,\"cue_ang\":53.13,\"spin_x\":0,"
+        "\"spin_y\":0,\"power\":" +
+        std::to_string(power) + "}");
+    EXPECT_EQ(m->m_nState, GAMEST_SHOT) << power;
+    frames(1);
+    return ball(cueBall)->GetLinearVelocity().Length();
+  };
+  const float hundred = speedAfter(100);
+  const float more = speedAfter(150);
+  const float half = speedAfter(50);
+  EXPECT_GT(hundred, 0.0f);
+  EXPECT_FLOAT_EQ(more, hundred);
+  EXPECT_NEAR(half, hundred / 2, hundred * 1e-4f);
+}
+
+TEST_F(Reader, TheOpponentsStatisticsRewriteTheLabels) {
+  scene->onMessage(
+      "{\"command\":\"sendsavedata\",\"win3\":7,\"lose3\":2,\"win4\":12,\"lose4\":3,\"ver\":2,\"country\":\"de\"}");
+  EXPECT_EQ(device.opp->m_nWin4, 12);
+  EXPECT_EQ(device.opp->m_nLose3, 2);
+  EXPECT_EQ(scene->m_pWinLabel[1]->getString(), "12");
+  EXPECT_EQ(scene->m_pLoseLabel[1]->getString(), "3");
+}
+
+// ---- Ping --------------------------------------------------------------------------------------
+
+TEST_F(Reader, TheAnswerTimePicksTheLinkIconFrame) {
+  struct Case {
+    long long ms;
+    int frame;
+  };
+  for (const Case& c : {Case{400, 4}, Case{500, 4}, Case{800, 3}, Case{2000, 2}, Case{4500, 1}, Case{6000, 0},
+                        Case{-30, 4}, Case{5000000000LL, 0}}) {
+    SCOPED_TRACE(c.ms);
+    device.clockMs = 1000;
+    scene->sendPingMessage();
+    device.clockMs += c.ms;
+    scene->onMessage("{\"command\":\"pingack\"}");
+    EXPECT_EQ(scene->m_nPingTile, c.frame);
+    EXPECT_EQ(scene->m_pPingIcon->getTileIndex(), c.frame);
+    EXPECT_EQ(scene->m_nPingMiss, 0);
+    EXPECT_TRUE(scene->m_bPingAcked);
+  }
+}
+
+TEST_F(Reader, EveryPingIsAnswered) {
+  scene->onMessage("{\"command\":\"PING\"}");
+  scene->onMessage("{\"command\":\"ping\"}");
+  EXPECT_EQ(device.messages("pingack").size(), 2u);
+}
+
+TEST_F(Reader, FourUnansweredPingsAndTheFifthTickAskWhetherToWait) {
+  // From this moment the scheduler's ticks come every 5 s; the first is answered.
+  auto pings = [this] { return device.messages("ping").size(); };
+  const size_t before = pings();
+  ASSERT_TRUE(runUntil([&] { return pings() == before + 1; }, 6.0f));
+  scene->onMessage("{\"command\":\"pingack\"}");
+  auto popup = [this] {
+    return scene->m_pLayerList->empty() ? nullptr : dynamic_cast<CCPopLayer*>(scene->m_pLayerList->back()->layer);
+  };
+  frames(60 * 25 - 10);
+  EXPECT_EQ(pings(), before + 5) << "four more, unanswered";
+  EXPECT_EQ(popup(), nullptr);
+  frames(20);
+  ASSERT_NE(popup(), nullptr) << "25 s after the answered ping";
+  EXPECT_EQ(pings(), before + 5);
+  EXPECT_EQ(scene->m_nPingTile, 0);
+  EXPECT_EQ(scene->m_pPingIcon->getTileIndex(), 0);
+  EXPECT_EQ(popup()->m_pMessageLabel->getString(), "[pingerror]");
+  frames(60 * 12);
+  EXPECT_EQ(pings(), before + 5) << "no ping while the question is open";
+
+  // Yes: wait on, from zero.
+  const engine::Vec2 yes =
+      popup()->m_pBackImg->convertToWorldSpace(engine::Vec2(popup()->getPopSize().width * 0.75f, 65));
+  tap(yes.x, yes.y);
+  EXPECT_EQ(popup(), nullptr);
+  EXPECT_EQ(scene->m_nPingMiss, 0);
+  EXPECT_TRUE(scene->m_bPingAcked);
+  frames(60 * 5 - 10);
+  EXPECT_EQ(pings(), before + 5);
+  frames(20);
+  EXPECT_EQ(pings(), before + 6);
+  EXPECT_EQ(scene->m_nPingMiss, 1);
+  EXPECT_EQ(titles, 0);
+}
+
+TEST_F(Reader, NoOnTheLinkQuestionLeaves) {
+  for (int i = 0; i < 5; ++i) scene->sendPingMessage();
+  ASSERT_FALSE(scene->m_pLayerList->empty());
+  scene->onPingErrorEndNoClicked();
+  EXPECT_EQ(titles, 1);
+}
+
+// ---- Achievements and leaderboards -------------------------------------------------------------
+
+class Achievements : public SceneTest {
+ protected:
+  void SetUp() override {
+    SceneTest::SetUp();
+    play(0);
+    device.commands.clear();
+  }
+  std::vector<std::string> unlocked() const {
+    std::vector<std::string> ids;
+    for (const Json::Value& c : device.sent("unlockachivement")) ids.push_back(c["value"].asString());
+    return ids;
+  }
+};
+
+TEST_F(Achievements, SingleTotalsAboveTheThresholdsUnlock) {
+  struct Case {
+    int total3;
+    int total4;
+    int multiplied;
+    std::vector<std::string> ids;
+    std::vector<int> registered;
+  };
+  const Case cases[] = {
+      {999, 0, 0, {}, {}},
+      {1000, 0, 0, {"achievement_single_3ball_score_5"}, {0}},
+      {3000,
+       5000,
+       0,
+       {"achievement_single_3ball_score_5", "achievement_single_3ball_score_10", "achievement_single_4ball_score_10",
+        "achievement_single_4ball_score_50", "achievement_single_4ball_score_1000"},
+       {0, 1, 3, 4, 5}},
+      {0, 0, 5, {"achievement_single_34ball_addscore_1", "achievement_single_34ball_addscore_5"}, {6, 7}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.total3);
+    device.commands.clear();
+    device.registered.clear();
+    device.save.set3BallScore(c.total3);
+    device.save.set4BallScore(c.total4);
+    device.save.setSingleAddScoreCnt(c.multiplied);
+    scene->sendSingleAchievement();
+    EXPECT_EQ(unlocked(), c.ids);
+    EXPECT_EQ(device.registered, c.registered);
+  }
+  // The count sent is the value tested.
+  device.commands.clear();
+  device.save.set3BallScore(1000);
+  device.save.set4BallScore(0);
+  device.save.setSingleAddScoreCnt(0);
+  scene->sendSingleAchievement();
+  ASSERT_EQ(device.commands.size(), 1u);
+  EXPECT_EQ(device.commands[0]["subvalue"].asInt(), 1000);
+}
+
+TEST_F(Achievements, ALeaderboardSubmissionSendsTheWinAchievementsReached) {
+  struct Case {
+    int wins3;
+    int wins4;
+    size_t unlocks;
+  };
+  for (const Case& c : {Case{0, 0, 0}, Case{4, 0, 1}, Case{2, 3, 2}, Case{10, 0, 3}}) {
+    SCOPED_TRACE(c.wins3 + c.wins4);
+    device.commands.clear();
+    device.my->m_nWin3 = c.wins3;
+    device.my->m_nWin4 = c.wins4;
+    scene->sendLeaderBoardScore(2);
+    ASSERT_GE(device.commands.size(), 1u);
+    EXPECT_EQ(device.commands[0]["command"].asString(), "changeleaderboard3");
+    EXPECT_EQ(device.commands[0]["value"].asInt(), c.wins3);
+    const std::vector<Json::Value> unlocks = device.sent("unlockachivement");
+    ASSERT_EQ(unlocks.size(), c.unlocks);
+    for (const Json::Value& u : unlocks) EXPECT_EQ(u["subvalue"].asInt(), c.wins3 + c.wins4);
+    const char* ids[3] = {"achievement_multi_34ball_win_1", "achievement_multi_34ball_win_5",
+                          "achievement_multi_34ball_win_10"};
+    for (size_t i = 0; i < unlocks.size(); ++i) EXPECT_EQ(unlocks[i]["value"].asString(), ids[i]);
+  }
+}
+
+TEST_F(Achievements, EachBoardSubmitsItsOwnScore) {
+  device.save.set3BallHighScore(321);
+  device.save.set4BallHighScore(654);
+  device.my->m_nWin3 = 0;
+  device.my->m_nWin4 = 0;
+  const char* names[4] = {"changeleaderboard1", "changeleaderboard2", "changeleaderboard3", "changeleaderboard4"};
+  device.my->m_nWin4 = 0;
+  for (int board = 0; board < 4; ++board) {
+    device.commands.clear();
+    scene->sendLeaderBoardScore(board);
+    ASSERT_EQ(device.commands.size(), 1u);
+    EXPECT_EQ(device.commands[0]["command"].asString(), names[board]);
+  }
+  device.commands.clear();
+  scene->sendLeaderBoardScore(1);
+  EXPECT_EQ(device.commands[0]["value"].asInt(), 654);
+  device.commands.clear();
+  scene->sendLeaderBoardScore(7);
+  ASSERT_EQ(device.commands.size(), 1u);
+  EXPECT_TRUE(device.commands[0].empty()) << "an unknown board sends an empty object";
+}
+
+TEST_F(Achievements, ProgressIsSentOnlyForACountAboveZero) {
+  scene->sendMultiScoreProgressAchievement(5);
+  scene->sendMultiSpinHoleInProgressAchievement(5);
+  scene->sendMultiAngleHoleInPorgressAchievement(5);
+  scene->sendMultiWinProgressAchievement(5);
+  EXPECT_TRUE(device.commands.empty());
+  device.save.setMultiScoreCnt(12);
+  device.save.setSpinScoreCnt(3);
+  device.save.setAngleScoreCnt(1);
+  device.my->m_nWin4 = 2;
+  scene->sendMultiScoreProgressAchievement(0);
+  scene->sendMultiSpinHoleInProgressAchievement(0);
+  scene->sendMultiAngleHoleInPorgressAchievement(0);
+  scene->sendMultiWinProgressAchievement(0);
+  EXPECT_EQ(unlocked(),
+            (std::vector<std::string>{
+                "achievement_multi_34ball_score_3000_progress", "achievement_multi_spin_master_1000_progress",
+                "achievement_multi_angle_master_1000_progress", "achievement_multi_win_3000_progress"}));
+  const std::vector<Json::Value> sent = device.sent("unlockachivement");
+  EXPECT_EQ(sent[0]["subvalue"].asInt(), 12);
+  EXPECT_EQ(sent[3]["subvalue"].asInt(), 2);
+}
+
+TEST_F(Achievements, AWonOnlineMatchSubmitsTheBoardOfItsGameAndTheWinProgress) {
+  scene->removeFromParentAndCleanup(true);
+  device.playShown = true;  // the new scene is the one shown
+  device.host = false;
+  play(2, vantelo::GAMEKIND_3BALL);
+  ASSERT_TRUE(onlineToAim());
+  device.commands.clear();
+  scene->onMessage("{\"command\":\"msg_main_giveup\"}");
+  ASSERT_EQ(m->m_nState, GAMEST_RESULT);
+  EXPECT_EQ(device.my->m_nWin3, 1);
+  ASSERT_EQ(device.sent("changeleaderboard3").size(), 1u);
+  EXPECT_EQ(device.sent("changeleaderboard3")[0]["value"].asInt(), 1);
+  EXPECT_EQ(unlocked(),
+            (std::vector<std::string>{"achievement_multi_34ball_win_1", "achievement_multi_win_3000_progress"}));
+  EXPECT_EQ(device.count("WIN"), 1);
+  EXPECT_EQ(device.winLoseSent, 1);
+}
+
+}  // namespace
+}  // namespace scenetest

@@ -1,0 +1,631 @@
+// The play scene on screen: the HUD values, the time warning, the shot slider driven by real
+// touches, the way modal layers keep the table from the controller, the pause overlay, the review
+// prompt and the ways out of an online game.
+#include <cmath>
+
+#include "SceneTestSupport.h"
+#include "ui/CCPopLayer.h"
+#include "ui/CCTiledSprite.h"
+
+namespace scenetest {
+namespace {
+
+using vantelo::GAMEST_AIM;
+using vantelo::GAMEST_PAUSE;
+using vantelo::GAMEST_RESULT;
+using vantelo::GAMEST_SHOT;
+
+class PlayScene : public SceneTest {
+ protected:
+  // The top layer of the scene's stack as a popup, or null.
+  CCPopLayer* topPopup() const {
+    if (scene->m_pLayerList->empty()) return nullptr;
+    return dynamic_cast<CCPopLayer*>(scene->m_pLayerList->back()->layer);
+  }
+  // A point of a popup's panel, in design coordinates.
+  static engine::Vec2 onPanel(CCPopLayer* popup, float fx, float y) {
+    return popup->m_pBackImg->convertToWorldSpace(engine::Vec2(popup->getPopSize().width * fx, y));
+  }
+  engine::Vec2 slider(float dragY) const {
+    return scene->m_pPowerGauge->convertToWorldSpace(engine::Vec2(30.0f, dragY));
+  }
+  // Balls where no button, ball or cue lies near the touch points of the table (300..360, 160),
+  // which no button of the pause overlay covers either.
+  void clearTable() {
+    const b2Vec2 pos[4] = {b2Vec2(100, 120), b2Vec2(330, 640), b2Vec2(300, 600), b2Vec2(120, 640)};
+    for (int i = 0; i < 4; ++i) m->getGameEngine()->setBallPos(i, pos[i].x, pos[i].y);
+    m->getCurrentTurnPlayer()->getCue()->setAngAtBall(2);
+    frames(1);
+  }
+  // A drag across the table: did the aim move?
+  bool tableDragTurnsTheCue() {
+    const b2Vec2 before = m->getCurrentTurnPlayer()->getCue()->m_aimDir;
+    touch(0, 300, 160);
+    touch(1, 330, 160);
+    touch(1, 360, 160);
+    touch(2, 360, 160);
+    return m->getCurrentTurnPlayer()->getCue()->m_aimDir != before;
+  }
+  // An online host reaches its own first turn.
+  bool onlineHostToAim() {
+    device.host = true;
+    play(2);
+    if (!runUntil([this] { return !m->getGameEngine()->m_bRun && m->m_bOpeningStarted; })) return false;
+    scene->onMessage("{\"command\":\"msg_main_init_end\"}");
+    return reachAim() && !m->isRemoteTurn();
+  }
+};
+
+TEST_F(PlayScene, HeartsShowTwoChancesEach) {
+  play(0);
+  ASSERT_TRUE(reachAim());
+  // Frames: 0 empty, 1 full, 2 half; hearts from the right (k = 0) to the left.
+  struct Case {
+    int chances;
+    int frames[3];
+  };
+  for (const Case& c :
+       {Case{6, {1, 1, 1}}, Case{5, {2, 1, 1}}, Case{4, {0, 1, 1}}, Case{1, {0, 0, 2}}, Case{0, {0, 0, 0}}}) {
+    SCOPED_TRACE(c.chances);
+    m->getGameEngine()->m_turnState[0].chances = c.chances;
+    scene->checkDieballInfo();
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(scene->m_pHeart[k]->getTileIndex(), c.frames[k]) << "heart " << k;
+  }
+  m->getGameEngine()->m_turnState[0].singleScore = 12345;
+  device.save.set4BallHighScore(99999);
+  scene->checkDieballInfo();
+  EXPECT_EQ(scene->m_pScoreLabel->getString(), "12,345");
+  EXPECT_EQ(scene->m_pBestLabel->getString(), "99,999");
+}
+
+TEST_F(PlayScene, PointIconsShowWhatEachSideStillNeeds) {
+  play(1);
+  ASSERT_TRUE(reachAim());
+  auto shown = [this](int side) {
+    int n = 0;
+    for (int k = 0; k < 5; ++k) n += scene->m_pPointIcon[side][k]->isVisible() ? 1 : 0;
+    return n;
+  };
+  for (int needed : {5, 3, 1, 0}) {
+    SCOPED_TRACE(needed);
+    m->getGameEngine()->m_turnState[0].pointsLeft = needed;
+    m->getGameEngine()->m_turnState[1].pointsLeft = 5 - needed;
+    scene->checkDieballInfo();
+    EXPECT_EQ(shown(0), needed);
+    EXPECT_EQ(shown(1), 5 - needed);
+    if (needed > 0 && needed < 5) {
+      EXPECT_FALSE(scene->m_pPointIcon[0][0]->isVisible()) << "the left-most icon goes first";
+      EXPECT_TRUE(scene->m_pPointIcon[0][4]->isVisible());
+    }
+  }
+  // Each side's icons show the colour of its cue ball.
+  EXPECT_EQ(scene->m_pPointIcon[0][4]->getTileIndex(), m->getMyPlayer()->m_nCueBall);
+  EXPECT_EQ(scene->m_pPointIcon[1][4]->getTileIndex(), m->getOppPlayer()->m_nCueBall);
+}
+
+TEST_F(PlayScene, TimeWarningStartsBelowThreeTenthsAndStopsWithItsSoundOnANewTurn) {
+  play(1);
+  ASSERT_TRUE(reachAim());
+  vantelo::Ball3GamePlayer* me = m->getCurrentTurnPlayer();
+  me->m_fLimit = 50.0f;
+  me->m_fElapsed = 35.0f;  // exactly 0.3 left
+  scene->checkTimer();
+  EXPECT_FALSE(scene->m_bMyTimeWarn);
+  EXPECT_EQ(device.count("TIME_WARN"), 0);
+  EXPECT_NEAR(scene->m_pTimeBar[0]->getContentSize().width, 0.3f * 216.0f, 0.01f);
+
+  me->m_fElapsed = 35.01f;
+  scene->checkTimer();
+  EXPECT_TRUE(scene->m_bMyTimeWarn);
+  EXPECT_EQ(device.count("TIME_WARN"), 1);
+  frames(1);
+  EXPECT_EQ(device.count("TIME_WARN"), 1) << "once per edge, not every frame";
+  frames(125);  // a little over two seconds
+  EXPECT_EQ(device.count("TIME_WARN"), 3) << "repeated every second";
+  EXPECT_FALSE(scene->m_bOppTimeWarn);
+
+  const unsigned playing = scene->m_nMyWarnSound;
+  m->changeTurn(false, false);  // the same player again, on a full clock
+  EXPECT_FALSE(scene->m_bMyTimeWarn);
+  ASSERT_EQ(device.stopped.size(), 1u);
+  EXPECT_EQ(device.stopped.front(), playing);
+  EXPECT_EQ(scene->m_nMyWarnSound, static_cast<unsigned>(-1));
+  frames(180);
+  EXPECT_EQ(device.count("TIME_WARN"), 3) << "the repeat stopped with the warning";
+  EXPECT_NEAR(scene->m_pTimeBar[0]->getContentSize().width, 216.0f * me->getRemainTimePercent(), 0.01f);
+}
+
+TEST_F(PlayScene, SingleModeHasNoGaugeAndNoWarning) {
+  play(0);
+  ASSERT_TRUE(reachAim());
+  m->getCurrentTurnPlayer()->m_fElapsed = 49.0f;
+  scene->checkTimer();
+  EXPECT_EQ(scene->m_pTimeBar[0], nullptr);
+  EXPECT_FALSE(scene->m_bMyTimeWarn);
+  EXPECT_EQ(device.count("TIME_WARN"), 0);
+}
+
+TEST(PowerSlider, DragHeightGivesThePower) {
+  struct Case {
+    float dragY;
+    int power;
+  };
+  for (const Case& c : {Case{33, 100}, Case{324, 0}, Case{178, 50}, Case{100, 76}, Case{10, 107}, Case{340, -5}}) {
+    SCOPED_TRACE(c.dragY);
+    EXPECT_EQ(Ball3PlayScene::powerForDragY(c.dragY), c.power);
+  }
+}
+
+TEST_F(PlayScene, ADragOnTheSliderShootsWithItsPowerAndAtTheTopDoesNot) {
+  ASSERT_TRUE(onlineHostToAim());
+  const engine::Vec2 start = slider(200), low = slider(33);
+  touch(0, start.x, start.y);
+  touch(1, low.x, low.y);
+  EXPECT_FLOAT_EQ(scene->m_pShotButton->getPositionY(), 59.0f);
+  EXPECT_FLOAT_EQ(m->getCurrentTurnPlayer()->getCue()->m_fPower, 100.0f);
+  touch(2, low.x, low.y);
+  EXPECT_EQ(m->m_nState, GAMEST_SHOT);
+  EXPECT_FLOAT_EQ(scene->m_pShotButton->getPositionY(), 350.0f) << "back at rest";
+  std::vector<Json::Value> controls = device.messages("msg_main_control");
+  ASSERT_FALSE(controls.empty());
+  EXPECT_EQ(controls.back()["power"].asInt(), 100);
+}
+
+TEST_F(PlayScene, ADragReleasedAtTheTopOfTheSliderDoesNotShoot) {
+  ASSERT_TRUE(onlineHostToAim());
+  const engine::Vec2 start = slider(200), top = slider(324);
+  touch(0, start.x, start.y);
+  touch(1, top.x, top.y);
+  touch(2, top.x, top.y);
+  EXPECT_EQ(m->m_nState, GAMEST_AIM);
+  for (const Json::Value& c : device.messages("msg_main_control")) EXPECT_EQ(c["power"].asInt(), 0);
+}
+
+TEST_F(PlayScene, SlidingOffToTheRightKeepsTheShotToTheLeftCancelsIt) {
+  ASSERT_TRUE(onlineHostToAim());
+  const engine::Vec2 start = slider(200);
+  const float dragY = 100;  // power 76
+  const float y = slider(dragY).y;
+  touch(0, start.x, start.y);
+  touch(1, 300, y);
+  touch(2, 300, y);
+  EXPECT_EQ(m->m_nState, GAMEST_SHOT);
+  ASSERT_FALSE(device.messages("msg_main_control").empty());
+  EXPECT_EQ(device.messages("msg_main_control").back()["power"].asInt(), 76);
+}
+
+TEST_F(PlayScene, SlidingOffToTheLeftHalfCancelsTheShot) {
+  ASSERT_TRUE(onlineHostToAim());
+  const engine::Vec2 start = slider(200);
+  const float y = slider(100).y;
+  touch(0, start.x, start.y);
+  touch(1, 300, y);
+  EXPECT_GT(m->getCurrentTurnPlayer()->getCue()->m_fPower, 0.0f);
+  touch(1, 200, y);
+  EXPECT_FLOAT_EQ(m->getCurrentTurnPlayer()->getCue()->m_fPower, 0.0f);
+  EXPECT_FLOAT_EQ(scene->m_pShotButton->getPositionY(), 350.0f);
+  EXPECT_EQ(device.count("POWER_CANCEL"), 1);
+  touch(2, 200, y);
+  EXPECT_EQ(m->m_nState, GAMEST_AIM) << "a release after the cancel does nothing";
+  for (const Json::Value& c : device.messages("msg_main_control")) EXPECT_EQ(c["power"].asInt(), 0);
+}
+
+TEST_F(PlayScene, OnTheOpponentsTurnTheShotSpinAndAngleButtonsDoNothing) {
+  device.host = false;
+  play(2);
+  ASSERT_TRUE(onlineToAim());
+  ASSERT_TRUE(m->isRemoteTurn());
+  const bool coarse = m->m_bCoarseAim;
+  tap(scene->m_pAngleButton);
+  tap(scene->m_pSpinButton);
+  const engine::Vec2 start = slider(200), low = slider(33);
+  touch(0, start.x, start.y);
+  touch(1, low.x, low.y);
+  touch(2, low.x, low.y);
+  EXPECT_EQ(m->m_bCoarseAim, coarse);
+  EXPECT_FALSE(scene->isSpinControlShown());
+  EXPECT_EQ(m->m_nState, GAMEST_AIM);
+  EXPECT_EQ(device.count("BTN_CLICK"), 0);
+}
+
+TEST_F(PlayScene, SpinButtonOpensTheControlAndTheAngleButtonIsIdleWhileItIsOpen) {
+  play(0);
+  ASSERT_TRUE(reachAim());
+  tap(scene->m_pSpinButton);
+  EXPECT_TRUE(scene->isSpinControlShown());
+  EXPECT_TRUE(m->m_bSpinUsed);
+  EXPECT_TRUE(scene->m_layers[4]->isVisible());
+  EXPECT_EQ(device.count("BTN_CLICK"), 1);
+  const bool coarse = m->m_bCoarseAim;
+  tap(scene->m_pAngleButton);
+  EXPECT_EQ(m->m_bCoarseAim, coarse);
+  EXPECT_FALSE(m->m_bAngleUsed);
+  EXPECT_EQ(device.count("BTN_CLICK"), 1) << "no click: the button does not act";
+  // The tap the button did not claim ended on the table, which closes the spin control.
+  EXPECT_FALSE(scene->isSpinControlShown());
+  tap(scene->m_pAngleButton);
+  EXPECT_NE(m->m_bCoarseAim, coarse);
+  EXPECT_TRUE(m->m_bAngleUsed);
+  EXPECT_EQ(device.count("BTN_CLICK"), 2);
+}
+
+TEST_F(PlayScene, NoTableTouchReachesTheControllerUnderAPopupOrThePause) {
+  play(0);
+  ASSERT_TRUE(reachAim());
+  clearTable();
+  ASSERT_TRUE(tableDragTurnsTheCue()) << "the table takes touches while aiming";
+
+  backKey();  // the give-up question
+  ASSERT_NE(topPopup(), nullptr);
+  EXPECT_FALSE(tableDragTurnsTheCue());
+  topPopup()->OnClick_Hide_End();
+  EXPECT_TRUE(tableDragTurnsTheCue());
+
+  tap(scene->m_pPauseButton);
+  ASSERT_EQ(m->m_nState, GAMEST_PAUSE);
+  EXPECT_FALSE(tableDragTurnsTheCue());
+  tap(scene->getPauseLayer()->m_pContinueButton);
+  ASSERT_EQ(m->m_nState, GAMEST_AIM);
+  EXPECT_TRUE(tableDragTurnsTheCue());
+
+  // Nor outside aiming and placing.
+  m->m_nState = vantelo::GAMEST_START_EFFECT;
+  EXPECT_FALSE(tableDragTurnsTheCue());
+}
+
+TEST_F(PlayScene, PausingTwicePausesOnceAndContinuingTwiceResumesOnce) {
+  play(1);
+  ASSERT_TRUE(reachAim());
+  tap(scene->m_pPauseButton);
+  scene->setPaues(true);
+  ASSERT_EQ(m->m_nState, GAMEST_PAUSE);
+  EXPECT_EQ(scene->m_pLayerList->size(), 1u);
+  EXPECT_TRUE(device.hold);
+  const float elapsed = m->getCurrentTurnPlayer()->m_fElapsed;
+  frames(60);
+  EXPECT_FLOAT_EQ(m->getCurrentTurnPlayer()->m_fElapsed, elapsed) << "the clock stands still";
+
+  vantelo::Ball3PauseLayer* overlay = scene->getPauseLayer();
+  tap(overlay->m_pContinueButton);
+  overlay->OnClick_Hide_End();
+  EXPECT_EQ(m->m_nState, GAMEST_AIM) << "the state from before the pause, not the pause";
+  EXPECT_TRUE(scene->m_pLayerList->empty());
+  EXPECT_FALSE(device.hold);
+  EXPECT_TRUE(scene->isTouchEnabled());
+  frames(60);
+  EXPECT_GT(m->getCurrentTurnPlayer()->m_fElapsed, elapsed);
+
+  // Again, with the back key on the overlay.
+  tap(scene->m_pPauseButton);
+  ASSERT_EQ(m->m_nState, GAMEST_PAUSE);
+  backKey();
+  EXPECT_EQ(m->m_nState, GAMEST_AIM);
+  EXPECT_TRUE(scene->m_pLayerList->empty()) << "and no give-up question from the scene below";
+}
+
+TEST_F(PlayScene, SoundOffFromTheOverlayIsSilentSoundOnClicks) {
+  play(0);
+  ASSERT_TRUE(reachAim());
+  tap(scene->m_pPauseButton);
+  vantelo::Ball3PauseLayer* overlay = scene->getPauseLayer();
+  ASSERT_TRUE(overlay->m_pSoundOnButton->isVisible());
+  const int clicks = device.count("BTN_CLICK");
+  tap(overlay->m_pSoundOnButton);
+  EXPECT_FALSE(device.soundOn);
+  EXPECT_FALSE(device.musicOn);
+  EXPECT_EQ(device.count("BTN_CLICK"), clicks);
+  EXPECT_TRUE(overlay->m_pSoundOffButton->isVisible());
+  EXPECT_FALSE(overlay->m_pSoundOnButton->isVisible());
+  tap(overlay->m_pSoundOffButton);
+  EXPECT_TRUE(device.soundOn);
+  EXPECT_TRUE(device.musicOn);
+  EXPECT_EQ(device.count("BTN_CLICK"), clicks + 1);
+}
+
+TEST_F(PlayScene, RetryFromTheOverlayRestartsASingleGame) {
+  play(0);
+  ASSERT_TRUE(reachAim());
+  m->getGameEngine()->m_turnState[0].chances = 2;
+  tap(scene->m_pPauseButton);
+  tap(scene->getPauseLayer()->m_pRetryButton);
+  CCPopLayer* question = dynamic_cast<CCPopLayer*>(scene->getPauseLayer()->m_pLayerList->back()->layer);
+  ASSERT_NE(question, nullptr);
+  const engine::Vec2 yes = onPanel(question, 0.75f, 65);
+  tap(yes.x, yes.y);
+  EXPECT_NE(m->m_nState, GAMEST_PAUSE);
+  EXPECT_TRUE(scene->m_pLayerList->empty());
+  EXPECT_TRUE(reachAim());
+  EXPECT_EQ(m->getGameEngine()->m_turnState[0].chances, 6);
+}
+
+TEST_F(PlayScene, TheReviewPromptComesAtTheThirdGameOverAndNeverAgain) {
+  play(0);
+  ASSERT_TRUE(reachAim());
+  auto gameOver = [this] {
+    m->m_bIWon = false;
+    m->m_nState = vantelo::GAMEST_GAME_OVER;
+    scene->checkGameSt();
+  };
+  for (int i = 1; i <= 5; ++i) {
+    SCOPED_TRACE(i);
+    gameOver();
+    EXPECT_EQ(m->m_nState, GAMEST_RESULT);
+    EXPECT_TRUE(scene->m_pGameOverLayer->isVisible());
+    EXPECT_EQ(topPopup() != nullptr, i == 3);
+    if (CCPopLayer* popup = topPopup()) {
+      const engine::Vec2 ok = onPanel(popup, 0.5f, 65);
+      tap(ok.x, ok.y);
+      EXPECT_EQ(topPopup(), nullptr);
+      EXPECT_EQ(host.countOf("goMarketApp"), 1u) << "the store page opens";
+    }
+  }
+  EXPECT_EQ(device.reviewPlays, 3) << "counted only while unanswered";
+  EXPECT_TRUE(device.reviewClicked);
+}
+
+TEST_F(PlayScene, ANewRecordBlinksOnlyAtTheGameOverThatMadeIt) {
+  play(0);
+  ASSERT_TRUE(reachAim());
+  device.reviewClicked = true;
+  for (bool best : {true, false}) {
+    SCOPED_TRACE(best);
+    m->m_bNewBest = best;
+    m->m_bIWon = false;
+    m->m_nState = vantelo::GAMEST_GAME_OVER;
+    scene->checkGameSt();
+    EXPECT_EQ(scene->m_pNewRecord->isVisible(), best);
+    EXPECT_EQ(scene->m_pNewRecord->numberOfRunningActions(), best ? 1u : 0u);
+  }
+}
+
+TEST_F(PlayScene, ContinueKeepsTheScoreAndRestoresTheHearts) {
+  play(0);
+  ASSERT_TRUE(reachAim());
+  device.reviewClicked = true;
+  m->getGameEngine()->m_turnState[0].singleScore = 40;
+  m->getGameEngine()->m_turnState[0].chances = 0;
+  m->m_bIWon = false;
+  m->m_nState = vantelo::GAMEST_GAME_OVER;
+  scene->checkGameSt();
+  scene->checkDieballInfo();
+  EXPECT_EQ(scene->m_pHeart[2]->getTileIndex(), 0);
+  tap(scene->m_pContinueYes);
+  EXPECT_FALSE(scene->m_pGameOverLayer->isVisible()) << "the start announcement replaced the screen";
+  EXPECT_TRUE(scene->m_layers[6]->isVisible());
+  ASSERT_TRUE(reachAim());
+  scene->checkDieballInfo();
+  EXPECT_EQ(m->getGameEngine()->m_turnState[0].singleScore, 40);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(scene->m_pHeart[k]->getTileIndex(), 1);
+}
+
+TEST_F(PlayScene, AnnouncementsShowTheirOwnWordsAndHandOverAfterTheirTime) {
+  play(0);
+  ASSERT_TRUE(runUntil([this] { return m->m_nState == vantelo::GAMEST_START_EFFECT; }));
+  EXPECT_TRUE(scene->m_layers[6]->isVisible());
+  EXPECT_TRUE(scene->m_pTextGame->isVisible());
+  EXPECT_FALSE(scene->m_pTextFoul->isVisible());
+  EXPECT_TRUE(scene->m_pSpinGlow->isVisible());
+  frames(100);  // 1.67 s
+  EXPECT_EQ(m->m_nState, vantelo::GAMEST_START_EFFECT);
+  frames(10);
+  EXPECT_EQ(m->m_nState, GAMEST_AIM);
+  EXPECT_FALSE(scene->m_layers[6]->isVisible());
+
+  scene->showEffectLayer(0, 1);
+  EXPECT_TRUE(scene->m_pTextFoul->isVisible());
+  EXPECT_FALSE(scene->m_pTextGame->isVisible());
+  EXPECT_FALSE(scene->m_pTextStart->isVisible());
+  for (int type : {2, 4, -1}) {
+    SCOPED_TRACE(type);
+    scene->showEffectLayer(type, 0);
+    EXPECT_FALSE(scene->m_layers[6]->isVisible());
+    EXPECT_FALSE(scene->m_pGameOverLayer->isVisible());
+    EXPECT_FALSE(scene->m_pResultLayer->isVisible());
+  }
+}
+
+TEST_F(PlayScene, AWaitingScoreObjectJumpsIntoThePanelOnAScoringTurnAndFadesOtherwise) {
+  play(0);
+  ASSERT_TRUE(reachAim());
+  scene->removeEndScoreObj();  // nothing waits: nothing happens
+  scene->checkEndScoreObj();
+  EXPECT_EQ(device.count("BLOCK_SUCCESS"), 0);
+  for (bool scored : {true, false}) {
+    SCOPED_TRACE(scored);
+    engine::Sprite* obj = engine::Sprite::create("game/multiple_b.png");
+    ASSERT_NE(obj, nullptr);
+    obj->retain();
+    scene->m_pBallLayer->addChild(obj);
+    scene->setEndScoreObj(obj);
+    m->m_bStreakTurn = scored;
+    const int sounds = device.count("BLOCK_SUCCESS");
+    scene->checkEndScoreObj();
+    EXPECT_EQ(scene->getEndScoreObj(), nullptr);
+    EXPECT_EQ(device.count("BLOCK_SUCCESS") - sounds, scored ? 1 : 0);
+    frames(30);  // half a second: either sequence has ended
+    EXPECT_EQ(obj->getParent(), nullptr) << "removed at the end of its action";
+    if (scored) {
+      EXPECT_EQ(obj->getPosition(), engine::Vec2(224, 750));
+    } else {
+      EXPECT_EQ(obj->getOpacity(), 0);
+    }
+    obj->release();
+  }
+}
+
+TEST_F(PlayScene, ResultScreensShowWhoWonAndShareOnlyOnOneDevice) {
+  play(1);
+  struct Case {
+    int value;
+    int who;
+    int winLose;
+    bool share;
+  };
+  for (const Case& c : {Case{0, 0, 0, true}, Case{1, 1, 0, true}, Case{2, 2, 0, false}, Case{3, 2, 1, false}}) {
+    SCOPED_TRACE(c.value);
+    scene->showEffectLayer(3, c.value);
+    EXPECT_TRUE(scene->m_pResultLayer->isVisible());
+    EXPECT_EQ(scene->m_pResultWho->getTileIndex(), c.who);
+    EXPECT_EQ(scene->m_pResultWinLose->getTileIndex(), c.winLose);
+    EXPECT_EQ(scene->m_pShareButton->isVisible(), c.share);
+  }
+}
+
+TEST_F(PlayScene, RetryOnlineTwiceSendsOneMessage) {
+  device.host = false;
+  play(2);
+  ASSERT_TRUE(onlineToAim());
+  m->setMyGiveup();
+  ASSERT_EQ(m->m_nState, GAMEST_RESULT);
+  ASSERT_TRUE(scene->m_pResultRetry->isVisible());
+  tap(scene->m_pResultRetry);
+  tap(scene->m_pResultRetry);
+  EXPECT_EQ(device.messages("msg_main_retry").size(), 1u);
+  EXPECT_TRUE(m->m_bMyRetry);
+}
+
+TEST_F(PlayScene, OnlineRetryIsOfferedOnlyWhileBothAreInTheRoom) {
+  device.host = false;
+  play(2);
+  ASSERT_TRUE(onlineToAim());
+  scene->onSetData("{\"setdatacom\":\"oppout\"}");
+  EXPECT_TRUE(scene->m_bOppOut);
+  EXPECT_EQ(scene->m_nResultKind, 2) << "the one who stayed wins";
+  EXPECT_FALSE(scene->m_pResultRetry->isVisible());
+  EXPECT_EQ(device.save.getWin4(), 1);
+  scene->onSetData("{\"setdatacom\":\"oppout\"}");
+  EXPECT_EQ(device.save.getWin4(), 1) << "counted once";
+}
+
+TEST_F(PlayScene, ARoomClosedMidGameAsksThenLeavesAfterTheLeaveOnlyTells) {
+  for (bool leftBefore : {true, false}) {  // the leave last: it ends the scene
+    SCOPED_TRACE(leftBefore);
+    if (scene) scene->removeFromParentAndCleanup(true);
+    device.playShown = true;
+    device.host = false;
+    titles = 0;
+    play(2);
+    ASSERT_TRUE(onlineToAim());
+    if (leftBefore) scene->onSetData("{\"setdatacom\":\"myoutend\"}");
+    EXPECT_EQ(scene->m_bMyOutEnd, leftBefore);
+    scene->onSetData("{\"setdatacom\":\"disconroom\"}");
+    CCPopLayer* popup = topPopup();
+    if (leftBefore) {
+      EXPECT_EQ(popup, nullptr);
+      EXPECT_EQ(device.toasts.back(), "[roomdisconnected]");
+      continue;
+    }
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->m_pMessageLabel->getString(), "[roomdisconnected]");
+    const engine::Vec2 ok = onPanel(popup, 0.5f, 65);
+    tap(ok.x, ok.y);
+    EXPECT_EQ(titles, 1);
+  }
+}
+
+TEST_F(PlayScene, TheGiveUpQuestionSitsBelowTheMiddleBannerWhenOneIsShown) {
+  play(0);
+  ASSERT_TRUE(reachAim());
+  host.setShowMidAdHeight(100);
+  backKey();
+  CCPopLayer* popup = topPopup();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->m_pBackImg->getAnchorPoint(), engine::Vec2(0.5f, 1.0f));
+  EXPECT_EQ(popup->m_pBackImg->getPosition(), engine::Vec2(240, 800 - 100 - 15));
+  popup->OnClick_Hide_End();
+
+  host.setShowMidAdHeight(0);
+  backKey();
+  ASSERT_NE(topPopup(), nullptr);
+  EXPECT_EQ(topPopup()->m_pBackImg->getPosition(), engine::Vec2(240, 400));
+  EXPECT_EQ(device.count("POP_WARN"), 2);
+}
+
+TEST_F(PlayScene, LeavingAnOnlineGameInProgressRecordsOneLoss) {
+  device.host = false;
+  play(2);
+  ASSERT_TRUE(onlineToAim());
+  ASSERT_TRUE(m->m_bPlaying);
+  backKey();
+  CCPopLayer* question = topPopup();
+  ASSERT_NE(question, nullptr);
+  const engine::Vec2 yes = onPanel(question, 0.75f, 65);
+  tap(yes.x, yes.y);
+  EXPECT_EQ(titles, 1);
+  EXPECT_EQ(device.sent("leavematch").size(), 1u);
+  EXPECT_EQ(device.save.getLose4(), 1);
+  EXPECT_EQ(device.my->m_nLose4, 1);
+  scene->onErrorEndClicked();
+  EXPECT_EQ(titles, 1) << "one transition";
+  scene->removeFromParentAndCleanup(true);
+  scene = nullptr;
+  engine::AutoreleasePool::getInstance().clear();
+  EXPECT_EQ(device.save.getLose4(), 1) << "nothing more when the scene goes";
+  EXPECT_EQ(device.sent("leavematch").size(), 2u) << "the scene's end leaves the room as well";
+}
+
+TEST_F(PlayScene, AfterTheResultLeavingCountsNothingMore) {
+  device.host = false;
+  play(2, vantelo::GAMEKIND_3BALL);
+  ASSERT_TRUE(onlineToAim());
+  m->setMyGiveup();
+  ASSERT_EQ(m->m_nState, GAMEST_RESULT);
+  EXPECT_EQ(device.save.getLose3(), 1);
+  backKey();
+  ASSERT_NE(topPopup(), nullptr) << "the give-up question still comes at the result";
+  const engine::Vec2 yes = onPanel(topPopup(), 0.75f, 65);
+  tap(yes.x, yes.y);
+  EXPECT_EQ(titles, 0) << "at the result the answer only leaves the room";
+  EXPECT_EQ(device.sent("leavematch").size(), 1u);
+  scene->removeFromParentAndCleanup(true);
+  scene = nullptr;
+  engine::AutoreleasePool::getInstance().clear();
+  EXPECT_EQ(device.save.getLose3(), 1);
+}
+
+TEST_F(PlayScene, GoingToTheBackgroundOnlineGivesTheGameUpBeforePausing) {
+  device.host = false;
+  play(2);
+  ASSERT_TRUE(onlineToAim());
+  scene->onPause();
+  EXPECT_EQ(device.messages("msg_main_giveup").size(), 1u);
+  EXPECT_EQ(device.save.getLose4(), 1);
+  EXPECT_EQ(m->m_nState, GAMEST_PAUSE);
+  EXPECT_EQ(m->m_nPauseState, GAMEST_RESULT);
+}
+
+TEST_F(PlayScene, AnOnlinePauseEndsTheMatchAfterFiftySecondsUnlessContinued) {
+  device.host = false;
+  play(2);
+  ASSERT_TRUE(onlineToAim());
+  tap(scene->m_pPauseButton);
+  ASSERT_EQ(m->m_nState, GAMEST_PAUSE);
+  frames(60 * 49);
+  tap(scene->getPauseLayer()->m_pContinueButton);
+  ASSERT_EQ(m->m_nState, GAMEST_AIM);
+  frames(60 * 5);
+  EXPECT_EQ(titles, 0) << "continuing cancels the limit";
+
+  tap(scene->m_pPauseButton);
+  frames(60 * 49);
+  EXPECT_EQ(titles, 0);
+  frames(70);
+  EXPECT_EQ(titles, 1);
+  EXPECT_EQ(device.toasts.back(), "[pausegametimeerror]");
+  EXPECT_GE(device.sent("leavematch").size(), 1u);
+}
+
+TEST_F(PlayScene, AServiceErrorEndsTheSceneOnceConfirmed) {
+  play(1);
+  scene->onError("room closed");
+  CCPopLayer* popup = topPopup();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->m_pMessageLabel->getString(), "[playgameerror]\n[room closed]");
+  EXPECT_EQ(device.count("POP_WARN"), 1);
+  const engine::Vec2 ok = onPanel(popup, 0.5f, 65);
+  tap(ok.x, ok.y);
+  EXPECT_EQ(titles, 1);
+}
+
+}  // namespace
+}  // namespace scenetest
