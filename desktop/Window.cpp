@@ -1,16 +1,55 @@
 #include "Window.h"
 
-#include <GLES2/gl2.h>
 #include <SDL.h>
+#include <time.h>
 
+#include <algorithm>
 #include <cstdio>
+
+#include <GLES2/gl2.h>
 
 #include "engine/core/Application.h"
 #include "engine/core/Director.h"
-#include "engine/render/GLState.h"
+#include "engine/core/Log.h"
 #include "engine/input/GLView.h"
+#include "engine/render/GLState.h"
 #include "engine/render/Image.h"
 #include "platform/NativeEntry.h"
+#include "platform/desktop/DesktopHost.h"
+
+namespace {
+
+SDL_Keycode keycodeOf(ScriptStep::Key key) {
+  switch (key) {
+    case ScriptStep::Key::Escape:
+      return SDLK_ESCAPE;
+    case ScriptStep::Key::Backspace:
+      return SDLK_BACKSPACE;
+    case ScriptStep::Key::F2:
+      return SDLK_F2;
+    case ScriptStep::Key::F11:
+      return SDLK_F11;
+    case ScriptStep::Key::Menu:
+      return SDLK_MENU;
+  }
+  return SDLK_UNKNOWN;
+}
+
+// CPU time of this thread: the game's update and the drawing calls, without the waits.
+double threadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
+
+}  // namespace
+
+double DesktopWindow::RunStats::percentile(std::vector<double> samples, double p) {
+  if (samples.empty()) return 0;
+  const size_t k = std::min(samples.size() - 1, static_cast<size_t>(p / 100.0 * samples.size()));
+  std::nth_element(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(k), samples.end());
+  return samples[k];
+}
 
 DesktopWindow::~DesktopWindow() {
   engine::gl::setContextAvailable(false);
@@ -19,7 +58,7 @@ DesktopWindow::~DesktopWindow() {
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-bool DesktopWindow::open(int width, int height, const std::string& title) {
+bool DesktopWindow::open(int width, int height, bool fullscreen, const std::string& title) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     m_strError = SDL_GetError();
     return false;
@@ -30,64 +69,153 @@ bool DesktopWindow::open(int width, int height, const std::string& title) {
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   m_pWindow = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                               SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+                               SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
   if (!m_pWindow) {
     m_strError = SDL_GetError();
     return false;
   }
-  m_nWidth = width;
-  m_nHeight = height;
+  m_nWindowedWidth = width;
+  m_nWindowedHeight = height;
+  // Phones are portrait: a window too small to tap in is no use.
+  SDL_SetWindowMinimumSize(m_pWindow, 120, 200);
   m_context = SDL_GL_CreateContext(m_pWindow);
   if (!m_context) {
     m_strError = SDL_GetError();
     return false;
   }
   SDL_GL_SetSwapInterval(1);
+  SDL_GL_GetDrawableSize(m_pWindow, &m_nWidth, &m_nHeight);
   engine::gl::beginContextGeneration();
   engine::gl::setContextAvailable(true);
+  if (fullscreen) toggleFullscreen();
   return true;
+}
+
+void DesktopWindow::frameResized() {
+  SDL_GL_GetDrawableSize(m_pWindow, &m_nWidth, &m_nHeight);
+  if (!m_bFullscreen) SDL_GetWindowSize(m_pWindow, &m_nWindowedWidth, &m_nWindowedHeight);
+  // The view keeps the design area whole and centred in the new frame; the director sets the
+  // viewport from it every frame.
+  if (engine::GLView* view = engine::sharedGLView())
+    view->setFrameSize(static_cast<float>(m_nWidth), static_cast<float>(m_nHeight));
+}
+
+void DesktopWindow::toggleFullscreen() {
+  if (m_bFullscreen) {
+    SDL_SetWindowFullscreen(m_pWindow, 0);
+    // Without a window manager nothing puts the old place and size back; ask for them.
+    SDL_SetWindowSize(m_pWindow, m_nWindowedWidth, m_nWindowedHeight);
+    SDL_SetWindowPosition(m_pWindow, m_nWindowedX, m_nWindowedY);
+    m_bFullscreen = false;
+    return;
+  }
+  SDL_GetWindowPosition(m_pWindow, &m_nWindowedX, &m_nWindowedY);
+  // The window first covers its display by itself, so that full screen holds where no window
+  // manager carries the request out; where one does, it takes over from there.
+  SDL_Rect bounds;
+  if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(m_pWindow)), &bounds) == 0) {
+    SDL_SetWindowPosition(m_pWindow, bounds.x, bounds.y);
+    SDL_SetWindowSize(m_pWindow, bounds.w, bounds.h);
+  }
+  if (SDL_SetWindowFullscreen(m_pWindow, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0)
+    m_bFullscreen = true;
+  else
+    engine::log("window: no full screen (%s)", SDL_GetError());
+}
+
+void DesktopWindow::backKey() {
+  // The service page covers the game like a phone's own screen: the back key closes it first.
+  if (m_pHost && m_pHost->isServicePageOpen()) {
+    m_pHost->closeServicePage();
+    return;
+  }
+  if (engine::GLView* view = engine::sharedGLView()) view->handleBackKey();
 }
 
 bool DesktopWindow::pumpEvents() {
   engine::GLView* view = engine::sharedGLView();
+  const int id = 0;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
-    const int id = 0;
+    const bool pageOpen = m_pHost && m_pHost->isServicePageOpen();
+    // A press the game saw before the page opened ends as a cancel: the game never sees its end.
+    if (pageOpen && m_bMouseDown && view) {
+      view->handleTouchesCancel(1, &id, &m_fMouseX, &m_fMouseY);
+      m_bMouseDown = false;
+    }
     switch (e.type) {
       case SDL_QUIT:
         return false;
       case SDL_MOUSEBUTTONDOWN:
-        if (e.button.button == SDL_BUTTON_LEFT && view) {
+        if (e.button.button != SDL_BUTTON_LEFT || !view || pageOpen) break;
+        {
           const float x = static_cast<float>(e.button.x), y = static_cast<float>(e.button.y);
           m_bMouseDown = true;
+          m_fMouseX = x;
+          m_fMouseY = y;
           view->handleTouchesBegin(1, &id, &x, &y);
         }
         break;
       case SDL_MOUSEMOTION:
         if (m_bMouseDown && view) {
-          const float x = static_cast<float>(e.motion.x), y = static_cast<float>(e.motion.y);
-          view->handleTouchesMove(1, &id, &x, &y);
+          m_fMouseX = static_cast<float>(e.motion.x);
+          m_fMouseY = static_cast<float>(e.motion.y);
+          view->handleTouchesMove(1, &id, &m_fMouseX, &m_fMouseY);
         }
         break;
       case SDL_MOUSEBUTTONUP:
-        if (e.button.button == SDL_BUTTON_LEFT && m_bMouseDown && view) {
+        if (e.button.button != SDL_BUTTON_LEFT) break;
+        if (pageOpen) {
+          m_pHost->closeServicePage();
+        } else if (m_bMouseDown && view) {
           const float x = static_cast<float>(e.button.x), y = static_cast<float>(e.button.y);
           m_bMouseDown = false;
           view->handleTouchesEnd(1, &id, &x, &y);
         }
         break;
       case SDL_KEYDOWN:
-        if (e.key.keysym.sym == SDLK_ESCAPE && !e.key.repeat && view) view->handleBackKey();
-        if (e.key.keysym.sym == SDLK_MENU && !e.key.repeat && view) view->handleMenuKey();
+        if (e.key.repeat) break;
+        switch (e.key.keysym.sym) {
+          case SDLK_ESCAPE:
+          case SDLK_BACKSPACE:
+          case SDLK_AC_BACK:
+            backKey();
+            break;
+          case SDLK_MENU:
+            if (view && !pageOpen) view->handleMenuKey();
+            break;
+          case SDLK_F11:
+            toggleFullscreen();
+            break;
+          case SDLK_F2:
+            if (m_pHost) m_pHost->toggleServicePage();
+            break;
+          default:
+            break;
+        }
         break;
       case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !m_bMinimized) {
-          m_bMinimized = true;
-          NativeEnterBackground();
-        } else if (e.window.event == SDL_WINDOWEVENT_RESTORED && m_bMinimized) {
-          m_bMinimized = false;
-          NativeEnterForeground();
-          NativeSetSoundResume();
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_CLOSE:
+            return false;
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            frameResized();
+            break;
+          case SDL_WINDOWEVENT_MINIMIZED:
+            if (!m_bMinimized) {
+              m_bMinimized = true;
+              NativeEnterBackground();
+            }
+            break;
+          case SDL_WINDOWEVENT_RESTORED:
+            if (m_bMinimized) {
+              m_bMinimized = false;
+              NativeEnterForeground();
+              NativeSetSoundResume();
+            }
+            break;
+          default:
+            break;
         }
         break;
       default:
@@ -97,31 +225,111 @@ bool DesktopWindow::pumpEvents() {
   return true;
 }
 
-void DesktopWindow::run(int quitAfterFrames, const std::string& screenshotPath) {
+void DesktopWindow::playScript(int frame, std::string& shotPath) {
+  const Uint32 window = SDL_GetWindowID(m_pWindow);
+  for (const ScriptStep& s : m_script.stepsAt(frame)) {
+    SDL_Event e{};
+    switch (s.action) {
+      case ScriptStep::Action::Key:
+        e.type = SDL_KEYDOWN;
+        e.key.windowID = window;
+        e.key.state = SDL_PRESSED;
+        e.key.keysym.sym = keycodeOf(s.key);
+        e.key.keysym.scancode = SDL_GetScancodeFromKey(e.key.keysym.sym);
+        SDL_PushEvent(&e);
+        e.type = SDL_KEYUP;
+        e.key.state = SDL_RELEASED;
+        SDL_PushEvent(&e);
+        break;
+      case ScriptStep::Action::Down:
+      case ScriptStep::Action::Up:
+        e.type = s.action == ScriptStep::Action::Down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.windowID = window;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = s.action == ScriptStep::Action::Down ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = s.x;
+        e.button.y = s.y;
+        SDL_PushEvent(&e);
+        break;
+      case ScriptStep::Action::Move:
+        e.type = SDL_MOUSEMOTION;
+        e.motion.windowID = window;
+        e.motion.state = SDL_BUTTON_LMASK;
+        e.motion.x = s.x;
+        e.motion.y = s.y;
+        SDL_PushEvent(&e);
+        break;
+      case ScriptStep::Action::Resize:
+        // A real request to the window system; the size change comes back as its event.
+        SDL_SetWindowSize(m_pWindow, s.x, s.y);
+        break;
+      case ScriptStep::Action::Minimize:
+      case ScriptStep::Action::Restore:
+        // Posted as the window system would, so that a desktop without a window manager gets it.
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = window;
+        e.window.event =
+            s.action == ScriptStep::Action::Minimize ? SDL_WINDOWEVENT_MINIMIZED : SDL_WINDOWEVENT_RESTORED;
+        SDL_PushEvent(&e);
+        break;
+      case ScriptStep::Action::Shot:
+        shotPath = s.file;
+        break;
+      case ScriptStep::Action::Close:
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = window;
+        e.window.event = SDL_WINDOWEVENT_CLOSE;
+        SDL_PushEvent(&e);
+        break;
+    }
+  }
+}
+
+DesktopWindow::RunStats DesktopWindow::run(int quitAfterFrames, const std::string& screenshotPath) {
   engine::Director* director = engine::Director::getInstance();
-  Uint64 last = SDL_GetPerformanceCounter();
   const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+  const Uint64 start = SDL_GetPerformanceCounter();
+  Uint64 last = start;
+  double deadline = 0;  // seconds since start at which the next frame is due
+  RunStats stats;
   for (int frame = 0; !director->isEnded(); ++frame) {
     if (quitAfterFrames > 0 && frame >= quitAfterFrames) break;
+    std::string shot;
+    playScript(frame, shot);
     if (!pumpEvents()) break;
     const Uint64 now = SDL_GetPerformanceCounter();
-    float dt = static_cast<float>((now - last) / freq);
+    const double sinceLast = (now - last) / freq;
+    if (frame > 0) stats.slowestFrameMs = std::max(stats.slowestFrameMs, sinceLast * 1000.0);
     last = now;
     // A stall (debugger, drag of the window) must not make the table jump.
-    if (dt > 0.25f) dt = 0.25f;
+    const float dt = static_cast<float>(std::min(sinceLast, 0.25));
+    if (m_pHost) m_pHost->tick(dt);
     if (director->isAnimating()) {
+      const double cpuBefore = threadCpuMs();
       director->mainLoop(dt);
-      const bool last = quitAfterFrames > 0 && frame + 1 == quitAfterFrames;
-      if (last && !screenshotPath.empty() && !saveScreenshot(screenshotPath))
-        std::fprintf(stderr, "ferrolin: cannot write %s\n", screenshotPath.c_str());
+      stats.frameCpuMs.push_back(threadCpuMs() - cpuBefore);
+      if (quitAfterFrames > 0 && frame + 1 == quitAfterFrames && shot.empty()) shot = screenshotPath;
+      if (!shot.empty() && !saveScreenshot(shot)) std::fprintf(stderr, "ferrolin: cannot write %s\n", shot.c_str());
+      const Uint64 swapStart = SDL_GetPerformanceCounter();
       SDL_GL_SwapWindow(m_pWindow);
+      stats.swapMs.push_back((SDL_GetPerformanceCounter() - swapStart) * 1000.0 / freq);
     } else {
+      if (!shot.empty())
+        std::fprintf(stderr, "ferrolin: no picture of frame %d (the game is in the background)\n", frame);
       SDL_Delay(50);
     }
-    const double budget = director->getAnimationInterval();
-    const double spent = (SDL_GetPerformanceCounter() - now) / freq;
-    if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
+    stats.frames = frame + 1;
+    // Frames are due at fixed steps of the animation interval, so a late frame does not push every
+    // later one back; after a long stall the steps start again from now.
+    const double interval = director->getAnimationInterval();
+    const double elapsed = (SDL_GetPerformanceCounter() - start) / freq;
+    deadline += interval;
+    if (deadline < elapsed - interval) deadline = elapsed;
+    if (deadline > elapsed) SDL_Delay(static_cast<Uint32>((deadline - elapsed) * 1000.0));
   }
+  stats.seconds = (SDL_GetPerformanceCounter() - start) / freq;
+  return stats;
 }
 
 bool DesktopWindow::saveScreenshot(const std::string& path) const {

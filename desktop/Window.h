@@ -1,9 +1,15 @@
 #pragma once
-// A real window with an OpenGL ES 2.0 context: mouse as touch, Esc as the back key.
+// A real window with an OpenGL ES 2.0 context. Resizable, with the game's design area letterboxed in
+// it; mouse as touch; Esc and Backspace as the back key; F11 full screen; F2 the game service page;
+// minimising sends the game to the background.
 #include <string>
+#include <vector>
+
+#include "EventScript.h"
 
 struct SDL_Window;
 typedef void* SDL_GLContext;
+class DesktopHost;
 
 class DesktopWindow {
  public:
@@ -13,21 +19,52 @@ class DesktopWindow {
   DesktopWindow& operator=(const DesktopWindow&) = delete;
 
   // False (with the reason in error()) when no display or no GLES 2 context can be had.
-  bool open(int width, int height, const std::string& title);
+  bool open(int width, int height, bool fullscreen, const std::string& title);
   const std::string& error() const { return m_strError; }
+  // The host whose service page takes the back key and clicks while it is open (may be null).
+  void setHost(DesktopHost* host) { m_pHost = host; }
+  void setScript(EventScript script) { m_script = std::move(script); }
 
+  struct RunStats {
+    int frames = 0;
+    double seconds = 0;
+    double slowestFrameMs = 0;       // the longest time from one frame's start to the next's
+    std::vector<double> frameCpuMs;  // per drawn frame: CPU time of the update and the drawing
+    std::vector<double> swapMs;      // per drawn frame: the driver finishing and showing it
+    // The p-th percentile (0 ... 100) of samples; 0 for none.
+    static double percentile(std::vector<double> samples, double p);
+  };
   // Runs frames until the game ends or the window closes; quitAfterFrames > 0 stops after that
   // many, and then writes the last frame to screenshotPath (a PNG) when one is given.
-  void run(int quitAfterFrames, const std::string& screenshotPath = "");
+  RunStats run(int quitAfterFrames, const std::string& screenshotPath = "");
+
+  // The size the window has when not full screen, and whether it is full screen now: what the
+  // runner keeps for the next start.
+  int windowedWidth() const { return m_nWindowedWidth; }
+  int windowedHeight() const { return m_nWindowedHeight; }
+  bool isFullscreen() const { return m_bFullscreen; }
 
  private:
   bool pumpEvents();  // false when the window was closed
+  void playScript(int frame, std::string& shotPath);
+  void frameResized();
+  void toggleFullscreen();
+  void backKey();
   bool saveScreenshot(const std::string& path) const;  // the frame drawn, before it is shown
   SDL_Window* m_pWindow = nullptr;
   SDL_GLContext m_context = nullptr;
+  DesktopHost* m_pHost = nullptr;
+  EventScript m_script;
   std::string m_strError;
   bool m_bMouseDown = false;
+  float m_fMouseX = 0;  // where the pressed pointer was last
+  float m_fMouseY = 0;
   bool m_bMinimized = false;
-  int m_nWidth = 0;
+  bool m_bFullscreen = false;
+  int m_nWidth = 0;  // drawable size in pixels
   int m_nHeight = 0;
+  int m_nWindowedWidth = 0;
+  int m_nWindowedHeight = 0;
+  int m_nWindowedX = 0;
+  int m_nWindowedY = 0;
 };

@@ -1,0 +1,41 @@
+#pragma once
+// A list of input steps the runner plays into its window at given frames, through the same event
+// queue a person's mouse and keyboard fill: for tests and screenshots of a real window.
+//
+// One step a line, "FRAME ACTION [ARGS]"; '#' starts a comment:
+//   30 key escape          keys: escape, backspace, f2, f11, menu
+//   40 click 240 400       press at frame 40, release at frame 41 (window pixels)
+//   40 down 100 700 / 41 move 100 500 / 42 up 100 500
+//   50 resize 600 900      asks the window system for that window size
+//   60 minimize / 90 restore
+//   70 shot out.png        writes the frame drawn at 70 as a PNG
+//   99 close               as the window's close button
+#include <string>
+#include <vector>
+
+struct ScriptStep {
+  enum class Action { Key, Down, Move, Up, Resize, Minimize, Restore, Shot, Close };
+  enum class Key { Escape, Backspace, F2, F11, Menu };
+  int frame = 0;
+  Action action = Action::Close;
+  Key key = Key::Escape;
+  int x = 0;  // pointer position, or the width to resize to
+  int y = 0;  // or the height
+  std::string file;
+};
+
+class EventScript {
+ public:
+  // False with "line N: what is wrong" in `error`; `out` then holds nothing.
+  static bool parse(const std::string& text, EventScript& out, std::string& error);
+  static bool load(const std::string& path, EventScript& out, std::string& error);
+
+  // The steps of one frame, in the order written (a click's release is on the next frame).
+  std::vector<ScriptStep> stepsAt(int frame) const;
+  bool empty() const { return m_steps.empty(); }
+  int lastFrame() const { return m_steps.empty() ? -1 : m_steps.back().frame; }
+  const std::vector<ScriptStep>& steps() const { return m_steps; }
+
+ private:
+  std::vector<ScriptStep> m_steps;  // by frame, stable
+};

@@ -1,0 +1,255 @@
+// ferrolin-lobby: pairs online players and carries their messages through the broker.
+//
+//   ferrolin-lobby --port PORT --password-file FILE [--host HOST] [--name lobby] [--root carom]
+//                  [--max-frame BYTES]
+//
+// The password is the first line of FILE (scripts/online writes it). The lobby keeps one persistent
+// broker session, so uplinks sent while it restarts wait for it, and rebuilds its rooms from the
+// retained records at every start. It runs until INT or TERM.
+#include <mosquitto.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Lobby.h"
+
+namespace {
+
+// What the players' transport leaves as its last will.
+const char kWill[] = "{\"command\":\"offline\"}";
+constexpr std::chrono::milliseconds kWillDelay(1000);
+
+void logLine(const std::string& line) {
+  std::fprintf(stderr, "lobby: %s\n", line.c_str());
+  std::fflush(stderr);
+}
+
+struct Service {
+  lobby::Lobby rules;
+  mosquitto* client = nullptr;
+  std::mutex lock;  // the network thread and the will timer of the main thread share everything here
+  bool restoring = true;
+  bool restoredOnce = false;
+  std::vector<std::pair<std::string, std::string>> held;  // uplinks that came before the records
+  // Last wills wait a moment: a broker that shuts down sends every client's will, then cuts our
+  // link too; those wills tell of the broker, not of players who left, and must not end rooms.
+  struct Will {
+    std::chrono::steady_clock::time_point due;
+    std::string topic;
+    std::string payload;
+  };
+  std::vector<Will> wills;
+
+  explicit Service(lobby::Lobby r) : rules(std::move(r)) {}
+
+  void publish(const std::vector<lobby::Outgoing>& out) {
+    for (const lobby::Outgoing& o : out) {
+      const int rc = mosquitto_publish(client, nullptr, o.topic.c_str(), static_cast<int>(o.payload.size()),
+                                       o.payload.data(), 1, o.retain);
+      if (rc != MOSQ_ERR_SUCCESS) logLine("publish to " + o.topic + " failed: " + mosquitto_strerror(rc));
+    }
+  }
+};
+
+void onConnect(mosquitto* m, void* self, int rc) {
+  auto* s = static_cast<Service*>(self);
+  if (rc != 0) {
+    logLine(std::string("broker refused the connection: ") + mosquitto_connack_string(rc));
+    return;
+  }
+  std::lock_guard<std::mutex> g(s->lock);
+  // Subscriptions are made again at every connection: a restarted broker has none.
+  mosquitto_subscribe(m, nullptr, s->rules.uplinkFilter().c_str(), 1);
+  if (!s->restoredOnce) {
+    // The retained records come on this subscription, then our own sync marker behind them.
+    s->restoring = true;
+    mosquitto_subscribe(m, nullptr, s->rules.recordFilter().c_str(), 1);
+    mosquitto_subscribe(m, nullptr, s->rules.syncTopic().c_str(), 1);
+    mosquitto_publish(m, nullptr, s->rules.syncTopic().c_str(), 4, "sync", 1, false);
+  } else {
+    logLine("connected again");
+  }
+}
+
+void onConnectFlags(mosquitto* m, void* self, int rc, int flags) {
+  auto* s = static_cast<Service*>(self);
+  if (rc == 0 && !(flags & 1) && s->restoredOnce) {
+    // No session survived: the broker restarted, every player's link was cut and the rooms with them.
+    std::lock_guard<std::mutex> g(s->lock);
+    if (s->rules.roomCount() || s->rules.waitingCount()) logLine("broker lost its sessions; all rooms ended");
+    s->rules.clear();
+  }
+  onConnect(m, self, rc);
+}
+
+void onDisconnect(mosquitto*, void* self, int) {
+  auto* s = static_cast<Service*>(self);
+  std::lock_guard<std::mutex> g(s->lock);
+  s->wills.clear();
+}
+
+// Called every tenth of a second on the main thread.
+void applyDueWills(Service& s) {
+  std::lock_guard<std::mutex> g(s.lock);
+  const auto now = std::chrono::steady_clock::now();
+  std::vector<Service::Will> later;
+  for (Service::Will& w : s.wills) {
+    if (w.due <= now) {
+      s.publish(s.rules.onUplink(w.topic, w.payload));
+    } else {
+      later.push_back(std::move(w));
+    }
+  }
+  s.wills.swap(later);
+}
+
+void onMessage(mosquitto* m, void* self, const mosquitto_message* msg) {
+  auto* s = static_cast<Service*>(self);
+  const std::string topic = msg->topic ? msg->topic : "";
+  std::string payload;
+  if (msg->payload && msg->payloadlen > 0) payload.assign(static_cast<const char*>(msg->payload), msg->payloadlen);
+  std::lock_guard<std::mutex> g(s->lock);
+  if (topic == s->rules.syncTopic()) {
+    if (!s->restoring) return;
+    s->restoring = false;
+    s->restoredOnce = true;
+    mosquitto_unsubscribe(m, nullptr, s->rules.recordFilter().c_str());
+    mosquitto_unsubscribe(m, nullptr, s->rules.syncTopic().c_str());
+    s->publish(s->rules.finishRestore());
+    for (const auto& h : s->held) s->publish(s->rules.onUplink(h.first, h.second));
+    s->held.clear();
+    logLine("ready");
+    return;
+  }
+  if (topic.rfind(s->rules.recordFilter().substr(0, s->rules.recordFilter().size() - 1), 0) == 0) {
+    if (s->restoring) s->rules.restore(topic, payload);
+    return;  // our own records echoed back
+  }
+  if (s->restoring) {
+    s->held.emplace_back(topic, std::move(payload));
+    return;
+  }
+  if (payload == kWill) {
+    s->wills.push_back({std::chrono::steady_clock::now() + kWillDelay, topic, std::move(payload)});
+    return;
+  }
+  // A player heard from after its will has come back; the will is stale.
+  s->wills.erase(
+      std::remove_if(s->wills.begin(), s->wills.end(), [&](const Service::Will& w) { return w.topic == topic; }),
+      s->wills.end());
+  s->publish(s->rules.onUplink(topic, payload));
+}
+
+std::string readFirstLine(const std::string& path) {
+  std::ifstream f(path);
+  std::string line;
+  std::getline(f, line);
+  return line;
+}
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: ferrolin-lobby --port PORT --password-file FILE [--host HOST] [--name NAME] [--root ROOT]"
+               " [--max-frame BYTES]\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string host = "127.0.0.1", name = "lobby", root = "carom", passwordFile;
+  int port = 0;
+  long maxFrame = 16384;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (i + 1 >= argc) return usage();
+    const char* v = argv[++i];
+    if (a == "--host") {
+      host = v;
+    } else if (a == "--port") {
+      port = std::atoi(v);
+    } else if (a == "--name") {
+      name = v;
+    } else if (a == "--root") {
+      root = v;
+    } else if (a == "--password-file") {
+      passwordFile = v;
+    } else if (a == "--max-frame") {
+      maxFrame = std::atol(v);
+    } else {
+      return usage();
+    }
+  }
+  if (port <= 0 || port > 65535 || passwordFile.empty() || maxFrame <= 0) return usage();
+  const std::string password = readFirstLine(passwordFile);
+  if (password.empty()) {
+    logLine("no password in " + passwordFile);
+    return 1;
+  }
+
+  // Signals are taken by sigwait below; the network thread started later inherits the mask.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+
+  mosquitto_lib_init();
+  Service service(lobby::Lobby(root, static_cast<size_t>(maxFrame), logLine));
+  // A persistent session (clean session off) under the fixed client id keeps uplinks for us while
+  // the lobby restarts.
+  service.client = mosquitto_new(name.c_str(), false, &service);
+  if (!service.client) {
+    logLine("cannot make a client");
+    return 1;
+  }
+  mosquitto_username_pw_set(service.client, name.c_str(), password.c_str());
+  mosquitto_connect_with_flags_callback_set(service.client, onConnectFlags);
+  mosquitto_message_callback_set(service.client, onMessage);
+  mosquitto_disconnect_callback_set(service.client, onDisconnect);
+  mosquitto_reconnect_delay_set(service.client, 1, 5, false);
+  mosquitto_max_inflight_messages_set(service.client, 100);
+  mosquitto_int_option(service.client, MOSQ_OPT_TCP_NODELAY, 1);
+  // The first connection is made here, retried until the broker is up; after that the network
+  // thread reconnects by itself.
+  for (;;) {
+    const int rc = mosquitto_connect(service.client, host.c_str(), port, 30);
+    if (rc == MOSQ_ERR_SUCCESS) break;
+    sigset_t pending;
+    sigpending(&pending);
+    if (sigismember(&pending, SIGINT) || sigismember(&pending, SIGTERM)) {
+      mosquitto_destroy(service.client);
+      return 0;
+    }
+    static bool said = false;
+    if (!said) logLine(std::string("no broker yet (") + mosquitto_strerror(rc) + "); retrying");
+    said = true;
+    timespec t{0, 200 * 1000 * 1000};
+    nanosleep(&t, nullptr);
+  }
+  const int rc = mosquitto_loop_start(service.client);
+  if (rc != MOSQ_ERR_SUCCESS) {
+    logLine(std::string("cannot start the network thread: ") + mosquitto_strerror(rc));
+    return 1;
+  }
+  int sig = 0;
+  const timespec tick{0, 100 * 1000 * 1000};
+  while ((sig = sigtimedwait(&stopSignals, nullptr, &tick)) < 0) applyDueWills(service);
+  logLine(std::string("stopping on ") + strsignal(sig));
+  mosquitto_disconnect(service.client);
+  mosquitto_loop_stop(service.client, false);
+  mosquitto_destroy(service.client);
+  mosquitto_lib_cleanup();
+  return 0;
+}
