@@ -15,9 +15,14 @@ if(CAROM_TSAN)
   add_link_options(-fsanitize=thread)
 endif()
 
-# Warnings for code we write (not for Box2D).
+# Warnings for code we write (not for Box2D or the system parsers the fuzz tree rebuilds) fail the
+# build: a fault that leaves a variable unused or a value unread must not build quietly.
+option(CAROM_WERROR "Treat warnings in our own code as errors" ON)
 function(carom_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(CAROM_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
 # Game code and Box2D share one floating-point contract so that two devices compute a shot alike.

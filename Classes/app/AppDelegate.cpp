@@ -11,6 +11,7 @@
 #include "app/CrossManager.h"
 #include "app/GdprManager.h"
 #include "app/GdprScene.h"
+#include "app/ImageDownloader.h"
 #include "app/MoreManager.h"
 #include "app/VarList.h"
 #include "engine/io/AudioEngine.h"
@@ -21,7 +22,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Label.h"
+#include "pool/Ball3PlayScene.h"
 #include "pool/Logo.h"
+#include "pool/TitleScene.h"
 #include "ui/QdLayer.h"
 #include "utils/utils.h"
 
@@ -106,6 +109,12 @@ AppDelegate::~AppDelegate() {
 
 void AppDelegate::registerSceneFactories() {
   setSceneFactory(SceneId::Agreement, [] { return AgreeScene::scene(); });
+  setSceneFactory(SceneId::Title, [] { return TitleScene::scene(); });
+  Ball3PlayScene::setTitleSceneMaker([] { return TitleScene::scene(); });
+  // The notice picture is fetched as soon as the server names it.
+  VarList::getInstance()->m_fnDownloadImage = [](const std::string& url, const std::string& name) {
+    ImageDownloader::download(url, name, nullptr);
+  };
 }
 
 bool AppDelegate::applicationDidFinishLaunching() {

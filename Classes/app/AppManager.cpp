@@ -604,6 +604,7 @@ void AppManager::connectDoorEnd(engine::HttpClient* /*client*/, engine::HttpResp
 
     vars->checkNotify();
     vars->parseGameVar();
+    vars->parseGameUpdateVar();
     vars->checkVarList();
     vars->checkGift();
 }

@@ -1,5 +1,9 @@
 #include "app/MoreManager.h"
 
+#include <utility>
+
+#include "app/ImageDownloader.h"
+
 namespace vantelo {
 
 namespace {
@@ -16,6 +20,13 @@ void MoreManager::closeInstance() {
   g_more = nullptr;
 }
 
-void MoreManager::closeDownloadConnection() {}
+void MoreManager::closeDownloadConnection() { ImageDownloader::abandonAll(); }
+
+void MoreManager::setMoreList(std::vector<MoreGameEntry> list) {
+  // An entry without a store id would lead nowhere.
+  m_list.clear();
+  for (MoreGameEntry& e : list)
+    if (!e.m_strStoreId.empty()) m_list.push_back(std::move(e));
+}
 
 }  // namespace vantelo

@@ -9,7 +9,8 @@ class Scene;
 
 namespace vantelo {
 
-enum class SceneId { Agreement };
+// Title: the main menu, where the promotion pages lead.
+enum class SceneId { Agreement, Title };
 
 using SceneMaker = std::function<engine::Scene*()>;
 

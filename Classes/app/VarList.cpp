@@ -109,11 +109,17 @@ void VarList::checkNotify() {
         m_bNotifyImg = false;
         return;
     }
-    m_bNotifyImg = true;
-    if (m_fnDownloadImage) {
-        const size_t slash = url.rfind('/');
-        m_fnDownloadImage(url, slash == std::string::npos ? url : url.substr(slash + 1));
-    }
+    // The name comes from the server: a path in it would write outside the download folder.
+    const std::string name = notifyImageFileName();
+    m_bNotifyImg = !name.empty();
+    if (m_bNotifyImg && m_fnDownloadImage) m_fnDownloadImage(url, name);
+}
+
+std::string VarList::notifyImageFileName() const {
+    const std::string url = getSVR_VAR_Notify_ImgValue();
+    const size_t slash = url.rfind('/');
+    const std::string name = slash == std::string::npos ? url : url.substr(slash + 1);
+    return AppManager::isPlainFileName(name) ? name : std::string();
 }
 
 void VarList::checkGift() {

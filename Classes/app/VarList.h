@@ -22,6 +22,9 @@ public:
     void setInitVar();  // device id, phone number, country, language from the host
     void checkVarList();
     void checkNotify();
+    // The notice picture's file name: the part of its address after the last '/' when that is a
+    // plain name, else "" (the notice then has no picture).
+    std::string notifyImageFileName() const;
     void checkGift();
     void parseGameVar();
     void parseGameUpdateVar();

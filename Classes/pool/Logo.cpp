@@ -1,11 +1,26 @@
 #include "pool/Logo.h"
 
 #include "app/AppManager.h"
+#include "app/CrossManager.h"
+#include "app/MoreGame.h"
+#include "app/MoreManager.h"
+#include "app/MoreScene.h"
+#include "engine/actions/TransitionScene.h"
 #include "engine/core/Director.h"
 #include "engine/render/Sprite.h"
 #include "platform/Bridge.h"
+#include "pool/TitleScene.h"
 
 namespace vantelo {
+
+namespace {
+constexpr int kLeaveTick = 3;
+// The more-games page follows the logo during the first launches.
+constexpr int kMoreGameLaunches = 4;
+constexpr float kToMoreGameFade = 1.0f;
+constexpr float kToMoreSceneFade = 0.5f;
+constexpr float kToTitleSlide = 0.5f;
+}  // namespace
 
 engine::Scene* Logo::scene() {
   engine::Scene* s = engine::Scene::create();
@@ -45,11 +60,25 @@ bool Logo::init() {
   return true;
 }
 
-// Counts the page's seconds; from the third on the page takes no more touches.
+// Counts the page's seconds; on the third it leads on, to a promotion page or the title.
 void Logo::timer(float) {
   ++m_nTick;
-  if (m_nTick != 3) return;
+  if (m_nTick != kLeaveTick) return;
   setTouchEnabled(false);
+  engine::Director* director = engine::Director::getInstance();
+  AppManager* app = AppManager::sharedAppManager();
+  if (!app->m_bLoginInvited) {
+    if (app->getPlayCnt() <= kMoreGameLaunches) {
+      director->replaceScene(engine::TransitionFade::create(kToMoreGameFade, MoreGame::scene()));
+      return;
+    }
+    if (MoreManager::getInstance()->isMoreViewOk()) {
+      director->replaceScene(engine::TransitionFade::create(kToMoreSceneFade, MoreScene::scene()));
+      CrossManager::getInstance()->setCrossCDNEnable(false);
+      return;
+    }
+  }
+  director->replaceScene(engine::TransitionSlideInR::create(kToTitleSlide, TitleScene::scene()));
 }
 
 }  // namespace vantelo

@@ -1,0 +1,46 @@
+#pragma once
+// The more-games page shown after the logo during the first launches: a few of the maker's other
+// games, each with a button to its store page, and a start button that goes on into the game.
+#include <vector>
+
+#include "app/LaunchScene.h"
+#include "app/MoreManager.h"
+#include "engine/core/Scene.h"
+#include "ui/CCTouchSprite.h"
+
+namespace vantelo {
+
+// The page both more-games screens share: background, heading, one row per game.
+class MorePageLayer : public LaunchSceneLayer {
+ public:
+  MorePageLayer();
+  // Builds the page for `games` with the start button; false when a base step fails.
+  bool initPage(const std::vector<MoreGameEntry>& games);
+
+  bool onClick_Entry(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
+  bool onClick_Start(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
+  // What the start button does.
+  virtual void startGame() = 0;
+  // Replaces the scene by the title, sliding in from the right; once only.
+  void goTitle();
+
+  std::vector<MoreGameEntry> m_games;
+  std::vector<CCTouchSprite*> m_entryButtons;
+  CCTouchSprite* m_pStartButton;
+  bool m_bLeaving;
+};
+
+class MoreGame : public MorePageLayer {
+ public:
+  static engine::Scene* scene();
+  static MoreGame* create();
+  // The games the page lists when nothing else is configured.
+  static std::vector<MoreGameEntry> localList();
+
+  bool init() override;
+  void startGame() override;
+  // Leaves for the title once the game was opened from an invitation.
+  void checkInvited(float dt);
+};
+
+}  // namespace vantelo

@@ -1,0 +1,401 @@
+// The way in, headless in virtual time: the logo's flow, the promotion pages, the title's mode
+// buttons, boxes and questions, the online match start, and the consent button.
+#include <gtest/gtest.h>
+
+#include "TitleTestEnv.h"
+#include "app/CrossManager.h"
+#include "app/GdprManager.h"
+#include "app/GdprScene.h"
+#include "app/MoreGame.h"
+#include "app/MoreManager.h"
+#include "app/MoreScene.h"
+#include "engine/actions/TransitionScene.h"
+#include "multiplayer/PlayerDataInfo.h"
+#include "platform/NativeEntry.h"
+#include "pool/Ball3PlayScene.h"
+#include "pool/Logo.h"
+
+namespace {
+
+using titletest::TitleTest;
+using vantelo::Ball3PlayScene;
+using vantelo::TitleScene;
+
+TEST_F(TitleTest, TheLogoLeadsOnAfterThreeSecondsByLaunchCountInvitationAndPromotions) {
+  struct Case {
+    int plays;
+    bool invited;
+    bool moreList;
+    const char* next;
+  } cases[] = {
+      {1, false, false, "MoreGame"}, {4, false, true, "MoreGame"},   {5, false, false, "TitleScene"},
+      {5, false, true, "MoreScene"}, {1, true, false, "TitleScene"}, {9, true, true, "TitleScene"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "plays " << c.plays << " invited " << c.invited << " list " << c.moreList);
+    beginRun(c.plays);
+    if (c.moreList) vantelo::MoreManager::getInstance()->setMoreList({{"Other", "com.example.other"}});
+    app()->m_bLoginInvited = c.invited;
+    run(vantelo::Logo::scene());
+    // Touching the page does nothing and does not hurry it.
+    seconds(1.0f);
+    tap(engine::Vec2(240, 400));
+    seconds(1.9f);
+    EXPECT_EQ(runningName(), "Logo");
+    seconds(0.2f);
+    seconds(1.2f);  // the longest transition
+    EXPECT_EQ(runningName(), c.next);
+  }
+}
+
+TEST_F(TitleTest, MoreGameStartsTheGameOrTheMorePageAndLeavesOnAnInvitation) {
+  beginRun(1);
+  run(vantelo::MoreGame::scene());
+  auto* page = dynamic_cast<vantelo::MoreGame*>(runningLayer());
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->m_entryButtons.size(), vantelo::MoreGame::localList().size());
+  tap(page->m_entryButtons[0]);
+  ASSERT_EQ(m_host.countOf("goMarketApp"), 1u);
+  EXPECT_EQ(m_host.callsTo("goMarketApp")[0].args[1], vantelo::MoreGame::localList()[0].m_strStoreId);
+  tap(page->m_pStartButton);
+  auto* slide = dynamic_cast<engine::TransitionSlideInR*>(director()->getRunningScene());
+  ASSERT_NE(slide, nullptr);
+  EXPECT_FLOAT_EQ(slide->getDuration(), 0.5f);
+  seconds(0.6f);
+  EXPECT_EQ(runningName(), "TitleScene");
+
+  // From the second launch on, with a list to show, the start button leads to the more page.
+  beginRun(2);
+  vantelo::MoreManager::getInstance()->setMoreList({{"Other", "com.example.other"}});
+  run(vantelo::MoreGame::scene());
+  tap(dynamic_cast<vantelo::MoreGame*>(runningLayer())->m_pStartButton);
+  seconds(0.6f);
+  ASSERT_EQ(runningName(), "MoreScene");
+  tap(dynamic_cast<vantelo::MoreScene*>(runningLayer())->m_pStartButton);
+  seconds(0.6f);
+  EXPECT_EQ(runningName(), "TitleScene");
+
+  beginRun(1);
+  run(vantelo::MoreGame::scene());
+  seconds(0.5f);
+  EXPECT_EQ(runningName(), "MoreGame");
+  app()->m_bLoginInvited = true;
+  seconds(0.8f);
+  EXPECT_EQ(runningName(), "TitleScene");
+}
+
+TEST_F(TitleTest, EveryLocalModeButtonStartsItsGame) {
+  struct Case {
+    const char* mode;
+    bool threeBall;
+    int gamemode, gamekind;
+  } cases[] = {{"single", true, 0, 3}, {"single", false, 0, 2}, {"two", true, 1, 3}, {"two", false, 1, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.mode << (c.threeBall ? " 3-ball" : " 4-ball"));
+    beginRun();
+    Ball3PlayScene::m_gamemode = -1;
+    Ball3PlayScene::m_gamekind = -1;
+    TitleScene* t = startTitle();
+    ASSERT_NE(t, nullptr);
+    EXPECT_FALSE(t->m_pChoicePopup->isVisible());
+    tap(std::string(c.mode) == "single" ? t->m_pSingleButton : t->m_pTwoButton);
+    ASSERT_TRUE(t->m_bChoiceOpen);
+    EXPECT_TRUE(t->m_pChoicePopup->isVisible());
+    // The box is modal in effect: the buttons behind it do nothing.
+    tap(t->m_pOptionButton);
+    EXPECT_FALSE(t->m_bOptionOpen);
+    tap(c.threeBall ? t->m_pChoice3Ball : t->m_pChoice4Ball);
+    EXPECT_EQ(Ball3PlayScene::m_gamemode, c.gamemode);
+    EXPECT_EQ(Ball3PlayScene::m_gamekind, c.gamekind);
+    seconds(0.7f);
+    EXPECT_NE(dynamic_cast<Ball3PlayScene*>(runningLayer()), nullptr);
+    EXPECT_FALSE(app()->m_bTitleShown);
+  }
+}
+
+TEST_F(TitleTest, OnlinePlayNeedsSignInThenMatchMakesAndStartsOnTheOpponentsStatistics) {
+  beginRun();
+  TitleScene* t = startTitle();
+  ASSERT_NE(t, nullptr);
+  app()->m_bSignedIn = false;
+  tap(t->m_pMultiButton);
+  EXPECT_FALSE(t->m_bChoiceOpen);
+  CCPopLayer* ask = topPopup(t);
+  ASSERT_NE(ask, nullptr);
+  EXPECT_EQ(messageOf(ask), withBreaks(app()->getstringData("nogooglelogin")));
+  tap(ask->m_pBackImg->convertToWorldSpace(engine::Vec2(ask->getPopSize().width * 0.5f, 65)));  // sign in
+  EXPECT_EQ(commands(), std::vector<std::string>({"googlelogin"}));
+  EXPECT_FALSE(t->isTouchEnabled());
+  app()->m_bSignedIn = true;
+  t->onLoginSuccess();
+  EXPECT_TRUE(t->isTouchEnabled());
+
+  tap(t->m_pMultiButton);
+  ASSERT_TRUE(t->m_bChoiceOpen);
+  tap(t->m_pChoice4Ball);
+  EXPECT_EQ(commands().back(), "startmatch4ball");
+  EXPECT_FALSE(t->isTouchEnabled());
+  seconds(3.1f);
+  EXPECT_TRUE(t->isTouchEnabled());
+
+  // An opponent on an older protocol: leave and explain.
+  t->onMessage(R"({"command":"SendSaveData","ver":1})");
+  EXPECT_EQ(commands().back(), "leavematch");
+  ASSERT_NE(topPopup(t), nullptr);
+  EXPECT_EQ(messageOf(topPopup(t)), withBreaks(app()->getstringData("gameprotocolversionerror")));
+  topPopup(t)->OnClick_Hide_End();
+  frames(1);
+  // A newer one is ignored.
+  const size_t sent = commands().size();
+  t->onMessage(R"({"command":"sendsavedata","ver":3,"win4":1})");
+  EXPECT_EQ(commands().size(), sent);
+  EXPECT_EQ(runningName(), "TitleScene");
+
+  // Version 2: 10 wins here, 12 there: the weaker record hosts.
+  app()->m_pMyInfo->m_nWin4 = 10;
+  t->onMessage(R"({"command":"sendsavedata","ver":2,"win3":0,"lose3":0,"win4":12,"lose4":1,"country":"fr"})");
+  EXPECT_EQ(commands().back(), "gamestart");
+  EXPECT_EQ(app()->m_pOppInfo->m_nWin4, 12);
+  EXPECT_EQ(app()->m_pOppInfo->m_strCountry, "fr");
+  ASSERT_NE(app()->m_pMatchHost, nullptr);
+  EXPECT_EQ(*app()->m_pMatchHost, 1);
+  EXPECT_EQ(Ball3PlayScene::m_gamemode, 2);
+  EXPECT_EQ(Ball3PlayScene::m_gamekind, 2);
+  seconds(0.7f);
+  EXPECT_NE(dynamic_cast<Ball3PlayScene*>(runningLayer()), nullptr);
+}
+
+TEST_F(TitleTest, HostElectionTieBreakGivesExactlyOneHost) {
+  struct Case {
+    const char* a;
+    const char* b;
+  } cases[] = {{"123", "124"}, {"9", "10"}, {"abc", "abcd"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.a << " vs " << c.b);
+    int hosts = 0;
+    for (int side = 0; side < 2; ++side) {
+      beginRun();
+      TitleScene* t = startTitle();
+      ASSERT_NE(t, nullptr);
+      app()->m_pMyInfo->m_strId = side == 0 ? c.a : c.b;
+      app()->m_pOppInfo->m_strId = side == 0 ? c.b : c.a;
+      t->onMessage(R"({"command":"sendsavedata","ver":2})");
+      ASSERT_NE(app()->m_pMatchHost, nullptr);
+      hosts += *app()->m_pMatchHost;
+    }
+    EXPECT_EQ(hosts, 1);
+  }
+}
+
+TEST_F(TitleTest, BackKeyClosesWhatIsOpenBeforeAskingToQuitAndYesEndsTheApplication) {
+  beginRun();
+  TitleScene* t = startTitle();
+  ASSERT_NE(t, nullptr);
+  tap(t->m_pSingleButton);
+  ASSERT_TRUE(t->m_bChoiceOpen);
+  backKey();
+  EXPECT_FALSE(t->m_bChoiceOpen);
+  EXPECT_EQ(topPopup(t), nullptr);
+
+  tap(t->m_pOptionButton);
+  ASSERT_TRUE(t->m_bOptionOpen);
+  backKey();
+  EXPECT_FALSE(t->m_bOptionOpen);
+
+  tap(t->m_pSideMenuButton);
+  seconds(0.3f);
+  ASSERT_TRUE(t->m_bSideMenuOpen);
+  backKey();
+  seconds(0.3f);
+  EXPECT_FALSE(t->m_bSideMenuOpen);
+  EXPECT_EQ(topPopup(t), nullptr);
+
+  backKey();
+  CCPopLayer* quit = topPopup(t);
+  ASSERT_NE(quit, nullptr);
+  EXPECT_TRUE(t->m_bQuitOpen);
+  EXPECT_EQ(messageOf(quit), withBreaks(app()->getstringData("quitMessage")));
+  // "no" keeps the game.
+  backKey();
+  EXPECT_FALSE(t->m_bQuitOpen);
+  EXPECT_EQ(topPopup(t), nullptr);
+  EXPECT_FALSE(director()->isEnded());
+
+  tap(t->m_pQuitButton);
+  quit = topPopup(t);
+  ASSERT_NE(quit, nullptr);
+  const float w = quit->getPopSize().width;
+  tap(quit->m_pBackImg->convertToWorldSpace(engine::Vec2(w * 0.75f + 45, 65)));
+  EXPECT_TRUE(director()->isEnded());
+}
+
+TEST_F(TitleTest, TheSocialButtonsTakeTurnsFromOneVisitToTheNext) {
+  beginRun();
+  bool previous = false;
+  for (int visit = 0; visit < 3; ++visit) {
+    if (visit == 0) {
+      run(TitleScene::scene());
+    } else {
+      director()->replaceScene(TitleScene::scene());
+      frames(2);
+    }
+    TitleScene* t = title();
+    ASSERT_NE(t, nullptr);
+    EXPECT_NE(t->m_pVideoButton->isVisible(), t->m_pFacebookButton->isVisible());
+    if (visit > 0) {
+      EXPECT_NE(t->m_pVideoButton->isVisible(), previous);
+    }
+    previous = t->m_pVideoButton->isVisible();
+  }
+}
+
+TEST_F(TitleTest, AfterTheConsentScreenTheTitleOffersWithdrawalWhichIsStored) {
+  m_host.setCountry("de");
+  beginRun(5);
+  ASSERT_TRUE(vantelo::GdprManager::getInstance()->checkGdprOn());
+  run(vantelo::GdprScene::scene());
+  tap(engine::Vec2(240, 170 + 88));  // agree
+  seconds(0.3f);
+  ASSERT_EQ(runningName(), "Logo");
+  seconds(3.8f);
+  TitleScene* t = title();
+  ASSERT_NE(t, nullptr);
+  tap(t->m_pOptionButton);
+  ASSERT_TRUE(t->m_bOptionOpen);
+  ASSERT_TRUE(t->m_pGdprButton->isVisible());
+  tap(t->m_pGdprButton);
+  EXPECT_FALSE(t->m_bOptionOpen);
+  ASSERT_EQ(t->m_pLayerList->size(), 1u);
+  tap(engine::Vec2(15 + 335, 170 + 88));  // withdraw
+  frames(1);
+  tap(engine::Vec2(15 + 115, 170 + 88));  // confirm
+  EXPECT_FALSE(vantelo::GdprManager::getInstance()->getGdprAgree());
+  EXPECT_TRUE(vantelo::GdprManager::getInstance()->getGdprCheckOn());
+  seconds(0.5f);
+  EXPECT_TRUE(director()->isEnded());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TitleTest, ConfiguredPromotionsShowOneAfterAnotherFromTheSecondLaunchThenTheBanner) {
+  for (int plays : {1, 2}) {
+    SCOPED_TRACE(plays);
+    beginRun(plays);
+    vantelo::VarList* vars = vantelo::VarList::getInstance();
+    vars->setCrossOn(true);
+    vars->setCross_Link("com.example.first", 0);
+    vars->setCross_Link("com.example.second", 1);
+    TitleScene* t = startTitle();
+    ASSERT_NE(t, nullptr);
+    if (plays == 1) {
+      EXPECT_EQ(topPopup(t), nullptr);
+      EXPECT_FALSE(vantelo::CrossManager::getInstance()->isCrossCDNEnable());
+      continue;
+    }
+    for (const char* id : {"com.example.first", "com.example.second"}) {
+      CCPopLayer* promo = topPopup(t);
+      ASSERT_NE(promo, nullptr);
+      EXPECT_TRUE(vantelo::CrossManager::getInstance()->isCrossCDNEnable());
+      m_host.clearCalls();
+      tap(promo->m_pBackImg->convertToWorldSpace(engine::Vec2(promo->getPopSize().width * 0.75f, 65)));
+      ASSERT_EQ(m_host.countOf("goMarketApp"), 1u);
+      EXPECT_EQ(m_host.callsTo("goMarketApp")[0].args[1], id);
+    }
+    EXPECT_EQ(topPopup(t), nullptr);
+    EXPECT_FALSE(vantelo::CrossManager::getInstance()->isCrossCDNEnable());
+    EXPECT_EQ(m_host.countOf("showAd"), 1u);
+  }
+}
+
+TEST_F(TitleTest, TheMoreButtonsOpenTheMorePageWhenItHasAListOtherwiseTheStore) {
+  beginRun();
+  TitleScene* t = startTitle();
+  ASSERT_NE(t, nullptr);
+  tap(t->m_pMoreSmallButton);
+  EXPECT_EQ(m_host.countOf("goGoogleQuandor"), 1u);
+  vantelo::MoreManager::getInstance()->setMoreList({{"Other", "com.example.other"}});
+  tap(t->m_pMoreButton);
+  seconds(0.6f);
+  EXPECT_EQ(runningName(), "MoreScene");
+}
+
+}  // namespace
+
+namespace {
+
+// Whole launches through the host's entry points, over one data directory: the launch counts them.
+TEST_F(TitleTest, LaunchesOneToFourShowTheMorePageAfterTheLogoAndTheFifthTheTitle) {
+  for (int launch = 1; launch <= 5; ++launch) {
+    SCOPED_TRACE(launch);
+    engine::FileUtils* fu = engine::FileUtils::getInstance();
+    fu->reset();
+    fu->setResourceRoot(CAROM_RES_DIR);
+    fu->setWritablePath(m_dataDir.string());
+    setHostBridge(&m_host);
+    engine::AudioEngine::getInstance()->setBackend(std::make_unique<titletest::RecordingAudio>(&m_played));
+    NativeSurfaceCreated(480, 800);
+    frames(1);
+    EXPECT_EQ(runningName(), "Logo");
+    EXPECT_EQ(app()->getPlayCnt(), launch);
+    seconds(2.9f);
+    EXPECT_EQ(runningName(), "Logo");
+    seconds(1.2f);
+    EXPECT_EQ(runningName(), launch <= 4 ? "MoreGame" : "TitleScene");
+    NativeShutdown();
+    endProcess();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TitleTest, RoomEventsAndServiceErrorsAreShownAndConfirmedWhileTheTitleIsShown) {
+  struct Case {
+    const char* event;
+    const char* key;
+  } cases[] = {{R"({"setdatacom":"DisconRoom"})", "roomdisconnected"}, {R"({"setdatacom":"oppout"})", "oppout"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.event);
+    beginRun();
+    TitleScene* t = startTitle();
+    ASSERT_NE(t, nullptr);
+    t->onSetData("not json");
+    t->onSetData(R"({"setdatacom":"setopp"})");
+    EXPECT_EQ(topPopup(t), nullptr);
+    t->onSetData(c.event);
+    CCPopLayer* popup = topPopup(t);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(messageOf(popup), withBreaks(app()->getstringData(c.key)));
+    EXPECT_EQ(playedCount("pop_warn.wav"), 1);
+    tap(popup->m_pBackImg->convertToWorldSpace(engine::Vec2(popup->getPopSize().width * 0.5f, 65)));
+    EXPECT_EQ(topPopup(t), nullptr);
+    EXPECT_TRUE(t->isTouchEnabled());
+  }
+
+  beginRun();
+  TitleScene* t = startTitle();
+  ASSERT_NE(t, nullptr);
+  t->setTouchEnabled(false);
+  t->onError("no network");
+  ASSERT_NE(topPopup(t), nullptr);
+  EXPECT_EQ(messageOf(topPopup(t)), "\n[no network]");
+  topPopup(t)->OnClick_Hide_End();
+  frames(1);
+  EXPECT_TRUE(t->isTouchEnabled());
+
+  // The sign-in question may be closed without signing in: the banners come back, nothing is sent.
+  tap(t->m_pMultiButton);
+  CCPopLayer* ask = topPopup(t);
+  ASSERT_NE(ask, nullptr);
+  m_host.clearCalls();
+  backKey();
+  EXPECT_EQ(topPopup(t), nullptr);
+  EXPECT_TRUE(commands().empty());
+  EXPECT_EQ(m_host.countOf("showAd"), 1u);
+  EXPECT_EQ(m_host.countOf("hideMidAd"), 1u);
+}
+
+}  // namespace

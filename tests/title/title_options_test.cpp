@@ -1,0 +1,382 @@
+// The options box, the sign-in side menu, the version check and the notices; the two server-variable
+// faults: a notice picture name that is not plain, and an update offer that never took effect.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "TitleTestEnv.h"
+#include "engine/io/HttpClient.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using titletest::TitleTest;
+using vantelo::TitleScene;
+using vantelo::VarList;
+
+// A one-request HTTP server on the loopback interface: answers every request with `body` (status
+// 200) and records the request lines. Gives up after 5 s so a client that never comes cannot hang it.
+class PictureServer {
+ public:
+  explicit PictureServer(std::string body) : m_body(std::move(body)) {
+    m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(m_fd, 4) != 0) {
+      ::close(m_fd);
+      m_fd = -1;
+      return;
+    }
+    socklen_t len = sizeof addr;
+    ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    m_nPort = ntohs(addr.sin_port);
+    m_thread = std::thread([this] { serve(); });
+  }
+  ~PictureServer() {
+    m_bStop = true;
+    if (m_thread.joinable()) m_thread.join();
+    if (m_fd >= 0) ::close(m_fd);
+  }
+  bool ok() const { return m_fd >= 0; }
+  std::string base() const { return "http://127.0.0.1:" + std::to_string(m_nPort); }
+  int served() const { return m_nServed; }
+
+ private:
+  void serve() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!m_bStop && std::chrono::steady_clock::now() < deadline) {
+      pollfd p{m_fd, POLLIN, 0};
+      if (::poll(&p, 1, 50) <= 0) continue;
+      const int client = ::accept(m_fd, nullptr, nullptr);
+      if (client < 0) continue;
+      std::string in;
+      char buf[4096];
+      while (in.find("\r\n\r\n") == std::string::npos) {
+        pollfd c{client, POLLIN, 0};
+        if (::poll(&c, 1, 1000) <= 0) break;
+        const ssize_t n = ::recv(client, buf, sizeof buf, 0);
+        if (n <= 0) break;
+        in.append(buf, static_cast<size_t>(n));
+      }
+      const std::string reply =
+          "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: " + std::to_string(m_body.size()) +
+          "\r\nConnection: close\r\n\r\n" + m_body;
+      ::send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
+      ::close(client);
+      ++m_nServed;
+    }
+  }
+
+  std::string m_body;
+  int m_fd = -1;
+  int m_nPort = 0;
+  std::atomic<bool> m_bStop{false};
+  std::atomic<int> m_nServed{0};
+  std::thread m_thread;
+};
+
+// Frames until the HTTP client has delivered every answer (the worker runs in real time).
+void framesUntilAnswered(int maxFrames = 600) {
+  engine::HttpClient* client = engine::HttpClient::getInstance();
+  for (int i = 0; i < maxFrames && client->pendingCount() > 0; ++i) {
+    client->waitForResponse(std::chrono::milliseconds(10));
+    caromtest::runFrames(1);
+  }
+  caromtest::runFrames(1);
+}
+
+TEST_F(TitleTest, SideMenuClosesOnAQuickFlickAndSnapsBackAfterASlowDrag) {
+  beginRun();
+  TitleScene* t = startTitle();
+  ASSERT_NE(t, nullptr);
+  tap(t->m_pSideMenuButton);
+  EXPECT_TRUE(t->m_bSideMenuMoving);
+  seconds(0.3f);
+  ASSERT_TRUE(t->m_bSideMenuOpen);
+  EXPECT_FLOAT_EQ(t->m_pSidePanel->getPositionX(), TitleScene::kSideOpenX);
+
+  // Slow: 120 px to the right over 0.8 s.
+  const engine::Vec2 start(250, 260);  // on the panel, between its buttons
+  touch(0, start);
+  for (int i = 1; i <= 8; ++i) {
+    seconds(0.1f);
+    touch(1, start + engine::Vec2(15.0f * i, 0));
+  }
+  EXPECT_GT(t->m_pSidePanel->getPositionX(), TitleScene::kSideOpenX);  // it follows the finger
+  touch(2, start + engine::Vec2(120, 0));
+  frames(1);
+  EXPECT_TRUE(t->m_bSideMenuOpen);
+  EXPECT_FALSE(t->m_bSideMenuMoving);
+  EXPECT_FLOAT_EQ(t->m_pSidePanel->getPositionX(), TitleScene::kSideOpenX);
+
+  // Quick but short: 60 px.
+  touch(0, start);
+  frames(3);
+  touch(1, start + engine::Vec2(60, 0));
+  touch(2, start + engine::Vec2(60, 0));
+  frames(1);
+  EXPECT_TRUE(t->m_bSideMenuOpen);
+  EXPECT_FLOAT_EQ(t->m_pSidePanel->getPositionX(), TitleScene::kSideOpenX);
+
+  // Quick and long: 100 px in 0.2 s.
+  touch(0, start);
+  seconds(0.1f);
+  touch(1, start + engine::Vec2(50, 0));
+  seconds(0.1f);
+  touch(1, start + engine::Vec2(100, 0));
+  touch(2, start + engine::Vec2(100, 0));
+  frames(1);
+  EXPECT_TRUE(t->m_bSideMenuMoving);
+  seconds(0.3f);
+  EXPECT_FALSE(t->m_bSideMenuOpen);
+  EXPECT_FALSE(t->m_pSidePanel->isVisible());
+  EXPECT_FALSE(t->m_pSideDimmer->isVisible());
+}
+
+TEST_F(TitleTest, SignedOutTheSideButtonsAreGreyedAndInertSignedInTheyAct) {
+  beginRun();
+  TitleScene* t = startTitle();
+  ASSERT_NE(t, nullptr);
+  tap(t->m_pSideMenuButton);
+  seconds(0.3f);
+  ASSERT_TRUE(t->m_bSideMenuOpen);
+  for (CCTouchSprite* b : {t->m_pSideMulti, t->m_pSideAchieve, t->m_pSideLeader}) {
+    EXPECT_FALSE(b->isEnabled());
+    ASSERT_NE(b->getDisabledImage(), nullptr);
+    EXPECT_TRUE(b->getDisabledImage()->isVisible());
+    EXPECT_FALSE(b->getNormalImage()->isVisible());
+    EXPECT_EQ(b->getDisabledImage()->getOpacity(), 128);
+    tap(b);
+  }
+  EXPECT_TRUE(t->m_pSideSignIn->isVisible());
+  EXPECT_FALSE(t->m_pSideSignOut->isVisible());
+  EXPECT_TRUE(commands().empty());
+  EXPECT_EQ(topPopup(t), nullptr);
+  EXPECT_EQ(playedCount("btn_click.wav"), 1);  // the menu button only
+
+  app()->m_bSignedIn = true;
+  t->onLoginSuccess();
+  EXPECT_FALSE(t->m_pSideSignIn->isVisible());
+  EXPECT_TRUE(t->m_pSideSignOut->isVisible());
+  tap(t->m_pSideAchieve);
+  tap(t->m_pSideLeader);
+  EXPECT_EQ(commands(), std::vector<std::string>({"googleachivement", "googleleaderboard"}));
+  tap(t->m_pSideSignOut);
+  EXPECT_EQ(commands().back(), "googlelogout");
+}
+
+TEST_F(TitleTest, SoundOffAndOnAreStoredAndAClickIsHeardOnlyWhenOn) {
+  beginRun();
+  TitleScene* t = startTitle();
+  ASSERT_NE(t, nullptr);
+  tap(t->m_pOptionButton);
+  ASSERT_TRUE(t->m_bOptionOpen);
+  EXPECT_TRUE(t->m_pSoundOnButton->isVisible());
+  int clicks = playedCount("btn_click.wav");
+  tap(t->m_pSoundOnButton);
+  EXPECT_FALSE(app()->getSoundOn());
+  EXPECT_FALSE(app()->getMusicOn());
+  EXPECT_FALSE(engine::UserDefault::getInstance()->getBoolForKey("snd_on", true));
+  EXPECT_EQ(playedCount("btn_click.wav"), clicks);
+  EXPECT_TRUE(t->m_pSoundOffButton->isVisible());
+  EXPECT_FALSE(t->m_pSoundOnButton->isVisible());
+
+  tap(t->m_pSoundOffButton);
+  EXPECT_TRUE(app()->getSoundOn());
+  EXPECT_TRUE(app()->getMusicOn());
+  EXPECT_TRUE(engine::UserDefault::getInstance()->getBoolForKey("snd_on", false));
+  EXPECT_EQ(playedCount("btn_click.wav"), clicks + 1);
+  clicks = playedCount("btn_click.wav");
+  tap(t->m_pOptionClose);
+  EXPECT_FALSE(t->m_bOptionOpen);
+  EXPECT_FALSE(t->m_pSideDimmer->isVisible());
+  EXPECT_EQ(playedCount("btn_click.wav"), clicks + 1);
+
+  // A later visit starts with the stored state.
+  app()->setSoundOn(false);
+  director()->replaceScene(TitleScene::scene());
+  frames(2);
+  ASSERT_NE(title(), nullptr);
+  EXPECT_TRUE(title()->m_pSoundOffButton->isVisible());
+  EXPECT_FALSE(title()->m_pSoundOnButton->isVisible());
+}
+
+TEST_F(TitleTest, AMandatoryUpdateQuestionGoesOnlyByUpdatingOrQuitting) {
+  beginRun();
+  VarList::getInstance()->setSVR_VAR_Version(31);
+  VarList::getInstance()->setSVR_VAR_AID("com.example.nOAw");
+  TitleScene* t = startTitle();
+  ASSERT_NE(t, nullptr);
+  CCPopLayer* ask = topPopup(t);
+  ASSERT_NE(ask, nullptr);
+  EXPECT_EQ(messageOf(ask), withBreaks(app()->getstringData("versionerror_update")));
+  EXPECT_FALSE(ask->m_pCloseBtn->isVisible());
+  tap(t->m_pSingleButton);
+  EXPECT_FALSE(t->m_bChoiceOpen);
+
+  // Yes opens the store, and the question stays.
+  const float w = ask->getPopSize().width;
+  tap(ask->m_pBackImg->convertToWorldSpace(engine::Vec2(w * 0.75f, 65)));
+  ASSERT_EQ(m_host.countOf("goUpdate"), 1u);
+  EXPECT_EQ(m_host.callsTo("goUpdate")[0].args, std::vector<std::string>({"4", "com.example.n00w"}));
+  ask = topPopup(t);
+  ASSERT_NE(ask, nullptr);
+  EXPECT_EQ(messageOf(ask), withBreaks(app()->getstringData("versionerror_update")));
+  EXPECT_FALSE(director()->isEnded());
+
+  // Back is "no": the application ends.
+  backKey();
+  EXPECT_TRUE(director()->isEnded());
+}
+
+TEST_F(TitleTest, AnOptionalUpdateAsksWithTheServersTextOrTheDefault) {
+  struct Case {
+    const char* text;
+    bool fallback;
+  } cases[] = {{"", true}, {"New tables|now", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    beginRun();
+    VarList* vars = VarList::getInstance();
+    vars->setSVR_VAR_Option_Update_Version(31);
+    vars->setSVR_VAR_Option_Update_VALUE(c.text);
+    vars->setSVR_VAR_Option_Update_AID("com.example.sub");
+    TitleScene* t = startTitle();
+    ASSERT_NE(t, nullptr);
+    CCPopLayer* ask = topPopup(t);
+    ASSERT_NE(ask, nullptr);
+    EXPECT_EQ(messageOf(ask), withBreaks(c.fallback ? app()->getstringData("optionupdatecheck") : c.text));
+    const float w = ask->getPopSize().width;
+    tap(ask->m_pBackImg->convertToWorldSpace(engine::Vec2(w * 0.75f, 65)));
+    ASSERT_EQ(m_host.countOf("goUpdate"), 1u);
+    EXPECT_EQ(m_host.callsTo("goUpdate")[0].args[1], "com.example.sub");
+    EXPECT_EQ(topPopup(t), nullptr);
+  }
+}
+
+TEST_F(TitleTest, ANoticeClosesOnOkWithoutALinkAndOpensItsLinkWithOne) {
+  for (const char* link : {"", "https://example.com/news"}) {
+    SCOPED_TRACE(link);
+    beginRun();
+    VarList* vars = VarList::getInstance();
+    vars->setSVR_VAR_Notify_TxtValue("Tournament|tonight");
+    vars->setSVR_VAR_Notify_Link(link);
+    vars->checkNotify();
+    app()->m_bLoginInvited = true;
+    TitleScene* t = startTitle();
+    ASSERT_NE(t, nullptr);
+    EXPECT_FALSE(app()->m_bLoginInvited);
+    CCPopLayer* notice = topPopup(t);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(messageOf(notice), "Tournament\ntonight");
+    tap(notice->m_pBackImg->convertToWorldSpace(engine::Vec2(notice->getPopSize().width * 0.5f, 65)));
+    EXPECT_EQ(topPopup(t), nullptr);
+    if (*link) {
+      ASSERT_EQ(m_host.countOf("openUrl"), 1u);
+      EXPECT_EQ(m_host.callsTo("openUrl")[0].args[0], link);
+    } else {
+      EXPECT_EQ(m_host.countOf("openUrl"), 0u);
+    }
+    // Once per run: the next visit shows nothing.
+    director()->replaceScene(TitleScene::scene());
+    frames(2);
+    ASSERT_NE(title(), nullptr);
+    EXPECT_EQ(topPopup(title()), nullptr);
+  }
+}
+
+// The name a notice picture is saved under comes from the server's address: a name that is not a
+// plain file name must not reach the downloader.
+TEST_F(TitleTest, ANoticePictureNameThatIsNotPlainIsRefused) {
+  beginRun();
+  VarList* vars = VarList::getInstance();
+  std::vector<std::string> asked;
+  vars->m_fnDownloadImage = [&asked](const std::string&, const std::string& name) { asked.push_back(name); };
+  for (const char* url : {"http://h/pics/..", "http://h/..\\..\\x.png", "http://h/pics/"}) {
+    SCOPED_TRACE(url);
+    vars->setSVR_VAR_Notify_ImgValue(url);
+    vars->checkNotify();
+    EXPECT_FALSE(vars->m_bNotifyImg);
+  }
+  EXPECT_TRUE(asked.empty());
+  vars->setSVR_VAR_Notify_ImgValue("http://h/pics/../notice.png");
+  vars->checkNotify();
+  EXPECT_TRUE(vars->m_bNotifyImg);
+  EXPECT_EQ(asked, std::vector<std::string>({"notice.png"}));
+  vars->m_fnDownloadImage = nullptr;
+}
+
+// The server's update offer is stored with the game information; the version check must see it.
+TEST_F(TitleTest, TheServersUpdateOfferReachesTheVersionCheck) {
+  beginRun();
+  m_host.setCountry("us");
+  VarList* vars = VarList::getInstance();
+  vars->setSVR_VAR_Country("us");
+  Json::Value reply(Json::objectValue);
+  reply["ifid"] = "MD_GAMEINFO";
+  reply["result"] = "MD_0000";
+  reply["game_up"] = R"({"us":{"version":31,"aid":"com.example.up","subversion":32,"subaid":"com.example.sub"}})";
+  engine::HttpResponse response;
+  response.succeeded = true;
+  response.responseCode = 200;
+  response.body = app()->makeJsonData(reply);
+  ASSERT_FALSE(response.body.empty());
+  app()->connectDoorEnd(nullptr, &response);
+  EXPECT_EQ(vars->getSVR_VAR_Version(), 31);
+  EXPECT_FALSE(vars->m_bVersionOk);
+  EXPECT_TRUE(vars->m_bOptionUpdate);
+  EXPECT_EQ(vars->getSVR_VAR_AID(), "com.example.up");
+
+  TitleScene* t = startTitle();
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(messageOf(topPopup(t)), withBreaks(app()->getstringData("versionerror_update")));
+}
+
+TEST_F(TitleTest, ANoticePictureIsFetchedOverHttpIntoTheDownloadFolderAndShown) {
+  const std::string png = caromtest::readFile(fs::path(CAROM_RES_DIR) / "logo/logo_m.png");
+  ASSERT_FALSE(png.empty());
+  PictureServer server(png);
+  ASSERT_TRUE(server.ok());
+  beginRun();
+  VarList* vars = VarList::getInstance();
+  vars->setSVR_VAR_Notify_TxtValue("");
+  // The dots are the server's business; only the last part names the file.
+  vars->setSVR_VAR_Notify_ImgValue(server.base() + "/pics/../x.png");
+  vars->checkNotify();
+  ASSERT_TRUE(vars->m_bNotifyImg);
+  TitleScene* t = startTitle();
+  ASSERT_NE(t, nullptr);
+  CCPopLayer* notice = topPopup(t);
+  ASSERT_NE(notice, nullptr);
+  EXPECT_EQ(notice->getPopSize(), engine::Size(460, 700));
+  engine::Sprite* picture = nullptr;
+  for (engine::Node* child : notice->m_pBackImg->getChildren())
+    if (child->getName() == "noticePicture") picture = dynamic_cast<engine::Sprite*>(child);
+  ASSERT_NE(picture, nullptr);
+  framesUntilAnswered();
+  EXPECT_EQ(server.served(), 1);  // fetched once, when the server named it; the popup waited for it
+  const fs::path saved = m_dataDir / "downimg/x.png";
+  EXPECT_TRUE(fs::exists(saved));
+  EXPECT_EQ(caromtest::readFile(saved), png);
+  EXPECT_FALSE(fs::exists(m_dataDir / "x.png"));
+  EXPECT_FALSE(fs::exists(m_dir / "x.png"));
+  ASSERT_NE(picture->getTexture(), nullptr);
+  EXPECT_EQ(picture->getTexture(), engine::TextureCache::getInstance()->textureForKey(saved.string()));
+  EXPECT_GT(picture->getContentSize().width, 0);
+  // Recorded for deletion at the next start.
+  app()->checkDownImgFiles();
+  EXPECT_FALSE(fs::exists(saved));
+}
+
+}  // namespace
