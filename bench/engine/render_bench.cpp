@@ -1,23 +1,28 @@
 // CPU cost of one frame (scheduler, actions, visit, quad submission) of 200 sprites and 20 labels,
-// drawn offscreen, and the heap allocations a steady frame makes (counted by the operator new below).
-#include <GLES2/gl2.h>
+// drawn offscreen, and the heap allocations a steady frame makes (counted by the operator new below);
+// and the same frame with one label given new text, which it lays out and draws again.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <new>
 #include <string>
 
+#include <GLES2/gl2.h>
+
 #include "engine/actions/ActionInterval.h"
 #include "engine/core/Director.h"
-#include "engine/render/GLState.h"
-#include "engine/input/GLView.h"
-#include "engine/render/Label.h"
 #include "engine/core/Layer.h"
-#include "engine/render/OffscreenSurface.h"
 #include "engine/core/Scene.h"
+#include "engine/input/GLView.h"
+#include "engine/render/GLState.h"
+#include "engine/render/Label.h"
+#include "engine/render/OffscreenSurface.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture2D.h"
+#include "support/Helpers.h"
+#include "support/Reset.h"
 
 namespace {
 std::atomic<long> g_allocations{0};
@@ -64,7 +69,8 @@ Scene* buildScene() {
   Layer* layer = Layer::create();
   scene->addChild(layer);
   for (int i = 0; i < 200; ++i) {
-    Sprite* s = Sprite::createWithTexture(atlas, Rect(static_cast<float>((i % 4) * 16), static_cast<float>((i / 4 % 4) * 16), 16, 16));
+    Sprite* s = Sprite::createWithTexture(
+        atlas, Rect(static_cast<float>((i % 4) * 16), static_cast<float>((i / 4 % 4) * 16), 16, 16));
     s->setPosition(static_cast<float>(20 + (i % 20) * 22), static_cast<float>(100 + (i / 20) * 40));
     if (i % 3 == 0) s->setRotation(static_cast<float>(i * 7));
     if (i % 5 == 0) s->setColor(Color3B(255, 128, 0));
@@ -79,7 +85,9 @@ Scene* buildScene() {
   return scene;
 }
 
-void BM_Frame200Sprites20Labels(benchmark::State& state) {
+// The scene drawn offscreen, frame after frame; `beforeFrame` runs ahead of each one.
+template <class F>
+void runOffscreenFrames(benchmark::State& state, F beforeFrame) {
   auto surface = OffscreenSurface::create(480, 800);
   if (!surface) {
     state.SkipWithError("no EGL device");
@@ -90,14 +98,16 @@ void BM_Frame200Sprites20Labels(benchmark::State& state) {
   view->setFrameSize(480, 800);
   view->setDesignResolutionSize(480, 800, ResolutionPolicy::ShowAll);
   d->setOpenGLView(view);
-  d->runWithScene(buildScene());
+  Scene* scene = buildScene();
+  d->runWithScene(scene);
   // Warm up: textures uploaded, programs built, buffers at their size.
-  for (int i = 0; i < 10; ++i) d->mainLoop(1.0f / 60.0f);
+  caromtest::runFrames(10);
   glFinish();
 
   const long before = g_allocations.load();
   gl::resetDrawCalls();
   for (auto _ : state) {
+    beforeFrame(scene);
     d->mainLoop(1.0f / 60.0f);
     glFlush();
   }
@@ -108,9 +118,36 @@ void BM_Frame200Sprites20Labels(benchmark::State& state) {
   glFinish();
   d->setOpenGLView(nullptr);
   surface.reset();
-  Director::destroyInstance();
+  caromtest::resetSingletons();  // the next benchmark starts as a new process would
+}
+
+// Steady state: every label's texture made once and kept.
+void BM_Frame200Sprites20Labels(benchmark::State& state) {
+  runOffscreenFrames(state, [](Scene*) {});
 }
 BENCHMARK(BM_Frame200Sprites20Labels)->Unit(benchmark::kMicrosecond);
+
+// One of the labels shows new text every frame, as a score or a timer does: the frame pays for
+// laying it out again, its coverage and its texture's upload. `setString_us`: the part spent in
+// the label's own re-render (layout and coverage), timed alone, the frame's drawing being noisier
+// than it.
+void BM_Frame200Sprites20LabelsOneChanging(benchmark::State& state) {
+  Label* changing = nullptr;
+  int n = 0;
+  std::chrono::steady_clock::duration rendering{};
+  runOffscreenFrames(state, [&](Scene* scene) {
+    if (!changing)
+      for (Node* layer : scene->getChildren())
+        for (Node* child : layer->getChildren())
+          if (!changing) changing = dynamic_cast<Label*>(child);
+    const std::string text = "Score " + std::to_string(1000 + n++ % 9000);
+    const auto start = std::chrono::steady_clock::now();
+    changing->setString(text);
+    rendering += std::chrono::steady_clock::now() - start;
+  });
+  if (n > 0) state.counters["setString_us"] = std::chrono::duration<double, std::micro>(rendering).count() / n;
+}
+BENCHMARK(BM_Frame200Sprites20LabelsOneChanging)->Unit(benchmark::kMicrosecond);
 
 // The same frame with no context: what logic tests and a hidden window pay.
 void BM_FrameWithoutContext(benchmark::State& state) {
@@ -119,13 +156,13 @@ void BM_FrameWithoutContext(benchmark::State& state) {
   view->setFrameSize(480, 800);
   d->setOpenGLView(view);
   d->runWithScene(buildScene());
-  for (int i = 0; i < 10; ++i) d->mainLoop(1.0f / 60.0f);
+  caromtest::runFrames(10);
   const long before = g_allocations.load();
   for (auto _ : state) d->mainLoop(1.0f / 60.0f);
   state.counters["allocs_per_frame"] =
       static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
   d->setOpenGLView(nullptr);
-  Director::destroyInstance();
+  caromtest::resetSingletons();  // the next benchmark starts as a new process would
 }
 BENCHMARK(BM_FrameWithoutContext)->Unit(benchmark::kMicrosecond);
 
@@ -143,13 +180,13 @@ void BM_FrameWithUpdateAndActions(benchmark::State& state) {
     for (Node* child : layer->getChildren())
       if (dynamic_cast<Label*>(child)) child->runAction(RepeatForever::create(RotateBy::create(1.0f, 360)));
   d->runWithScene(scene);
-  for (int i = 0; i < 10; ++i) d->mainLoop(1.0f / 60.0f);
+  caromtest::runFrames(10);
   const long before = g_allocations.load();
   for (auto _ : state) d->mainLoop(1.0f / 60.0f);
   state.counters["allocs_per_frame"] =
       static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
   d->setOpenGLView(nullptr);
-  Director::destroyInstance();
+  caromtest::resetSingletons();  // the next benchmark starts as a new process would
 }
 BENCHMARK(BM_FrameWithUpdateAndActions)->Unit(benchmark::kMicrosecond);
 

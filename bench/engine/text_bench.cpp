@@ -15,7 +15,7 @@ namespace {
 TextStyle popupStyle(const char* language) {
   TextStyle st;
   st.pixelSize = 20;
-  st.boxWidth = 438;  // the message popup's box
+  st.boxWidth = 358;  // the message popup's box: its 400-wide panel less the margins
   st.hAlign = TextHAlignment::Center;
   st.language = language;
   return st;

@@ -1,14 +1,19 @@
 // Text through Pango: the font that draws each script, what shaping and line breaking make of a
-// text, font files among the resources, the labels' language and alignment, and every string
-// table the game ships drawn with real glyphs.
+// text (Thai words, Devanagari conjuncts, checked against Pango's own analysis and drawing), font
+// files among the resources, the labels' language and alignment, and every string table the game
+// ships drawn with real glyphs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <pango/pangoft2.h>
 
 #include "EngineFixture.h"
 #include "engine/core/Log.h"
@@ -136,11 +141,166 @@ TEST_F(TextTest, LinesBreakByEachScriptsRules) {
   st.boxWidth = 100;
   const TextBitmap kr = bitmap("안녕 하세요", st);
   int right = -1;
-  for (int y = 0; y < kr.height / 2; ++y)
-    for (int x = 0; x < kr.width; ++x)
-      if (kr.alpha[static_cast<size_t>(y) * kr.width + x] > 100) right = std::max(right, x);
+  for (int y = 0; y < kr.top + kr.height / 2; ++y)
+    for (int x = 0; x < kr.pixelsWide; ++x)
+      if (kr.alpha[static_cast<size_t>(y) * kr.pixelsWide + x] > 100) right = std::max(right, x - kr.left);
   EXPECT_GT(right, 40);
   EXPECT_LT(right, 65);
+}
+
+// Byte offsets of a text where Pango's own analysis puts the start or the end of a word, and
+// those where a cursor may stand (between characters, never inside a cluster). Thai words come
+// from Pango's Thai dictionary; its UAX #29 word boundaries would fall between any two Thai
+// characters, which says nothing of words.
+struct WordEdges {
+  std::vector<bool> edge;  // by byte offset, the end of the text included
+  std::vector<bool> cursor;
+};
+WordEdges pangoWordEdges(const std::string& text, const char* language) {
+  const int chars = static_cast<int>(g_utf8_strlen(text.c_str(), static_cast<gssize>(text.size())));
+  std::vector<PangoLogAttr> attrs(static_cast<size_t>(chars) + 1);
+  pango_get_log_attrs(text.c_str(), static_cast<int>(text.size()), -1, pango_language_from_string(language),
+                      attrs.data(), chars + 1);
+  WordEdges e{std::vector<bool>(text.size() + 1), std::vector<bool>(text.size() + 1)};
+  const char* p = text.c_str();
+  for (int i = 0; i <= chars; ++i, p = g_utf8_next_char(p)) {
+    const size_t at = static_cast<size_t>(p - text.c_str());
+    e.edge[at] = attrs[static_cast<size_t>(i)].is_word_start || attrs[static_cast<size_t>(i)].is_word_end;
+    e.cursor[at] = attrs[static_cast<size_t>(i)].is_cursor_position;
+  }
+  return e;
+}
+
+TEST_F(TextTest, ThaiWrapsBetweenWordsInANarrowBox) {
+  // Every Thai text the game ships, in a box a third of the popup's: each line a wrap starts must
+  // begin where Pango sees a word begin or end, unless the word is wider than the box.
+  Dictionary* dict = Dictionary::createWithContentsOfFile(std::string(CAROM_RESOURCES_SRC) + "/raw/string_th.xml");
+  ASSERT_NE(dict, nullptr);
+  Label::setTextLanguage("th");
+  TextStyle st = style(20, "th");
+  st.boxWidth = 120;
+  int wraps = 0, insideWords = 0;
+  for (const std::string& key : dict->allKeys()) {
+    std::string text = dict->valueForKey(key);
+    std::replace(text.begin(), text.end(), '|', '\n');
+    const WordEdges words = pangoWordEdges(text, "th");
+    for (size_t i = 0; i < text.size(); ++i) insideWords += words.cursor[i] && !words.edge[i];
+    const TextShape shape = FontCache::getInstance()->shape(text, st);
+    EXPECT_EQ(Label::create(text, "", 20, Size(120, 0), TextHAlignment::Center)->getLineCount(),
+              static_cast<int>(shape.lines.size()))
+        << text;
+    for (size_t n = 1; n < shape.lines.size(); ++n) {
+      const auto at = static_cast<size_t>(shape.lines[n].start);
+      ASSERT_LE(at, text.size());
+      if (text[at - 1] == '\n') continue;  // the text's own line break
+      ++wraps;
+      if (words.edge[at]) continue;
+      size_t from = at, to = at;
+      while (from > 0 && !words.edge[from]) --from;
+      while (to < text.size() && !words.edge[to]) ++to;
+      const std::string word = text.substr(from, to - from);
+      EXPECT_GT(FontCache::getInstance()->shape(word, style(20, "th")).width, st.boxWidth)
+          << "broken inside \"" << word << "\" at byte " << at - from << " of: " << text;
+    }
+  }
+  EXPECT_GT(wraps, 20);         // the box is narrow enough to wrap most texts several times
+  EXPECT_GT(insideWords, 100);  // and a break between any two characters would land inside a word
+}
+
+// A text drawn by Pango itself, on a font map of its own, with the baseline on a pixel row (as the
+// labels put it): coverage of w x h, rows from the top.
+std::vector<uint8_t> pangoReference(const std::string& text, const char* language, float px, int& w, int& h) {
+  PangoFontMap* map = pango_ft2_font_map_new();
+  PangoContext* context = pango_font_map_create_context(map);
+  pango_context_set_language(context, pango_language_from_string(language));
+  PangoLayout* layout = pango_layout_new(context);
+  PangoFontDescription* desc = pango_font_description_from_string(kDefaultFontName);
+  pango_font_description_set_absolute_size(desc, px * PANGO_SCALE);
+  pango_layout_set_font_description(layout, desc);
+  pango_font_description_free(desc);
+  pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
+  PangoRectangle ink, logical;
+  pango_layout_get_pixel_extents(layout, &ink, &logical);
+  const int pad = 8;
+  w = std::max(ink.x + ink.width, logical.width) + 2 * pad;
+  h = std::max(ink.y + ink.height, logical.height) + 2 * pad;
+  std::vector<uint8_t> alpha(static_cast<size_t>(w) * h, 0);
+  FT_Bitmap target;
+  std::memset(&target, 0, sizeof target);
+  target.rows = static_cast<unsigned>(h);
+  target.width = static_cast<unsigned>(w);
+  target.pitch = w;
+  target.buffer = alpha.data();
+  target.num_grays = 256;
+  target.pixel_mode = FT_PIXEL_MODE_GRAY;
+  const int baseline = pango_layout_get_baseline(layout);
+  pango_ft2_render_layout_subpixel(&target, layout, pad * PANGO_SCALE,
+                                   pad * PANGO_SCALE + PANGO_UNITS_ROUND(baseline) - baseline);
+  g_object_unref(layout);
+  g_object_unref(context);
+  g_object_unref(map);
+  return alpha;
+}
+
+// The part of a coverage picture that holds ink.
+struct Ink {
+  int w = 0, h = 0;
+  std::vector<int> alpha;
+};
+Ink cropInk(const std::vector<uint8_t>& alpha, int w, int h, int stride, int channel) {
+  int x0 = w, y0 = h, x1 = -1, y1 = -1;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (alpha[(static_cast<size_t>(y) * w + x) * stride + channel]) {
+        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+      }
+  Ink ink;
+  if (x1 < 0) return ink;
+  ink.w = x1 - x0 + 1;
+  ink.h = y1 - y0 + 1;
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x) ink.alpha.push_back(alpha[(static_cast<size_t>(y) * w + x) * stride + channel]);
+  return ink;
+}
+
+// How far two inks are apart: the coverage that differs, as a share of the reference's coverage;
+// 1 when their sizes differ.
+double inkDistance(const Ink& a, const Ink& reference) {
+  if (a.w != reference.w || a.h != reference.h || reference.alpha.empty()) return 1.0;
+  long differ = 0, total = 0;
+  for (size_t i = 0; i < a.alpha.size(); ++i) {
+    differ += std::abs(a.alpha[i] - reference.alpha[i]);
+    total += reference.alpha[i];
+  }
+  return total ? static_cast<double>(differ) / static_cast<double>(total) : 1.0;
+}
+
+Ink labelInk(const std::string& text) {
+  Label* l = Label::create(text, "", 30);
+  if (!l || !l->getTexture()) return {};
+  const Texture2D* tex = l->getTexture();
+  return cropInk(tex->getPixels(), tex->getPixelsWide(), tex->getPixelsHigh(), 4, 3);
+}
+
+TEST_F(TextTest, DevanagariConjunctsLookAsPangoItselfDrawsThem) {
+  Label::setTextLanguage("hi");
+  // Conjuncts and the moves shaping makes: KSSA with the vowel sign I drawn before it, TRA, the
+  // stacked DVA with I, the repha of RA over the KA it precedes.
+  for (const char* text : {"क्षि", "त्र", "द्वि", "र्क", "प्रतिद्वंद्वी"}) {
+    int w = 0, h = 0;
+    const std::vector<uint8_t> reference = pangoReference(text, "hi", 30, w, h);
+    const Ink want = cropInk(reference, w, h, 1, 0);
+    ASSERT_GT(want.w, 0) << text;
+    const Ink got = labelInk(text);
+    EXPECT_EQ(got.w, want.w) << text;
+    EXPECT_EQ(got.h, want.h) << text;
+    EXPECT_LT(inkDistance(got, want), 0.02) << text;
+    // The same letters kept apart by a zero-width non-joiner (a half form and a full letter, no
+    // conjunct) look plainly different: the comparison sees whether the conjunct was formed.
+    std::string apart = text;
+    apart.insert(apart.find("\xe0\xa5\x8d") + 3, "\xe2\x80\x8c");  // after the first virama
+    EXPECT_GT(inkDistance(labelInk(apart), want), 0.2) << text;
+  }
 }
 
 TEST_F(TextTest, LinesStackOnWholePixels) {
@@ -286,7 +446,7 @@ TEST_F(TextTest, EveryShippedStringTableRendersWithRealGlyphs) {
       std::string text = dict->valueForKey(key);
       std::replace(text.begin(), text.end(), '|', '\n');
       TextStyle st = style(20, t.language);
-      st.boxWidth = 438;  // the message popup's box
+      st.boxWidth = 358;  // the message popup's box (each text in its own box: render_tables_test)
       const TextShape s = FontCache::getInstance()->shape(text, st);
       EXPECT_EQ(s.unknownGlyphs, 0) << t.file << " " << key << ": " << text;
       for (const std::string& family : s.families) {

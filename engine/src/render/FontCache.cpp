@@ -265,59 +265,109 @@ FontCache::~FontCache() = default;
 
 std::string FontCache::familyFor(const std::string& fontName) { return m_impl->family(fontName); }
 
+namespace {
+
+// Where `render` puts each line of a layout: on whole pixels, its height rounded up and its
+// baseline rounded, so that the lines of a text stack exactly and glyphs sit on pixel rows.
+// Coordinates are those of the text's box (the label's size), x from its left, y down from its top.
+struct Placement {
+  struct Line {
+    PangoLayoutLine* line;
+    int x;               // pen start, Pango units
+    int baseline;        // pixels
+    int top, bottom;     // the line's own rows
+    PangoRectangle ink;  // pixels: where its glyphs put ink
+  };
+  std::vector<Line> lines;
+  int width = 0;  // the box
+  int height = 0;
+  int textHeight = 0;  // the lines' own height; 0: not even an empty line, so no font at all
+  // How far ink reaches past the box on each side (marks above a line, a vowel sign drawn before
+  // the first letter, the hook of a last one): the coverage grows by as much so that none is cut.
+  // Lines a fixed height leaves partly outside the box stay cut at it.
+  int padLeft = 0, padTop = 0, padRight = 0, padBottom = 0;
+};
+
+Placement place(PangoLayout* layout, const TextStyle& style) {
+  Placement p;
+  struct Own {
+    PangoLayoutLine* line;
+    int x, baseline, top, bottom;
+  };
+  std::vector<Own> own;
+  PangoLayoutIter* it = pango_layout_get_iter(layout);
+  do {
+    PangoLayoutLine* line = pango_layout_iter_get_line_readonly(it);
+    PangoRectangle placed, logical;
+    pango_layout_iter_get_line_extents(it, nullptr, &placed);
+    pango_layout_line_get_extents(line, nullptr, &logical);
+    const int ascent = PANGO_PIXELS(pango_layout_iter_get_baseline(it) - placed.y);
+    const int height = PANGO_PIXELS_CEIL(placed.height);
+    own.push_back({line, placed.x - logical.x, p.textHeight + ascent, p.textHeight, p.textHeight + height});
+    p.textHeight += height;
+  } while (pango_layout_iter_next_line(it));
+  pango_layout_iter_free(it);
+  if (p.textHeight <= 0) return p;
+
+  PangoRectangle logical;
+  pango_layout_get_extents(layout, nullptr, &logical);
+  pango_extents_to_pixels(&logical, nullptr);
+  p.width = std::max(0, style.boxWidth > 0 ? style.boxWidth : logical.width);
+  p.height = std::max(0, style.boxHeight > 0 ? style.boxHeight : p.textHeight);
+  // Lines keep Pango's placement across the box; the block of lines sits as the style asks.
+  int top = 0;
+  if (style.vAlign == TextVAlignment::Center) top = (p.height - p.textHeight) / 2;
+  if (style.vAlign == TextVAlignment::Bottom) top = p.height - p.textHeight;
+  const int left = style.boxWidth > 0 ? 0 : -logical.x * PANGO_SCALE;
+  for (const Own& o : own) {
+    Placement::Line l{o.line, left + o.x, top + o.baseline, top + o.top, top + o.bottom, {}};
+    PangoRectangle ink;
+    pango_layout_line_get_extents(o.line, &ink, nullptr);
+    if (ink.width > 0 && ink.height > 0) {
+      l.ink.x = PANGO_PIXELS_FLOOR(l.x + ink.x);
+      l.ink.y = l.baseline + PANGO_PIXELS_FLOOR(ink.y);
+      l.ink.width = PANGO_PIXELS_CEIL(l.x + ink.x + ink.width) - l.ink.x;
+      l.ink.height = l.baseline + PANGO_PIXELS_CEIL(ink.y + ink.height) - l.ink.y;
+      if (l.top >= 0 && l.bottom <= p.height) {
+        p.padLeft = std::max(p.padLeft, -l.ink.x);
+        p.padRight = std::max(p.padRight, l.ink.x + l.ink.width - p.width);
+        p.padTop = std::max(p.padTop, -l.ink.y);
+        p.padBottom = std::max(p.padBottom, l.ink.y + l.ink.height - p.height);
+      }
+    }
+    p.lines.push_back(l);
+  }
+  return p;
+}
+
+}  // namespace
+
 bool FontCache::render(const std::string& text, const TextStyle& style, TextBitmap& out) {
   out = TextBitmap();
   GPtr<PangoLayout> layout = m_impl->layout(text, style);
+  const Placement p = place(layout.get(), style);
+  if (p.textHeight <= 0) return false;
+  out.width = p.width;
+  out.height = p.height;
+  out.lineCount = static_cast<int>(p.lines.size());
+  if (out.width <= 0 || out.height <= 0) return true;
+  out.left = p.padLeft;
+  out.top = p.padTop;
+  out.pixelsWide = p.width + p.padLeft + p.padRight;
+  out.pixelsHigh = p.height + p.padTop + p.padBottom;
+  out.alpha.assign(static_cast<size_t>(out.pixelsWide) * out.pixelsHigh, 0);
 
-  // Each line on whole pixels: its height rounded up, its baseline rounded, so that the lines of a
-  // text stack exactly and glyphs sit on pixel rows.
-  struct Placed {
-    PangoLayoutLine* line;
-    int x;         // pen start, Pango units across the layout
-    int baseline;  // pixels from the top of the text
-  };
-  std::vector<Placed> lines;
-  int textHeight = 0;
-  PangoLayoutIter* it = pango_layout_get_iter(layout.get());
-  do {
-    PangoLayoutLine* line = pango_layout_iter_get_line_readonly(it);
-    PangoRectangle placed, own;
-    pango_layout_iter_get_line_extents(it, nullptr, &placed);
-    pango_layout_line_get_extents(line, nullptr, &own);
-    const int ascent = PANGO_PIXELS(pango_layout_iter_get_baseline(it) - placed.y);
-    lines.push_back({line, placed.x - own.x, textHeight + ascent});
-    textHeight += PANGO_PIXELS_CEIL(placed.height);
-  } while (pango_layout_iter_next_line(it));
-  pango_layout_iter_free(it);
-  if (textHeight <= 0) return false;  // not even an empty line: no font at all
-
-  PangoRectangle logical;
-  pango_layout_get_extents(layout.get(), nullptr, &logical);
-  pango_extents_to_pixels(&logical, nullptr);
-  out.width = style.boxWidth > 0 ? style.boxWidth : logical.width;
-  out.height = style.boxHeight > 0 ? style.boxHeight : textHeight;
-  out.lineCount = static_cast<int>(lines.size());
-  if (out.width <= 0 || out.height <= 0) {
-    out.width = std::max(out.width, 0);
-    return true;
-  }
-  out.alpha.assign(static_cast<size_t>(out.width) * out.height, 0);
-
-  // Lines keep Pango's placement across the box; the block of lines sits as the style asks.
-  int top = 0;
-  if (style.vAlign == TextVAlignment::Center) top = (out.height - textHeight) / 2;
-  if (style.vAlign == TextVAlignment::Bottom) top = out.height - textHeight;
-  const int left = style.boxWidth > 0 ? 0 : -logical.x * PANGO_SCALE;
   FT_Bitmap target;
   std::memset(&target, 0, sizeof target);
-  target.rows = static_cast<unsigned>(out.height);
-  target.width = static_cast<unsigned>(out.width);
-  target.pitch = out.width;
+  target.rows = static_cast<unsigned>(out.pixelsHigh);
+  target.width = static_cast<unsigned>(out.pixelsWide);
+  target.pitch = out.pixelsWide;
   target.buffer = out.alpha.data();
   target.num_grays = 256;
   target.pixel_mode = FT_PIXEL_MODE_GRAY;
-  for (const Placed& l : lines)
-    pango_ft2_render_layout_line_subpixel(&target, l.line, left + l.x, (top + l.baseline) * PANGO_SCALE);
+  for (const Placement::Line& l : p.lines)
+    pango_ft2_render_layout_line_subpixel(&target, l.line, out.left * PANGO_SCALE + l.x,
+                                          (out.top + l.baseline) * PANGO_SCALE);
   return true;
 }
 
@@ -338,6 +388,26 @@ TextShape FontCache::shape(const std::string& text, const TextStyle& style) {
     pango_font_description_free(desc);
   } while (pango_layout_iter_next_run(it));
   pango_layout_iter_free(it);
+
+  const Placement p = place(layout.get(), style);
+  result.width = p.width;
+  result.height = p.height;
+  for (const Placement::Line& l : p.lines) {
+    PangoRectangle logical;
+    pango_layout_line_get_extents(l.line, nullptr, &logical);
+    TextLine line;
+    line.start = l.line->start_index;
+    line.length = l.line->length;
+    line.left = PANGO_PIXELS_FLOOR(l.x + logical.x);
+    line.width = PANGO_PIXELS_CEIL(l.x + logical.x + logical.width) - line.left;
+    if (l.ink.width > 0) {
+      line.inkLeft = l.ink.x;
+      line.inkTop = l.ink.y;
+      line.inkRight = l.ink.x + l.ink.width;
+      line.inkBottom = l.ink.y + l.ink.height;
+    }
+    result.lines.push_back(line);
+  }
   return result;
 }
 

@@ -1,12 +1,14 @@
-#include "render/FontCache.h"
 #include "engine/render/Label.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "engine/core/Director.h"
 #include "engine/render/Texture2D.h"
+#include "render/FontCache.h"
 
 namespace engine {
 
@@ -27,8 +29,8 @@ Label* Label::create(const std::string& text, const std::string& fontName, float
   return create(text, fontName, fontSize, Size(), TextHAlignment::Center, TextVAlignment::Top);
 }
 
-Label* Label::create(const std::string& text, const std::string& fontName, float fontSize,
-                     const Size& dimensions, TextHAlignment hAlign, TextVAlignment vAlign) {
+Label* Label::create(const std::string& text, const std::string& fontName, float fontSize, const Size& dimensions,
+                     TextHAlignment hAlign, TextVAlignment vAlign) {
   Label* l = new Label();
   if (l->initWithString(text, fontName, fontSize, dimensions, hAlign, vAlign))
     return static_cast<Label*>(l->autorelease());
@@ -38,8 +40,8 @@ Label* Label::create(const std::string& text, const std::string& fontName, float
 
 bool Label::init() { return initWithString("", "", 12.0f); }
 
-bool Label::initWithString(const std::string& text, const std::string& fontName, float fontSize,
-                           const Size& dimensions, TextHAlignment hAlign, TextVAlignment vAlign) {
+bool Label::initWithString(const std::string& text, const std::string& fontName, float fontSize, const Size& dimensions,
+                           TextHAlignment hAlign, TextVAlignment vAlign) {
   Sprite::init();
   m_strText = text;
   m_strFontName = fontName;
@@ -93,6 +95,7 @@ void Label::render() {
   const float f = Director::getInstance()->getContentScaleFactor();
   const Size box(std::max(0.0f, m_dimensions.width), std::max(0.0f, m_dimensions.height));
   m_nLines = 0;
+  m_bInkPastBox = false;
   if (m_strText.empty()) {
     setTexture(nullptr);
     setTextureRect(Rect(0, 0, box.width, box.height));
@@ -122,13 +125,46 @@ void Label::render() {
   Texture2D* tex = m_pTexture;
   if (!tex || tex->getReferenceCount() != 1) {
     tex = new Texture2D();
-    tex->initWithRGBA(std::move(rgba), bitmap.width, bitmap.height, true);
+    tex->initWithRGBA(std::move(rgba), bitmap.pixelsWide, bitmap.pixelsHigh, true);
     setTexture(tex);
     tex->release();
   } else {
-    tex->initWithRGBA(std::move(rgba), bitmap.width, bitmap.height, true);
+    tex->initWithRGBA(std::move(rgba), bitmap.pixelsWide, bitmap.pixelsHigh, true);
   }
-  setTextureRect(Rect(0, 0, bitmap.width / f, bitmap.height / f));
+  setTextureRect(Rect(bitmap.left / f, bitmap.top / f, bitmap.width / f, bitmap.height / f));
+  m_bInkPastBox = bitmap.pixelsWide != bitmap.width || bitmap.pixelsHigh != bitmap.height;
+  const int below = bitmap.pixelsHigh - bitmap.top - bitmap.height;
+  m_inkRect = Rect(-bitmap.left / f, -below / f, bitmap.pixelsWide / f, bitmap.pixelsHigh / f);
+  if (m_bInkPastBox) spanInk();
+}
+
+void Label::setFlipX(bool flip) {
+  Sprite::setFlipX(flip);
+  if (m_bInkPastBox) spanInk();
+}
+
+void Label::setFlipY(bool flip) {
+  Sprite::setFlipY(flip);
+  if (m_bInkPastBox) spanInk();
+}
+
+void Label::spanInk() {
+  float x0 = m_inkRect.getMinX(), x1 = m_inkRect.getMaxX();
+  float y0 = m_inkRect.getMinY(), y1 = m_inkRect.getMaxY();
+  // Flipped, the part past one side of the box goes to the other.
+  if (m_bFlipX) std::tie(x0, x1) = std::make_pair(m_contentSize.width - x1, m_contentSize.width - x0);
+  if (m_bFlipY) std::tie(y0, y1) = std::make_pair(m_contentSize.height - y1, m_contentSize.height - y0);
+  m_quad.bl.x = x0, m_quad.bl.y = y0;
+  m_quad.br.x = x1, m_quad.br.y = y0;
+  m_quad.tl.x = x0, m_quad.tl.y = y1;
+  m_quad.tr.x = x1, m_quad.tr.y = y1;
+  float left = 0, right = 1, top = 0, bottom = 1;
+  if (m_bFlipX) std::swap(left, right);
+  if (m_bFlipY) std::swap(top, bottom);
+  m_quad.bl.u = left, m_quad.bl.v = bottom;
+  m_quad.br.u = right, m_quad.br.v = bottom;
+  m_quad.tl.u = left, m_quad.tl.v = top;
+  m_quad.tr.u = right, m_quad.tr.v = top;
 }
 
 }  // namespace engine

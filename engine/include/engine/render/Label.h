@@ -3,8 +3,8 @@
 // character the named font lacks. Rendered again only when the text or its style changes.
 #include <string>
 
-#include "engine/render/TextAlignment.h"
 #include "engine/render/Sprite.h"
+#include "engine/render/TextAlignment.h"
 
 namespace engine {
 
@@ -16,9 +16,8 @@ class Label : public Sprite {
   static Label* create();
   static Label* create(const std::string& text, const std::string& fontName, float fontSize);
   // `dimensions`: box width to wrap at (0: no wrap) and fixed height (0: as tall as the text).
-  static Label* create(const std::string& text, const std::string& fontName, float fontSize,
-                       const Size& dimensions, TextHAlignment hAlign,
-                       TextVAlignment vAlign = TextVAlignment::Top);
+  static Label* create(const std::string& text, const std::string& fontName, float fontSize, const Size& dimensions,
+                       TextHAlignment hAlign, TextVAlignment vAlign = TextVAlignment::Top);
 
   bool init() override;
   bool initWithString(const std::string& text, const std::string& fontName, float fontSize,
@@ -45,8 +44,14 @@ class Label : public Sprite {
   static void setTextLanguage(const std::string& language);
   static const std::string& getTextLanguage();
 
+  // A flipped label turns about its box, the ink past the box included. (Sprite's own setters,
+  // reached through a Sprite pointer, would flip the box only.)
+  void setFlipX(bool flip);
+  void setFlipY(bool flip);
+
  private:
   void render();
+  void spanInk();
 
   std::string m_strText;
   std::string m_strFontName;
@@ -56,6 +61,11 @@ class Label : public Sprite {
   TextVAlignment m_vAlign = TextVAlignment::Top;
   int m_nLines = 0;
   bool m_bReady = false;
+  // Where the texture lies in the node when ink reaches past the box (the content size): marks
+  // above a line, a vowel sign before the first letter. The label takes room for its box only; its
+  // quad spans the whole texture.
+  Rect m_inkRect;
+  bool m_bInkPastBox = false;
 };
 
 }  // namespace engine
