@@ -1,9 +1,9 @@
 #pragma once
 
+#include <json/json.h>
+
 #include <cstdint>
 #include <string>
-
-#include <json/json.h>
 
 #include "platform/HostBridge.h"
 

@@ -6,9 +6,9 @@
 #include "app/CrossManager.h"
 #include "app/GdprManager.h"
 #include "app/GdprScene.h"
+#include "engine/actions/TransitionScene.h"
 #include "engine/core/Director.h"
 #include "engine/render/Label.h"
-#include "engine/actions/TransitionScene.h"
 #include "platform/Bridge.h"
 #include "pool/Logo.h"
 
@@ -77,8 +77,7 @@ AgreeScene::AgreeScene()
       m_pServiceCheckBtn(nullptr),
       m_pPrivacyCheckBtn(nullptr),
       m_pServiceCheck(nullptr),
-      m_pPrivacyCheck(nullptr) {
-}
+      m_pPrivacyCheck(nullptr) {}
 
 AgreeScene::~AgreeScene() = default;
 
@@ -91,9 +90,9 @@ bool AgreeScene::init() {
   m_bPrivacyAgreed = false;
 
   const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
-  m_pServiceBox = addTermsBox(engine::Vec2(visible.width / 2, visible.height / 2 + 250), kServiceFirst, kServiceLast,
-                              &m_pServiceView, &m_pServiceCheckBtn, &m_pServiceCheck,
-                              click_selector(AgreeScene::onClick_Agree));
+  m_pServiceBox =
+      addTermsBox(engine::Vec2(visible.width / 2, visible.height / 2 + 250), kServiceFirst, kServiceLast,
+                  &m_pServiceView, &m_pServiceCheckBtn, &m_pServiceCheck, click_selector(AgreeScene::onClick_Agree));
   m_pPrivacyBox = addTermsBox(engine::Vec2(visible.width / 2, 250), kPrivacyFirst, kPrivacyLast, &m_pPrivacyView,
                               &m_pPrivacyCheckBtn, &m_pPrivacyCheck, click_selector(AgreeScene::onClick_Agree2));
 

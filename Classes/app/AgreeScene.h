@@ -5,12 +5,12 @@
 #include <string>
 
 #include "app/LaunchScene.h"
+#include "engine/core/RefPtr.h"
+#include "engine/core/Scene.h"
 #include "engine/io/Dictionary.h"
 #include "engine/render/Scale9Sprite.h"
-#include "engine/core/Scene.h"
 #include "engine/render/ScrollView.h"
 #include "engine/render/Sprite.h"
-#include "engine/core/RefPtr.h"
 #include "ui/CCTouchSprite.h"
 
 namespace vantelo {
@@ -47,7 +47,7 @@ class AgreeScene : public LaunchSceneLayer {
 
  private:
   engine::Node* addTermsBox(const engine::Vec2& centre, int first, int last, engine::ScrollView** view,
-                                    CCTouchSprite** button, engine::Sprite** check, SEL_ClickHandler handler);
+                            CCTouchSprite** button, engine::Sprite** check, SEL_ClickHandler handler);
   bool toggle(tagCLICK_EVENT_ID phase, bool inside, bool* flag, engine::Sprite* check);
 };
 

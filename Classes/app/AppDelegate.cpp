@@ -1,33 +1,32 @@
 #include "app/AppDelegate.h"
 
-#include <cstdio>
-
 #include <strings.h>
 
+#include <cstdio>
+
 #include "app/AgreeScene.h"
-#include "app/ResourceLayout.h"
-#include "app/SceneFactory.h"
 #include "app/AppManager.h"
 #include "app/CrossManager.h"
 #include "app/GdprManager.h"
 #include "app/GdprScene.h"
 #include "app/ImageDownloader.h"
 #include "app/MoreManager.h"
+#include "app/ResourceLayout.h"
+#include "app/SceneFactory.h"
 #include "app/VarList.h"
-#include "engine/io/AudioEngine.h"
 #include "engine/core/Director.h"
-#include "engine/io/FileUtils.h"
-#include "engine/input/GLView.h"
-#include "engine/io/HttpClient.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/input/GLView.h"
+#include "engine/io/AudioEngine.h"
+#include "engine/io/FileUtils.h"
+#include "engine/io/HttpClient.h"
 #include "engine/render/Label.h"
 #include "pool/Ball3PlayScene.h"
 #include "pool/Logo.h"
 #include "pool/TitleScene.h"
 #include "ui/QdLayer.h"
 #include "utils/utils.h"
-
 
 namespace vantelo {
 
@@ -71,8 +70,7 @@ const char* languageDirectoryFor(const std::string& language) {
   for (const layout::LanguageFolder& e : layout::kLanguageFolders) {
     // "zh_CN" needs both the two-letter language and the five-character region form.
     if (e.compareLength > 2) {
-      if (startsWithNoCase(language, e.code, 2) && startsWithNoCase(language, e.code, e.compareLength))
-        return e.folder;
+      if (startsWithNoCase(language, e.code, 2) && startsWithNoCase(language, e.code, e.compareLength)) return e.folder;
       continue;
     }
     if (startsWithNoCase(language, e.code, e.compareLength)) return e.folder;

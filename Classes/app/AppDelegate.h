@@ -6,7 +6,6 @@
 #include "engine/core/Application.h"
 #include "engine/core/Types.h"
 
-
 namespace vantelo {
 
 // One entry of the resource-directory table.

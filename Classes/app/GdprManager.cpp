@@ -84,9 +84,7 @@ void GdprManager::setNoEu() {
   m_bConsentApplies = false;
 }
 
-std::string GdprManager::detailUrl() {
-  return store()->getStringForKey("gdpr_detail_url", kDefaultDetailUrl);
-}
+std::string GdprManager::detailUrl() { return store()->getStringForKey("gdpr_detail_url", kDefaultDetailUrl); }
 
 void GdprManager::goDetailView() {
   if (HostBridge* host = getHostBridge()) host->gdpr_openUrl(detailUrl());

@@ -1,8 +1,8 @@
 #include "app/GdprPopLayer.h"
 
-#include "ui/UiSound.h"
 #include "app/GdprManager.h"
 #include "engine/core/Director.h"
+#include "ui/UiSound.h"
 
 namespace vantelo {
 
@@ -24,10 +24,7 @@ enum {
   kZClose = 100,
 };
 
-
-void playSound(const char* name) {
-  playUiSound(name);
-}
+void playSound(const char* name) { playUiSound(name); }
 }  // namespace
 
 GdprPopLayer* GdprPopLayer::create() { return engine::createRef<GdprPopLayer>(); }
@@ -244,8 +241,7 @@ void GdprPopLayer::onClick_WithdrawYes_End() {
         owner->setTouchEnabled(false);
         owner->setKeypadEnabled(false);
         owner->m_bActive = false;
-        owner->scheduleOnce([](float) { engine::Director::getInstance()->end(); }, kWithdrawEndKey,
-                            kWithdrawEndDelay);
+        owner->scheduleOnce([](float) { engine::Director::getInstance()->end(); }, kWithdrawEndKey, kWithdrawEndDelay);
       },
       kWithdrawLockKey, kWithdrawLockDelay);
 }

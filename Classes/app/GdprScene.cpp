@@ -1,9 +1,9 @@
 #include "app/GdprScene.h"
 
 #include "app/GdprManager.h"
+#include "engine/actions/TransitionScene.h"
 #include "engine/core/Director.h"
 #include "engine/render/Sprite.h"
-#include "engine/actions/TransitionScene.h"
 #include "pool/Logo.h"
 
 namespace vantelo {

@@ -31,32 +31,29 @@ const b2Vec2 kRack4Ball[4] = {
 // Stands in for the match controller when the engine runs on its own: one local player with
 // cue ball 0 in single play, no aim target, no bonus.
 class LoneController final : public Ball3GameEngineController {
-public:
-    int getTurnCueBall() const override { return 0; }
-    float getTurnAimOverlap() const override { return 0.0f; }
-    int getGameMode() const override { return 0; }
-    bool getBonusHit() const override { return false; }
-    float getMultiplier() const override { return 1.0f; }
-    BonusTargetInfo* getBonusTargetInfo(b2Body*) override { return nullptr; }
-    void setSingleGameOver() override {}
-    void setTurnScore(int) override {}
-    void sendSingleScoreAchievements() override {}
+ public:
+  int getTurnCueBall() const override { return 0; }
+  float getTurnAimOverlap() const override { return 0.0f; }
+  int getGameMode() const override { return 0; }
+  bool getBonusHit() const override { return false; }
+  float getMultiplier() const override { return 1.0f; }
+  BonusTargetInfo* getBonusTargetInfo(b2Body*) override { return nullptr; }
+  void setSingleGameOver() override {}
+  void setTurnScore(int) override {}
+  void sendSingleScoreAchievements() override {}
 };
 
 LoneController g_loneController;
 
-void stopBody(b2Body* body)
-{
-    body->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
-    body->SetAngularVelocity(0.0f);
+void stopBody(b2Body* body) {
+  body->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
+  body->SetAngularVelocity(0.0f);
 }
 
 }  // namespace
 
 Ball3GameEngine::Ball3GameEngine(unsigned gameKind, Ball3GameEngineListener* listener)
-    : Ball3GameEngine(gameKind, listener, dynamic_cast<Ball3GameEngineController*>(listener))
-{
-}
+    : Ball3GameEngine(gameKind, listener, dynamic_cast<Ball3GameEngineController*>(listener)) {}
 
 Ball3GameEngine::Ball3GameEngine(unsigned gameKind, Ball3GameEngineListener* listener,
                                  Ball3GameEngineController* controller)
@@ -72,469 +69,428 @@ Ball3GameEngine::Ball3GameEngine(unsigned gameKind, Ball3GameEngineListener* lis
       m_bRun(false),
       m_bMoving(false),
       m_bOpeningShot(false),
-      m_pAppLink(Ball3GameEngineAppLink::sharedLink())
-{
-    m_world = new b2World(b2Vec2(0.0f, 0.0f));
-    B2Table::configureWorld(m_world);
-    m_world->SetContactListener(this);
-    m_debugDraw = new B2DebugDraw(b2table::PTM_RATIO);
-    m_world->SetDebugDraw(m_debugDraw);
+      m_pAppLink(Ball3GameEngineAppLink::sharedLink()) {
+  m_world = new b2World(b2Vec2(0.0f, 0.0f));
+  B2Table::configureWorld(m_world);
+  m_world->SetContactListener(this);
+  m_debugDraw = new B2DebugDraw(b2table::PTM_RATIO);
+  m_world->SetDebugDraw(m_debugDraw);
 
-    m_tableBody = B2Table::createCushionLoop(m_world, &m_tableFixture);
-    for (int i = 0; i < 4; ++i) {
-        BallData* data = new BallData();
-        data->index = i;
-        m_ballMap[i] = B2Table::createBall(m_world, kRack4Ball[i].x, kRack4Ball[i].y,
-                                           reinterpret_cast<uintptr_t>(data));
-    }
+  m_tableBody = B2Table::createCushionLoop(m_world, &m_tableFixture);
+  for (int i = 0; i < 4; ++i) {
+    BallData* data = new BallData();
+    data->index = i;
+    m_ballMap[i] = B2Table::createBall(m_world, kRack4Ball[i].x, kRack4Ball[i].y, reinterpret_cast<uintptr_t>(data));
+  }
 }
 
-Ball3GameEngine::~Ball3GameEngine()
-{
-    m_tableBody->DestroyFixture(m_tableFixture);
-    m_world->DestroyBody(m_tableBody);
-    m_tableFixture = nullptr;
-    m_tableBody = nullptr;
-    for (auto& entry : m_ballMap) {
-        b2Body* body = entry.second;
-        delete getBallData(body);
-        body->GetUserData().pointer = 0;
-        m_world->DestroyBody(body);
-    }
-    m_ballMap.clear();
-    removeAllPenaltyBody();
-    m_hitPenaltyList.clear();
-    m_hitList.clear();
-    delete m_world;
-    m_world = nullptr;
-    delete m_debugDraw;
-    m_debugDraw = nullptr;
+Ball3GameEngine::~Ball3GameEngine() {
+  m_tableBody->DestroyFixture(m_tableFixture);
+  m_world->DestroyBody(m_tableBody);
+  m_tableFixture = nullptr;
+  m_tableBody = nullptr;
+  for (auto& entry : m_ballMap) {
+    b2Body* body = entry.second;
+    delete getBallData(body);
+    body->GetUserData().pointer = 0;
+    m_world->DestroyBody(body);
+  }
+  m_ballMap.clear();
+  removeAllPenaltyBody();
+  m_hitPenaltyList.clear();
+  m_hitList.clear();
+  delete m_world;
+  m_world = nullptr;
+  delete m_debugDraw;
+  m_debugDraw = nullptr;
 }
 
-void Ball3GameEngine::setAppLink(Ball3GameEngineAppLink* link)
-{
-    m_pAppLink = link ? link : Ball3GameEngineAppLink::sharedLink();
+void Ball3GameEngine::setAppLink(Ball3GameEngineAppLink* link) {
+  m_pAppLink = link ? link : Ball3GameEngineAppLink::sharedLink();
 }
 
-Ball3GameEngineController& Ball3GameEngine::controller() const
-{
-    return m_controller ? *m_controller : g_loneController;
+Ball3GameEngineController& Ball3GameEngine::controller() const {
+  return m_controller ? *m_controller : g_loneController;
 }
 
-PlayerTurnState& Ball3GameEngine::currentTurnState()
-{
-    return m_turnState[m_turnIndex == 1 ? 1 : 0];
-}
+PlayerTurnState& Ball3GameEngine::currentTurnState() { return m_turnState[m_turnIndex == 1 ? 1 : 0]; }
 
 // ---- Balls and racks ---------------------------------------------------------------------------
 
-b2Body* Ball3GameEngine::getBallBody(int index) const
-{
-    auto it = m_ballMap.find(index);
-    return it == m_ballMap.end() ? nullptr : it->second;
+b2Body* Ball3GameEngine::getBallBody(int index) const {
+  auto it = m_ballMap.find(index);
+  return it == m_ballMap.end() ? nullptr : it->second;
 }
 
-BallData* Ball3GameEngine::getBallData(b2Body* body)
-{
-    return body ? reinterpret_cast<BallData*>(body->GetUserData().pointer) : nullptr;
+BallData* Ball3GameEngine::getBallData(b2Body* body) {
+  return body ? reinterpret_cast<BallData*>(body->GetUserData().pointer) : nullptr;
 }
 
-BallData* Ball3GameEngine::ballOf(b2Body* body) const
-{
-    for (const auto& entry : m_ballMap) {
-        if (entry.second == body) {
-            return getBallData(body);
-        }
+BallData* Ball3GameEngine::ballOf(b2Body* body) const {
+  for (const auto& entry : m_ballMap) {
+    if (entry.second == body) {
+      return getBallData(body);
     }
-    return nullptr;
+  }
+  return nullptr;
 }
 
-void Ball3GameEngine::setBallPos(int index, float x, float y)
-{
-    b2Body* body = getBallBody(index);
-    if (!body) {
-        return;
-    }
-    body->SetTransform(b2Vec2(x / b2table::PTM_RATIO, y / b2table::PTM_RATIO), 0.0f);
-    stopBody(body);
+void Ball3GameEngine::setBallPos(int index, float x, float y) {
+  b2Body* body = getBallBody(index);
+  if (!body) {
+    return;
+  }
+  body->SetTransform(b2Vec2(x / b2table::PTM_RATIO, y / b2table::PTM_RATIO), 0.0f);
+  stopBody(body);
 }
 
-void Ball3GameEngine::stopAllBalls()
-{
-    for (const auto& entry : m_ballMap) {
-        ballRemove(entry.first);
-    }
+void Ball3GameEngine::stopAllBalls() {
+  for (const auto& entry : m_ballMap) {
+    ballRemove(entry.first);
+  }
 }
 
-void Ball3GameEngine::ballRemove(int index)
-{
-    b2Body* body = getBallBody(index);
-    if (!body) {
-        return;
-    }
-    BallData* data = getBallData(body);
-    data->inPlay = false;
-    data->spinPending = false;
-    data->touched = false;
-    data->clearSpin();
-    stopBody(body);
+void Ball3GameEngine::ballRemove(int index) {
+  b2Body* body = getBallBody(index);
+  if (!body) {
+    return;
+  }
+  BallData* data = getBallData(body);
+  data->inPlay = false;
+  data->spinPending = false;
+  data->touched = false;
+  data->clearSpin();
+  stopBody(body);
 }
 
-void Ball3GameEngine::setBall(float, float)
-{
-    stopAllBalls();
-    m_hitList.clear();
-    for (int i = 0; i < 4; ++i) {
-        setBallPos(i, kRack4Ball[i].x, kRack4Ball[i].y);
-    }
-    for (const auto& entry : m_ballMap) {
-        getBallData(entry.second)->inPlay = true;
-    }
-    m_bOpeningShot = true;
-    m_turnState[0].reset();
-    m_turnState[1].reset();
+void Ball3GameEngine::setBall(float, float) {
+  stopAllBalls();
+  m_hitList.clear();
+  for (int i = 0; i < 4; ++i) {
+    setBallPos(i, kRack4Ball[i].x, kRack4Ball[i].y);
+  }
+  for (const auto& entry : m_ballMap) {
+    getBallData(entry.second)->inPlay = true;
+  }
+  m_bOpeningShot = true;
+  m_turnState[0].reset();
+  m_turnState[1].reset();
 }
 
-void Ball3GameEngine::setInitScore(int player0Points, int player1Points)
-{
-    m_turnState[0].pointsLeft = player0Points;
-    m_turnState[1].pointsLeft = player1Points;
+void Ball3GameEngine::setInitScore(int player0Points, int player1Points) {
+  m_turnState[0].pointsLeft = player0Points;
+  m_turnState[1].pointsLeft = player1Points;
 }
 
 // ---- Shot and motion ---------------------------------------------------------------------------
 
-void Ball3GameEngine::applyForce(int ballIndex, float fx, float fy, float sideSpin,
-                                 float followSpin)
-{
-    m_world->ClearForces();
-    b2Body* body = getBallBody(ballIndex);
-    if (!body) {
-        return;
+void Ball3GameEngine::applyForce(int ballIndex, float fx, float fy, float sideSpin, float followSpin) {
+  m_world->ClearForces();
+  b2Body* body = getBallBody(ballIndex);
+  if (!body) {
+    return;
+  }
+  BallData* data = getBallData(body);
+  if (!data->inPlay) {
+    return;
+  }
+  currentTurnState().firstHitBall = 0;
+  stopBody(body);
+
+  const b2Vec2 impulse(fx * kImpulseFactor / b2table::PTM_RATIO, fy * kImpulseFactor / b2table::PTM_RATIO);
+  // The ball node turns its model by this angle.
+  const float degrees = std::fabs(180.0f - std::atan2(-fy, fx) * (180.0f / b2_pi));
+  body->SetTransform(body->GetPosition(), degrees * (b2_pi / 180.0f));
+
+  stopBody(body);
+  body->ApplyLinearImpulse(impulse, body->GetWorldCenter(), true);
+  if (sideSpin != 0.0f) {
+    const float s = std::fabs(sideSpin) / kSpinUnit;
+    const float torque = std::pow(s, 1.5f) * kSideSpinTorque;
+    body->ApplyTorque(sideSpin > 0.0f ? torque : -torque, true);
+  }
+
+  data->followSpin = followSpin;
+  data->sideSpin = sideSpin;
+  data->followDir.SetZero();
+  data->spinPending = false;
+  data->touched = false;
+
+  m_bRun = true;
+  if (m_listener) {
+    m_listener->Turn_Run_start();
+  }
+}
+
+void Ball3GameEngine::tick(float dt) {
+  m_stepRemainder += dt;
+  // A ten-thousandth of a step of slack: frame times that add up to whole steps in decimal
+  // (0.04 s, then 0.01 s) fall a few float ulps short of them and would wait a frame.
+  int steps = static_cast<int>(std::floor(m_stepRemainder * m_stepSettings.hz + kStepSlack));
+  if (steps > 0) {
+    m_stepRemainder -= static_cast<float>(steps) * b2table::STEP_TIME;
+    steps = std::min(steps, b2table::MAX_STEPS_PER_TICK);
+  }
+
+  m_world->SetWarmStarting(m_stepSettings.warmStarting);
+  m_world->SetContinuousPhysics(m_stepSettings.continuousPhysics);
+  m_world->SetSubStepping(m_stepSettings.subStepping);
+
+  for (int i = 0; i < steps; ++i) {
+    m_world->Step(b2table::STEP_TIME, m_stepSettings.velocityIterations, m_stepSettings.positionIterations);
+    postStepPass();
+    settlePass();
+    if (m_listener) {
+      m_listener->Step(b2table::STEP_TIME);
     }
+  }
+  if (m_listener) {
+    m_listener->StepEnd(b2table::STEP_TIME);
+  }
+}
+
+void Ball3GameEngine::postStepPass() {
+  // Targets collected inside the step are destroyed only now, with the world unlocked.
+  const std::list<b2Body*> collected = m_hitPenaltyList;
+  m_hitPenaltyList.clear();
+  for (b2Body* target : collected) {
+    removePenaltyBody(target, true);
+  }
+
+  for (const auto& entry : m_ballMap) {
+    BallData* data = getBallData(entry.second);
+    if (data->spinPending) {
+      applyFollowCorrection(entry.second, data);
+    }
+  }
+}
+
+void Ball3GameEngine::applyFollowCorrection(b2Body* body, BallData* data) {
+  data->spinPending = false;
+  const b2Vec2 v = body->GetLinearVelocity();
+  const float k = b2Clamp(controller().getTurnAimOverlap() / kAimOverlapScale, 0.0f, 1.0f);
+  if (k > 0.0f) {
+    const float a = std::fabs(data->followSpin) / kSpinUnit * kFollowFactor * k;
+    const b2Vec2 add = a * data->followDir;
+    b2Vec2 dir = v + add;
+    dir.Normalize();  // leaves a vector shorter than b2_epsilon as it is
+    const float speed = (v.Length() + add.Length()) * 0.5f;
+    body->SetLinearVelocity(speed * dir);
+  }
+  data->clearSpin();
+}
+
+void Ball3GameEngine::settlePass() {
+  m_bMoving = false;
+  for (const auto& entry : m_ballMap) {
+    b2Body* body = entry.second;
     BallData* data = getBallData(body);
-    if (!data->inPlay) {
-        return;
+    if (body->GetLinearVelocity().Length() <= kStopSpeed) {
+      data->clearSpin();
+      stopBody(body);
+    } else if (data->inPlay) {
+      // Balls after the first moving one wait for a later step.
+      m_bMoving = true;
+      break;
+    } else {
+      data->clearSpin();
+      stopBody(body);
     }
-    currentTurnState().firstHitBall = 0;
-    stopBody(body);
-
-    const b2Vec2 impulse(fx * kImpulseFactor / b2table::PTM_RATIO,
-                         fy * kImpulseFactor / b2table::PTM_RATIO);
-    // The ball node turns its model by this angle.
-    const float degrees = std::fabs(180.0f - std::atan2(-fy, fx) * (180.0f / b2_pi));
-    body->SetTransform(body->GetPosition(), degrees * (b2_pi / 180.0f));
-
-    stopBody(body);
-    body->ApplyLinearImpulse(impulse, body->GetWorldCenter(), true);
-    if (sideSpin != 0.0f) {
-        const float s = std::fabs(sideSpin) / kSpinUnit;
-        const float torque = std::pow(s, 1.5f) * kSideSpinTorque;
-        body->ApplyTorque(sideSpin > 0.0f ? torque : -torque, true);
-    }
-
-    data->followSpin = followSpin;
-    data->sideSpin = sideSpin;
-    data->followDir.SetZero();
-    data->spinPending = false;
-    data->touched = false;
-
-    m_bRun = true;
+  }
+  if (m_bRun && !m_bMoving) {
+    m_bRun = false;
     if (m_listener) {
-        m_listener->Turn_Run_start();
+      m_listener->Turn_Run_end();
     }
-}
-
-void Ball3GameEngine::tick(float dt)
-{
-    m_stepRemainder += dt;
-    // A ten-thousandth of a step of slack: frame times that add up to whole steps in decimal
-    // (0.04 s, then 0.01 s) fall a few float ulps short of them and would wait a frame.
-    int steps = static_cast<int>(std::floor(m_stepRemainder * m_stepSettings.hz + kStepSlack));
-    if (steps > 0) {
-        m_stepRemainder -= static_cast<float>(steps) * b2table::STEP_TIME;
-        steps = std::min(steps, b2table::MAX_STEPS_PER_TICK);
-    }
-
-    m_world->SetWarmStarting(m_stepSettings.warmStarting);
-    m_world->SetContinuousPhysics(m_stepSettings.continuousPhysics);
-    m_world->SetSubStepping(m_stepSettings.subStepping);
-
-    for (int i = 0; i < steps; ++i) {
-        m_world->Step(b2table::STEP_TIME, m_stepSettings.velocityIterations,
-                      m_stepSettings.positionIterations);
-        postStepPass();
-        settlePass();
-        if (m_listener) {
-            m_listener->Step(b2table::STEP_TIME);
-        }
-    }
-    if (m_listener) {
-        m_listener->StepEnd(b2table::STEP_TIME);
-    }
-}
-
-void Ball3GameEngine::postStepPass()
-{
-    // Targets collected inside the step are destroyed only now, with the world unlocked.
-    const std::list<b2Body*> collected = m_hitPenaltyList;
-    m_hitPenaltyList.clear();
-    for (b2Body* target : collected) {
-        removePenaltyBody(target, true);
-    }
-
-    for (const auto& entry : m_ballMap) {
-        BallData* data = getBallData(entry.second);
-        if (data->spinPending) {
-            applyFollowCorrection(entry.second, data);
-        }
-    }
-}
-
-void Ball3GameEngine::applyFollowCorrection(b2Body* body, BallData* data)
-{
-    data->spinPending = false;
-    const b2Vec2 v = body->GetLinearVelocity();
-    const float k = b2Clamp(controller().getTurnAimOverlap() / kAimOverlapScale, 0.0f, 1.0f);
-    if (k > 0.0f) {
-        const float a = std::fabs(data->followSpin) / kSpinUnit * kFollowFactor * k;
-        const b2Vec2 add = a * data->followDir;
-        b2Vec2 dir = v + add;
-        dir.Normalize();  // leaves a vector shorter than b2_epsilon as it is
-        const float speed = (v.Length() + add.Length()) * 0.5f;
-        body->SetLinearVelocity(speed * dir);
-    }
-    data->clearSpin();
-}
-
-void Ball3GameEngine::settlePass()
-{
-    m_bMoving = false;
-    for (const auto& entry : m_ballMap) {
-        b2Body* body = entry.second;
-        BallData* data = getBallData(body);
-        if (body->GetLinearVelocity().Length() <= kStopSpeed) {
-            data->clearSpin();
-            stopBody(body);
-        } else if (data->inPlay) {
-            // Balls after the first moving one wait for a later step.
-            m_bMoving = true;
-            break;
-        } else {
-            data->clearSpin();
-            stopBody(body);
-        }
-    }
-    if (m_bRun && !m_bMoving) {
-        m_bRun = false;
-        if (m_listener) {
-            m_listener->Turn_Run_end();
-        }
-    }
+  }
 }
 
 // ---- Contacts ----------------------------------------------------------------------------------
 
-b2Body* Ball3GameEngine::cushionBallOf(b2Contact* contact) const
-{
-    if (contact->GetFixtureA() == m_tableFixture) {
-        return contact->GetFixtureB()->GetBody();
-    }
-    if (contact->GetFixtureB() == m_tableFixture) {
-        return contact->GetFixtureA()->GetBody();
-    }
-    return nullptr;
+b2Body* Ball3GameEngine::cushionBallOf(b2Contact* contact) const {
+  if (contact->GetFixtureA() == m_tableFixture) {
+    return contact->GetFixtureB()->GetBody();
+  }
+  if (contact->GetFixtureB() == m_tableFixture) {
+    return contact->GetFixtureA()->GetBody();
+  }
+  return nullptr;
 }
 
-void Ball3GameEngine::PreSolve(b2Contact* contact, const b2Manifold*)
-{
-    b2Body* body = cushionBallOf(contact);
-    if (BallData* data = ballOf(body)) {
-        data->savedSpin = body->GetAngularVelocity();
-    }
+void Ball3GameEngine::PreSolve(b2Contact* contact, const b2Manifold*) {
+  b2Body* body = cushionBallOf(contact);
+  if (BallData* data = ballOf(body)) {
+    data->savedSpin = body->GetAngularVelocity();
+  }
 }
 
-void Ball3GameEngine::PostSolve(b2Contact* contact, const b2ContactImpulse*)
-{
-    // The cushion takes only a tenth of the spin change the solver's friction would give.
-    b2Body* body = cushionBallOf(contact);
-    if (BallData* data = ballOf(body)) {
-        const float spin =
-            data->savedSpin - kCushionSpinKeep * (data->savedSpin - body->GetAngularVelocity());
-        body->SetAngularVelocity(spin);
-        data->savedSpin = spin;
-    }
+void Ball3GameEngine::PostSolve(b2Contact* contact, const b2ContactImpulse*) {
+  // The cushion takes only a tenth of the spin change the solver's friction would give.
+  b2Body* body = cushionBallOf(contact);
+  if (BallData* data = ballOf(body)) {
+    const float spin = data->savedSpin - kCushionSpinKeep * (data->savedSpin - body->GetAngularVelocity());
+    body->SetAngularVelocity(spin);
+    data->savedSpin = spin;
+  }
 }
 
-void Ball3GameEngine::BeginContact(b2Contact* contact)
-{
-    b2Fixture* fixtureA = contact->GetFixtureA();
-    b2Fixture* fixtureB = contact->GetFixtureB();
-    b2Body* bodyA = fixtureA->GetBody();
-    b2Body* bodyB = fixtureB->GetBody();
-    const int cueBall = controller().getTurnCueBall();
+void Ball3GameEngine::BeginContact(b2Contact* contact) {
+  b2Fixture* fixtureA = contact->GetFixtureA();
+  b2Fixture* fixtureB = contact->GetFixtureB();
+  b2Body* bodyA = fixtureA->GetBody();
+  b2Body* bodyB = fixtureB->GetBody();
+  const int cueBall = controller().getTurnCueBall();
 
-    BallData* single = nullptr;
-    BallData* ballA = nullptr;
-    BallData* ballB = nullptr;
-    if (fixtureA == m_tableFixture) {
-        single = ballOf(bodyB);
-        if (single && single->index == cueBall) {
-            m_hitList.push_back(HIT_CUSHION);
-        }
-    } else if (fixtureB == m_tableFixture) {
-        single = ballOf(bodyA);
-        if (single && single->index == cueBall) {
-            m_hitList.push_back(HIT_CUSHION);
-        }
-    } else {
-        ballA = ballOf(bodyA);
-        ballB = ballOf(bodyB);
-        if (!ballA || !ballB) {
-            single = ballA ? ballA : ballB;
-            ballA = nullptr;
-            ballB = nullptr;
-        }
+  BallData* single = nullptr;
+  BallData* ballA = nullptr;
+  BallData* ballB = nullptr;
+  if (fixtureA == m_tableFixture) {
+    single = ballOf(bodyB);
+    if (single && single->index == cueBall) {
+      m_hitList.push_back(HIT_CUSHION);
+    }
+  } else if (fixtureB == m_tableFixture) {
+    single = ballOf(bodyA);
+    if (single && single->index == cueBall) {
+      m_hitList.push_back(HIT_CUSHION);
+    }
+  } else {
+    ballA = ballOf(bodyA);
+    ballB = ballOf(bodyB);
+    if (!ballA || !ballB) {
+      single = ballA ? ballA : ballB;
+      ballA = nullptr;
+      ballB = nullptr;
+    }
+  }
+
+  if (single) {
+    single->touched = true;
+    // A cushion or a target before any ball cancels follow and draw.
+    if (single->index == cueBall && single->followSpin != 0.0f) {
+      single->clearSpin();
+    }
+  } else if (ballA && ballB) {
+    ballA->touched = true;
+    ballB->touched = true;
+
+    if (ballA->index == cueBall) {
+      m_hitList.push_back(ballB->index);
+    } else if (ballB->index == cueBall) {
+      m_hitList.push_back(ballA->index);
     }
 
-    if (single) {
-        single->touched = true;
-        // A cushion or a target before any ball cancels follow and draw.
-        if (single->index == cueBall && single->followSpin != 0.0f) {
-            single->clearSpin();
-        }
-    } else if (ballA && ballB) {
-        ballA->touched = true;
-        ballB->touched = true;
-
-        if (ballA->index == cueBall) {
-            m_hitList.push_back(ballB->index);
-        } else if (ballB->index == cueBall) {
-            m_hitList.push_back(ballA->index);
-        }
-
-        if (ballA->index == cueBall && ballA->followSpin != 0.0f) {
-            ballA->followDir = (ballA->followSpin / std::fabs(ballA->followSpin)) *
-                               bodyA->GetLinearVelocity();
-        } else if (ballB->index == cueBall && ballB->followSpin != 0.0f) {
-            ballB->followDir = (ballB->followSpin / std::fabs(ballB->followSpin)) *
-                               bodyB->GetLinearVelocity();
-        }
-
-        PlayerTurnState& state = currentTurnState();
-        if (ballA->index == cueBall && state.firstHitBall == 0) {
-            state.firstHitBall = ballB->index;
-        }
-        if (state.firstHitBall == 0) {
-            state.firstHitBall = ballA->index;
-        }
-
-        m_pAppLink->playBallCollideSound();
+    if (ballA->index == cueBall && ballA->followSpin != 0.0f) {
+      ballA->followDir = (ballA->followSpin / std::fabs(ballA->followSpin)) * bodyA->GetLinearVelocity();
+    } else if (ballB->index == cueBall && ballB->followSpin != 0.0f) {
+      ballB->followDir = (ballB->followSpin / std::fabs(ballB->followSpin)) * bodyB->GetLinearVelocity();
     }
 
-    collectPenaltyBody(bodyA, bodyB);
-    collectPenaltyBody(bodyB, bodyA);
-
-    if (m_listener) {
-        m_listener->BeginContact(contact);
+    PlayerTurnState& state = currentTurnState();
+    if (ballA->index == cueBall && state.firstHitBall == 0) {
+      state.firstHitBall = ballB->index;
     }
-    contactBeginScan();
+    if (state.firstHitBall == 0) {
+      state.firstHitBall = ballA->index;
+    }
+
+    m_pAppLink->playBallCollideSound();
+  }
+
+  collectPenaltyBody(bodyA, bodyB);
+  collectPenaltyBody(bodyB, bodyA);
+
+  if (m_listener) {
+    m_listener->BeginContact(contact);
+  }
+  contactBeginScan();
 }
 
-void Ball3GameEngine::EndContact(b2Contact* contact)
-{
-    if (m_listener) {
-        m_listener->EndContact(contact);
-    }
+void Ball3GameEngine::EndContact(b2Contact* contact) {
+  if (m_listener) {
+    m_listener->EndContact(contact);
+  }
 }
 
-void Ball3GameEngine::contactBeginScan()
-{
-    const int cueBall = controller().getTurnCueBall();
-    for (const auto& entry : m_ballMap) {
-        b2Body* body = entry.second;
-        BallData* data = getBallData(body);
-        if (!data->inPlay) {
-            continue;
-        }
-        if (data->touched) {
-            data->touched = false;
-            if (data->index == cueBall && !data->spinPending &&
-                (data->sideSpin != 0.0f || data->followSpin != 0.0f)) {
-                data->spinPending = true;
-            }
-        }
-        if (body->GetLinearVelocity().Length() <= kStopSpeed) {
-            stopBody(body);
-        }
+void Ball3GameEngine::contactBeginScan() {
+  const int cueBall = controller().getTurnCueBall();
+  for (const auto& entry : m_ballMap) {
+    b2Body* body = entry.second;
+    BallData* data = getBallData(body);
+    if (!data->inPlay) {
+      continue;
     }
+    if (data->touched) {
+      data->touched = false;
+      if (data->index == cueBall && !data->spinPending && (data->sideSpin != 0.0f || data->followSpin != 0.0f)) {
+        data->spinPending = true;
+      }
+    }
+    if (body->GetLinearVelocity().Length() <= kStopSpeed) {
+      stopBody(body);
+    }
+  }
 }
 
 // ---- Bonus targets -----------------------------------------------------------------------------
 
-void Ball3GameEngine::collectPenaltyBody(b2Body* target, b2Body* ball)
-{
-    if (!isContainsPenaltyBody(target)) {
-        return;
-    }
-    BallData* data = ballOf(ball);
-    if (!data) {
-        return;
-    }
-    BonusTargetInfo* info = controller().getBonusTargetInfo(target);
-    if (!info || data->index != 0 || !info->active) {
-        return;
-    }
-    if (m_listener) {
-        m_listener->onBlockBodyCollide(target);
-    }
-    if (std::find(m_hitPenaltyList.begin(), m_hitPenaltyList.end(), target) ==
-        m_hitPenaltyList.end()) {
-        m_hitPenaltyList.push_back(target);
-    }
-    info->active = false;
+void Ball3GameEngine::collectPenaltyBody(b2Body* target, b2Body* ball) {
+  if (!isContainsPenaltyBody(target)) {
+    return;
+  }
+  BallData* data = ballOf(ball);
+  if (!data) {
+    return;
+  }
+  BonusTargetInfo* info = controller().getBonusTargetInfo(target);
+  if (!info || data->index != 0 || !info->active) {
+    return;
+  }
+  if (m_listener) {
+    m_listener->onBlockBodyCollide(target);
+  }
+  if (std::find(m_hitPenaltyList.begin(), m_hitPenaltyList.end(), target) == m_hitPenaltyList.end()) {
+    m_hitPenaltyList.push_back(target);
+  }
+  info->active = false;
 }
 
-b2Body* Ball3GameEngine::addPenaltyCircleBody(float x, float y, float r)
-{
-    if (givenPosCollide(nullptr, x, y, r, r)) {
-        return nullptr;
-    }
-    b2Body* body = B2Table::createSensorCircle(m_world, x, y, r);
-    if (!body) {
-        return nullptr;
-    }
-    m_penaltyList.push_back(body);
-    return body;
+b2Body* Ball3GameEngine::addPenaltyCircleBody(float x, float y, float r) {
+  if (givenPosCollide(nullptr, x, y, r, r)) {
+    return nullptr;
+  }
+  b2Body* body = B2Table::createSensorCircle(m_world, x, y, r);
+  if (!body) {
+    return nullptr;
+  }
+  m_penaltyList.push_back(body);
+  return body;
 }
 
-bool Ball3GameEngine::isContainsPenaltyBody(b2Body* body) const
-{
-    return body &&
-           std::find(m_penaltyList.begin(), m_penaltyList.end(), body) != m_penaltyList.end();
+bool Ball3GameEngine::isContainsPenaltyBody(b2Body* body) const {
+  return body && std::find(m_penaltyList.begin(), m_penaltyList.end(), body) != m_penaltyList.end();
 }
 
-void Ball3GameEngine::removePenaltyBody(b2Body* body, bool collected)
-{
-    // Only bodies the engine made as targets are destroyed here: a ball, the cushion or a target
-    // already removed must never reach DestroyBody.
-    if (!isContainsPenaltyBody(body)) {
-        return;
-    }
-    m_penaltyList.remove(body);
-    m_hitPenaltyList.remove(body);
-    if (m_listener) {
-        m_listener->OnDestroyPenaltyBody(body, collected);
-    }
-    m_world->DestroyBody(body);
+void Ball3GameEngine::removePenaltyBody(b2Body* body, bool collected) {
+  // Only bodies the engine made as targets are destroyed here: a ball, the cushion or a target
+  // already removed must never reach DestroyBody.
+  if (!isContainsPenaltyBody(body)) {
+    return;
+  }
+  m_penaltyList.remove(body);
+  m_hitPenaltyList.remove(body);
+  if (m_listener) {
+    m_listener->OnDestroyPenaltyBody(body, collected);
+  }
+  m_world->DestroyBody(body);
 }
 
-void Ball3GameEngine::removeAllPenaltyBody()
-{
-    const std::list<b2Body*> targets = m_penaltyList;
-    for (b2Body* body : targets) {
-        removePenaltyBody(body, false);
-    }
-    m_penaltyList.clear();
+void Ball3GameEngine::removeAllPenaltyBody() {
+  const std::list<b2Body*> targets = m_penaltyList;
+  for (b2Body* body : targets) {
+    removePenaltyBody(body, false);
+  }
+  m_penaltyList.clear();
 }
 
 }  // namespace vantelo

@@ -2,12 +2,12 @@
 // The rules engine of one match: the table's physics world with its cushion loop and four balls,
 // the shot and its motion, the record of what the cue ball in turn touched, the scoring rules of
 // both games, aim geometry and the bonus targets.
-#include <box2d/box2d.h>
-
 #include <cstdint>
 #include <list>
 #include <map>
 #include <vector>
+
+#include <box2d/box2d.h>
 
 #include "pool/Ball3GameEngineController.h"
 #include "pool/Ball3GameEngineListener.h"
@@ -18,159 +18,152 @@ class B2DebugDraw;
 class Ball3GameEngineAppLink;
 
 enum TurnResult : int {
-    TURN_BAD_KIND = -100,
-    TURN_FOUL = -1,
-    TURN_NOSCORE = 0,
-    TURN_SCORE = 1,
-    TURN_BANK_SCORE = 2,
-    TURN_CUSHION_SCORE = 3,
-    TURN_WIN = 10,
+  TURN_BAD_KIND = -100,
+  TURN_FOUL = -1,
+  TURN_NOSCORE = 0,
+  TURN_SCORE = 1,
+  TURN_BANK_SCORE = 2,
+  TURN_CUSHION_SCORE = 3,
+  TURN_WIN = 10,
 };
 
 // Hit-list entry for a cushion contact of the cue ball in turn; ball indices are 0..3.
 enum { HIT_CUSHION = 4 };
 
 enum GameKind : unsigned {
-    GAMEKIND_4BALL = 2,
-    GAMEKIND_3BALL = 3,
+  GAMEKIND_4BALL = 2,
+  GAMEKIND_3BALL = 3,
 };
 
 // The engine's record of one ball, attached to its body as user data.
 struct BallData {
-    int32_t index = 0;
-    bool spinPending = false;  // a follow/draw correction is due after the current step
-    bool inPlay = true;
-    bool touched = false;      // took part in a contact since the last contact-begin scan
-    float savedSpin = 0.0f;    // angular velocity before the cushion contact is solved, rad/s
-    float sideSpin = 0.0f;     // in ball radii of 14.6
-    float followSpin = 0.0f;   // follow > 0, draw < 0, same unit
-    b2Vec2 followDir = b2Vec2(0.0f, 0.0f);  // cue ball velocity at its first ball contact, m/s
+  int32_t index = 0;
+  bool spinPending = false;  // a follow/draw correction is due after the current step
+  bool inPlay = true;
+  bool touched = false;                   // took part in a contact since the last contact-begin scan
+  float savedSpin = 0.0f;                 // angular velocity before the cushion contact is solved, rad/s
+  float sideSpin = 0.0f;                  // in ball radii of 14.6
+  float followSpin = 0.0f;                // follow > 0, draw < 0, same unit
+  b2Vec2 followDir = b2Vec2(0.0f, 0.0f);  // cue ball velocity at its first ball contact, m/s
 
-    void clearSpin()
-    {
-        sideSpin = 0.0f;
-        followSpin = 0.0f;
-        followDir.SetZero();
-    }
+  void clearSpin() {
+    sideSpin = 0.0f;
+    followSpin = 0.0f;
+    followDir.SetZero();
+  }
 };
 
 // Per-player shot and score state.
 struct PlayerTurnState {
-    int32_t firstHitBall = 0;
-    int32_t pointsLeft = 0;
-    int32_t singleScore = 0;
-    int32_t chances = 6;
+  int32_t firstHitBall = 0;
+  int32_t pointsLeft = 0;
+  int32_t singleScore = 0;
+  int32_t chances = 6;
 
-    void reset() { *this = PlayerTurnState(); }
+  void reset() { *this = PlayerTurnState(); }
 };
 
 class Ball3GameEngine : public b2ContactListener {
-public:
-    // The listener is not owned and may be null. The two-argument form finds the controller
-    // behind the listener (the match controller implements both); without one the engine plays
-    // as a lone single player with cue ball 0 and no aim overlap.
-    Ball3GameEngine(unsigned gameKind, Ball3GameEngineListener* listener);
-    Ball3GameEngine(unsigned gameKind, Ball3GameEngineListener* listener,
-                    Ball3GameEngineController* controller);
-    ~Ball3GameEngine() override;
-    Ball3GameEngine(const Ball3GameEngine&) = delete;
-    Ball3GameEngine& operator=(const Ball3GameEngine&) = delete;
+ public:
+  // The listener is not owned and may be null. The two-argument form finds the controller
+  // behind the listener (the match controller implements both); without one the engine plays
+  // as a lone single player with cue ball 0 and no aim overlap.
+  Ball3GameEngine(unsigned gameKind, Ball3GameEngineListener* listener);
+  Ball3GameEngine(unsigned gameKind, Ball3GameEngineListener* listener, Ball3GameEngineController* controller);
+  ~Ball3GameEngine() override;
+  Ball3GameEngine(const Ball3GameEngine&) = delete;
+  Ball3GameEngine& operator=(const Ball3GameEngine&) = delete;
 
-    // b2ContactListener.
-    void BeginContact(b2Contact* contact) override;
-    void EndContact(b2Contact* contact) override;
-    void PreSolve(b2Contact* contact, const b2Manifold* oldManifold) override;
-    void PostSolve(b2Contact* contact, const b2ContactImpulse* impulse) override;
+  // b2ContactListener.
+  void BeginContact(b2Contact* contact) override;
+  void EndContact(b2Contact* contact) override;
+  void PreSolve(b2Contact* contact, const b2Manifold* oldManifold) override;
+  void PostSolve(b2Contact* contact, const b2ContactImpulse* impulse) override;
 
-    // Balls and racks; positions in pixels.
-    b2Body* getBallBody(int index) const;
-    static BallData* getBallData(b2Body* body);
-    void setBallPos(int index, float x, float y);
-    void stopAllBalls();
-    void ballRemove(int index);
-    void setBall(float x, float y);
-    void setInitScore(int player0Points, int player1Points);
+  // Balls and racks; positions in pixels.
+  b2Body* getBallBody(int index) const;
+  static BallData* getBallData(b2Body* body);
+  void setBallPos(int index, float x, float y);
+  void stopAllBalls();
+  void ballRemove(int index);
+  void setBall(float x, float y);
+  void setInitScore(int player0Points, int player1Points);
 
-    // Shot and motion.
-    void applyForce(int ballIndex, float fx, float fy, float sideSpin, float followSpin);
-    void tick(float dt);
+  // Shot and motion.
+  void applyForce(int ballIndex, float fx, float fy, float sideSpin, float followSpin);
+  void tick(float dt);
 
-    // Shot record and rules.
-    void procTurnHoleBall();
-    TurnResult checkTurnResult();
-    TurnResult checkEndFoulResult_4Ball();
-    TurnResult checkTurnScore(TurnResult result);
-    // The classification of one shot from its record, for either game.
-    static TurnResult classifyShot(unsigned gameKind, int cueBall, int firstHitBall,
-                                   const std::vector<int>& hitList);
-    int getTargetBall() const;
+  // Shot record and rules.
+  void procTurnHoleBall();
+  TurnResult checkTurnResult();
+  TurnResult checkEndFoulResult_4Ball();
+  TurnResult checkTurnScore(TurnResult result);
+  // The classification of one shot from its record, for either game.
+  static TurnResult classifyShot(unsigned gameKind, int cueBall, int firstHitBall, const std::vector<int>& hitList);
+  int getTargetBall() const;
 
-    // Aim geometry. Positions in metres except where a function says pixels.
-    static float getDistance(float x1, float y1, float x2, float y2);
-    static float check_LineCollide(b2Vec2 dir, b2Body* cueBody, b2Body* targetBody,
-                                   b2Vec2& contact);
-    static float calcPointLineLength(float px, float py, float ax, float ay, float bx, float by,
-                                     float D, b2Vec2& out);
-    static void intersection(float cx, float cy, float R, float x1, float y1, float x2, float y2,
-                             b2Vec2& out);
-    static void closestpointonline(float px, float py, float x1, float y1, float x2, float y2,
-                                   float radius, float distance, b2Vec2& out);
-    static bool getCollidePoint(const b2Vec2& p1, const b2Vec2& p2, const b2Vec2& p3,
-                                const b2Vec2& p4, b2Vec2& out);
-    static bool givenPosInTable(float x, float y);
-    static bool givenPosInTable(float x, float y, float halfW, float halfH);
-    bool givenPosCollide(int ballIndex, float x, float y) const;
-    bool givenPosCollide(b2Body* ignore, float x, float y, float halfW, float halfH) const;
+  // Aim geometry. Positions in metres except where a function says pixels.
+  static float getDistance(float x1, float y1, float x2, float y2);
+  static float check_LineCollide(b2Vec2 dir, b2Body* cueBody, b2Body* targetBody, b2Vec2& contact);
+  static float calcPointLineLength(float px, float py, float ax, float ay, float bx, float by, float D, b2Vec2& out);
+  static void intersection(float cx, float cy, float R, float x1, float y1, float x2, float y2, b2Vec2& out);
+  static void closestpointonline(float px, float py, float x1, float y1, float x2, float y2, float radius,
+                                 float distance, b2Vec2& out);
+  static bool getCollidePoint(const b2Vec2& p1, const b2Vec2& p2, const b2Vec2& p3, const b2Vec2& p4, b2Vec2& out);
+  static bool givenPosInTable(float x, float y);
+  static bool givenPosInTable(float x, float y, float halfW, float halfH);
+  bool givenPosCollide(int ballIndex, float x, float y) const;
+  bool givenPosCollide(b2Body* ignore, float x, float y, float halfW, float halfH) const;
 
-    // Bonus targets; pixels.
-    b2Body* addPenaltyCircleBody(float x, float y, float r);
-    bool isContainsPenaltyBody(b2Body* body) const;
-    void removePenaltyBody(b2Body* body, bool collected);
-    void removeAllPenaltyBody();
+  // Bonus targets; pixels.
+  b2Body* addPenaltyCircleBody(float x, float y, float r);
+  bool isContainsPenaltyBody(b2Body* body) const;
+  void removePenaltyBody(b2Body* body, bool collected);
+  void removeAllPenaltyBody();
 
-    // The application side the engine touches; null restores the application manager.
-    void setAppLink(Ball3GameEngineAppLink* link);
+  // The application side the engine touches; null restores the application manager.
+  void setAppLink(Ball3GameEngineAppLink* link);
 
-    struct StepSettings {
-        float hz = 60.0f;
-        int velocityIterations = 120;
-        int positionIterations = 120;
-        bool warmStarting = true;
-        bool continuousPhysics = true;
-        bool subStepping = false;
-    };
+  struct StepSettings {
+    float hz = 60.0f;
+    int velocityIterations = 120;
+    int positionIterations = 120;
+    bool warmStarting = true;
+    bool continuousPhysics = true;
+    bool subStepping = false;
+  };
 
-    Ball3GameEngineListener* m_listener;
-    Ball3GameEngineController* m_controller;
-    b2World* m_world;
-    B2DebugDraw* m_debugDraw;
-    StepSettings m_stepSettings;
-    float m_stepRemainder;
-    b2Body* m_tableBody;
-    b2Fixture* m_tableFixture;
-    std::map<int, b2Body*> m_ballMap;
-    std::vector<int> m_hitList;
-    std::list<b2Body*> m_penaltyList;
-    std::list<b2Body*> m_hitPenaltyList;
-    unsigned m_gameKind;
-    int m_turnIndex;
-    PlayerTurnState m_turnState[2];
-    bool m_bRun;
-    bool m_bMoving;
-    bool m_bOpeningShot;
+  Ball3GameEngineListener* m_listener;
+  Ball3GameEngineController* m_controller;
+  b2World* m_world;
+  B2DebugDraw* m_debugDraw;
+  StepSettings m_stepSettings;
+  float m_stepRemainder;
+  b2Body* m_tableBody;
+  b2Fixture* m_tableFixture;
+  std::map<int, b2Body*> m_ballMap;
+  std::vector<int> m_hitList;
+  std::list<b2Body*> m_penaltyList;
+  std::list<b2Body*> m_hitPenaltyList;
+  unsigned m_gameKind;
+  int m_turnIndex;
+  PlayerTurnState m_turnState[2];
+  bool m_bRun;
+  bool m_bMoving;
+  bool m_bOpeningShot;
 
-private:
-    PlayerTurnState& currentTurnState();
-    Ball3GameEngineController& controller() const;
-    BallData* ballOf(b2Body* body) const;
-    void collectPenaltyBody(b2Body* target, b2Body* ball);
-    void contactBeginScan();
-    void postStepPass();
-    void settlePass();
-    void applyFollowCorrection(b2Body* body, BallData* data);
-    b2Body* cushionBallOf(b2Contact* contact) const;
+ private:
+  PlayerTurnState& currentTurnState();
+  Ball3GameEngineController& controller() const;
+  BallData* ballOf(b2Body* body) const;
+  void collectPenaltyBody(b2Body* target, b2Body* ball);
+  void contactBeginScan();
+  void postStepPass();
+  void settlePass();
+  void applyFollowCorrection(b2Body* body, BallData* data);
+  b2Body* cushionBallOf(b2Contact* contact) const;
 
-    Ball3GameEngineAppLink* m_pAppLink;
+  Ball3GameEngineAppLink* m_pAppLink;
 };
 
 }  // namespace vantelo

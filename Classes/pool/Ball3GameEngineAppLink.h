@@ -5,19 +5,19 @@
 namespace vantelo {
 
 class Ball3GameEngineAppLink {
-public:
-    virtual ~Ball3GameEngineAppLink() = default;
+ public:
+  virtual ~Ball3GameEngineAppLink() = default;
 
-    virtual void playBallCollideSound();
-    // Running single-play total of a game kind (3 or 4 balls).
-    virtual int getSingleScoreTotal(unsigned gameKind);
-    virtual void setSingleScoreTotal(unsigned gameKind, int total);
-    virtual int getSingleAddScoreCnt();
-    virtual void setSingleAddScoreCnt(int count);
-    virtual void saveSaveData();
+  virtual void playBallCollideSound();
+  // Running single-play total of a game kind (3 or 4 balls).
+  virtual int getSingleScoreTotal(unsigned gameKind);
+  virtual void setSingleScoreTotal(unsigned gameKind, int total);
+  virtual int getSingleAddScoreCnt();
+  virtual void setSingleAddScoreCnt(int count);
+  virtual void saveSaveData();
 
-    // The link to the application manager singleton.
-    static Ball3GameEngineAppLink* sharedLink();
+  // The link to the application manager singleton.
+  static Ball3GameEngineAppLink* sharedLink();
 };
 
 }  // namespace vantelo

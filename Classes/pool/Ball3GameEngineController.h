@@ -15,62 +15,60 @@ class Ball3GameEngine;
 
 // The controller's record of one bonus target, kept behind the target body's sprite.
 struct BonusTargetInfo {
-    int kind;        // 0 big, 1 medium, 2 small
-    int multiplier;
-    bool active;     // collectable; the engine clears it when ball 0 collects the target
+  int kind;  // 0 big, 1 medium, 2 small
+  int multiplier;
+  bool active;  // collectable; the engine clears it when ball 0 collects the target
 };
 
 class Ball3GameEngineController {
-public:
-    // Cue-ball index of the player in turn, -1 when no player is in turn.
-    virtual int getTurnCueBall() const = 0;
-    // Aim overlap in pixels kept by the cue of the player in turn (0 without a target).
-    virtual float getTurnAimOverlap() const = 0;
-    // 0 single, 1 two players on one device, 2 online.
-    virtual int getGameMode() const = 0;
-    // Ball 0 collected a bonus target this turn, and the multiplier it gave.
-    virtual bool getBonusHit() const = 0;
-    virtual float getMultiplier() const = 0;
-    // The controller's record of a bonus target body, null when it has none.
-    virtual BonusTargetInfo* getBonusTargetInfo(b2Body* target) = 0;
+ public:
+  // Cue-ball index of the player in turn, -1 when no player is in turn.
+  virtual int getTurnCueBall() const = 0;
+  // Aim overlap in pixels kept by the cue of the player in turn (0 without a target).
+  virtual float getTurnAimOverlap() const = 0;
+  // 0 single, 1 two players on one device, 2 online.
+  virtual int getGameMode() const = 0;
+  // Ball 0 collected a bonus target this turn, and the multiplier it gave.
+  virtual bool getBonusHit() const = 0;
+  virtual float getMultiplier() const = 0;
+  // The controller's record of a bonus target body, null when it has none.
+  virtual BonusTargetInfo* getBonusTargetInfo(b2Body* target) = 0;
 
-    // Single play: the chances are used up.
-    virtual void setSingleGameOver() = 0;
-    // Online play: the current turn scored.
-    virtual void setTurnScore(int score) = 0;
-    // Single play: a scoring shot has been saved; the play scene reports its achievements.
-    virtual void sendSingleScoreAchievements() = 0;
+  // Single play: the chances are used up.
+  virtual void setSingleGameOver() = 0;
+  // Online play: the current turn scored.
+  virtual void setTurnScore(int score) = 0;
+  // Single play: a scoring shot has been saved; the play scene reports its achievements.
+  virtual void sendSingleScoreAchievements() = 0;
 
-    // What the ball nodes ask of the controller and, through it, of the play scene. The engine
-    // needs none of it; without a match around it a ball node takes no touches.
+  // What the ball nodes ask of the controller and, through it, of the play scene. The engine
+  // needs none of it; without a match around it a ball node takes no touches.
 
-    // The engine whose ball bodies the ball nodes follow.
-    virtual Ball3GameEngine* getGameEngine() const { return nullptr; }
-    // The play scene takes game touches (no modal layer or pause overlay above it).
-    virtual bool isGameTouchEnabled() const { return false; }
-    // Online play: the local player is in turn. Always true outside online play.
-    virtual bool isLocalTurn() const { return true; }
-    // The controller is aiming (its turn clock runs).
-    virtual bool isAimState() const { return false; }
-    // The play scene's spin control is open.
-    virtual bool isSpinControlShown() const { return false; }
-    // Opens the play scene's spin control when closed, closes it when open.
-    virtual void toggleSpinControl() {}
-    // Table touches in the scene's coordinates (aiming, moving the ball in hand).
-    virtual bool MouseDown(engine::Touch* touch, engine::Event* event, const b2Vec2& point)
-    {
-        (void)touch, (void)event, (void)point;
-        return false;
-    }
-    virtual void MouseMove(engine::Touch* touch, engine::Event* event, const b2Vec2& point)
-    {
-        (void)touch, (void)event, (void)point;
-    }
-    // Turns the cue of the player in turn to aim at this ball.
-    virtual void aimCueAtBall(Ball3GameBall* ball) { (void)ball; }
+  // The engine whose ball bodies the ball nodes follow.
+  virtual Ball3GameEngine* getGameEngine() const { return nullptr; }
+  // The play scene takes game touches (no modal layer or pause overlay above it).
+  virtual bool isGameTouchEnabled() const { return false; }
+  // Online play: the local player is in turn. Always true outside online play.
+  virtual bool isLocalTurn() const { return true; }
+  // The controller is aiming (its turn clock runs).
+  virtual bool isAimState() const { return false; }
+  // The play scene's spin control is open.
+  virtual bool isSpinControlShown() const { return false; }
+  // Opens the play scene's spin control when closed, closes it when open.
+  virtual void toggleSpinControl() {}
+  // Table touches in the scene's coordinates (aiming, moving the ball in hand).
+  virtual bool MouseDown(engine::Touch* touch, engine::Event* event, const b2Vec2& point) {
+    (void)touch, (void)event, (void)point;
+    return false;
+  }
+  virtual void MouseMove(engine::Touch* touch, engine::Event* event, const b2Vec2& point) {
+    (void)touch, (void)event, (void)point;
+  }
+  // Turns the cue of the player in turn to aim at this ball.
+  virtual void aimCueAtBall(Ball3GameBall* ball) { (void)ball; }
 
-protected:
-    ~Ball3GameEngineController() = default;
+ protected:
+  ~Ball3GameEngineController() = default;
 };
 
 }  // namespace vantelo

@@ -13,7 +13,7 @@ typedef void (engine::Ref::*SEL_PopCallFunc)();
 
 // Runs a popup answer's callback when both its target and its function are set.
 inline void callPopCallback(engine::Ref* target, SEL_PopCallFunc callback) {
-    if (target && callback) (target->*callback)();
+  if (target && callback) (target->*callback)();
 }
 
 // A popup's answer: the click sound, then the callback, with the popup kept until the frame ends
@@ -24,52 +24,52 @@ void answerPopup(engine::Ref* popup, engine::Ref* target, SEL_PopCallFunc callba
 // corner and up to three answer buttons. Screens push it modally on their stack; it takes itself off
 // that stack when answered.
 class CCPopLayer : public QdLayer {
-public:
-    static CCPopLayer* create();
+ public:
+  static CCPopLayer* create();
 
-    CCPopLayer();
-    ~CCPopLayer() override;
-    bool init() override;
+  CCPopLayer();
+  ~CCPopLayer() override;
+  bool init() override;
 
-    void setPopSize(float w, float h);
-    const engine::Size& getPopSize() const { return m_popSize; }
-    void setMessage(const std::string& text);
-    // 0 puts the text near the panel's bottom, 1 near its top; values outside are clamped.
-    void setMessagePositionY(float t);
-    void setBackground(engine::Node* sprite, float fx, float fy);
-    void hide_Back_Btn();
+  void setPopSize(float w, float h);
+  const engine::Size& getPopSize() const { return m_popSize; }
+  void setMessage(const std::string& text);
+  // 0 puts the text near the panel's bottom, 1 near its top; values outside are clamped.
+  void setMessagePositionY(float t);
+  void setBackground(engine::Node* sprite, float fx, float fy);
+  void hide_Back_Btn();
 
-    CCTouchSprite* addYesBtn(const char* file, float x, float y, engine::Ref* target, SEL_PopCallFunc callback);
-    CCTouchSprite* addNoBtn(const char* file, float x, float y, engine::Ref* target, SEL_PopCallFunc callback);
-    CCTouchSprite* addOkBtn(const char* file, float x, float y, engine::Ref* target, SEL_PopCallFunc callback);
-    void setHideClickFunc(engine::Ref* target, SEL_PopCallFunc callback);
+  CCTouchSprite* addYesBtn(const char* file, float x, float y, engine::Ref* target, SEL_PopCallFunc callback);
+  CCTouchSprite* addNoBtn(const char* file, float x, float y, engine::Ref* target, SEL_PopCallFunc callback);
+  CCTouchSprite* addOkBtn(const char* file, float x, float y, engine::Ref* target, SEL_PopCallFunc callback);
+  void setHideClickFunc(engine::Ref* target, SEL_PopCallFunc callback);
 
-    void OnClick_Hide_End();
-    void keyBackClicked() override;
+  void OnClick_Hide_End();
+  void keyBackClicked() override;
 
-    bool yesCallBack(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
-    bool noCallBack(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
-    bool okCallBack(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
-    bool OnClick_Hide(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
+  bool yesCallBack(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
+  bool noCallBack(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
+  bool okCallBack(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
+  bool OnClick_Hide(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
 
-    engine::Size m_popSize;
-    engine::Scale9Sprite* m_pBackImg;
-    CCTouchSprite* m_pCloseBtn;
-    bool m_bHidden;
-    engine::Label* m_pMessageLabel;
+  engine::Size m_popSize;
+  engine::Scale9Sprite* m_pBackImg;
+  CCTouchSprite* m_pCloseBtn;
+  bool m_bHidden;
+  engine::Label* m_pMessageLabel;
 
-    engine::Ref* m_pYesTarget;
-    SEL_PopCallFunc m_pfnYesCallBack;
-    engine::Ref* m_pNoTarget;
-    SEL_PopCallFunc m_pfnNoCallBack;
-    engine::Ref* m_pOkTarget;
-    SEL_PopCallFunc m_pfnOkCallBack;
-    engine::Ref* m_pHideTarget;
-    SEL_PopCallFunc m_pfnHideCallBack;
+  engine::Ref* m_pYesTarget;
+  SEL_PopCallFunc m_pfnYesCallBack;
+  engine::Ref* m_pNoTarget;
+  SEL_PopCallFunc m_pfnNoCallBack;
+  engine::Ref* m_pOkTarget;
+  SEL_PopCallFunc m_pfnOkCallBack;
+  engine::Ref* m_pHideTarget;
+  SEL_PopCallFunc m_pfnHideCallBack;
 
-private:
-    CCTouchSprite* addAnswerBtn(const char* file, float x, float y, SEL_ClickHandler handler, int zOrder);
-    // The common handler pattern; true when the ended phase should act.
-    bool answerPhase(tagCLICK_EVENT_ID phase, bool inside, bool* result);
-    void answer(engine::Ref* target, SEL_PopCallFunc callback);
+ private:
+  CCTouchSprite* addAnswerBtn(const char* file, float x, float y, SEL_ClickHandler handler, int zOrder);
+  // The common handler pattern; true when the ended phase should act.
+  bool answerPhase(tagCLICK_EVENT_ID phase, bool inside, bool* result);
+  void answer(engine::Ref* target, SEL_PopCallFunc callback);
 };

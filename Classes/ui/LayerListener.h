@@ -2,8 +2,8 @@
 
 // Lifecycle hooks the launch code and the host reach through the application manager's main layer.
 class LayerListener {
-public:
-    virtual ~LayerListener() = default;
-    virtual void onResume() = 0;
-    virtual void onPause() = 0;
+ public:
+  virtual ~LayerListener() = default;
+  virtual void onResume() = 0;
+  virtual void onPause() = 0;
 };

@@ -11,39 +11,39 @@ class QdLayer;
 
 // One layer on a QdLayer's stack.
 struct _LayerData {
-    QdLayer* layer;
-    bool modal;   // blocks touches to everything below it
-    int zOrder;
+  QdLayer* layer;
+  bool modal;  // blocks touches to everything below it
+  int zOrder;
 };
 
 // Base of every screen and overlay: a colour layer with a stack of child layers, each either modal
 // (it turns off the touch input of everything below it) or not.
 class QdLayer : public engine::LayerColor, public LayerListener {
-public:
-    static QdLayer* create();
+ public:
+  static QdLayer* create();
 
-    QdLayer();
-    ~QdLayer() override;
-    bool init() override;
+  QdLayer();
+  ~QdLayer() override;
+  bool init() override;
 
-    // Pushes layer on top of the stack and adds it as a child with the given drawing order.
-    virtual bool addLayer(QdLayer* layer, bool modal, int zOrder);
-    // Takes every record of layer off the stack and removes it from the children; then gives touch
-    // input back to whatever no modal layer covers any more. False only when the stack was empty.
-    virtual bool removeLayer(QdLayer* layer);
-    bool isUpLayerExistAndModal();
+  // Pushes layer on top of the stack and adds it as a child with the given drawing order.
+  virtual bool addLayer(QdLayer* layer, bool modal, int zOrder);
+  // Takes every record of layer off the stack and removes it from the children; then gives touch
+  // input back to whatever no modal layer covers any more. False only when the stack was empty.
+  virtual bool removeLayer(QdLayer* layer);
+  bool isUpLayerExistAndModal();
 
-    void onEnter() override;
-    void onEnterTransitionDidFinish() override;
-    void onExit() override;
-    void onExitTransitionDidStart() override;
+  void onEnter() override;
+  void onEnterTransitionDidFinish() override;
+  void onExit() override;
+  void onExitTransitionDidStart() override;
 
-    void onResume() override {}
-    void onPause() override {}
+  void onResume() override {}
+  void onPause() override {}
 
-    std::list<_LayerData*>* m_pLayerList;  // bottom first, records owned
-    QdLayer* m_pParentLayer;               // the layer whose stack holds this one; not owned
-    bool m_bActive;                        // on screen and not leaving
+  std::list<_LayerData*>* m_pLayerList;  // bottom first, records owned
+  QdLayer* m_pParentLayer;               // the layer whose stack holds this one; not owned
+  bool m_bActive;                        // on screen and not leaving
 };
 
 // Pause or resume the timers and actions of every descendant of node (not of node itself).

@@ -6,14 +6,14 @@
 
 class UMutex : public ULock {
  public:
-    UMutex();
-    ~UMutex() override;
-    UMutex(const UMutex&) = delete;
-    UMutex& operator=(const UMutex&) = delete;
+  UMutex();
+  ~UMutex() override;
+  UMutex(const UMutex&) = delete;
+  UMutex& operator=(const UMutex&) = delete;
 
-    void Lock() override;
-    void Unlock() override;
+  void Lock() override;
+  void Unlock() override;
 
  private:
-    pthread_mutex_t m_mutex;
+  pthread_mutex_t m_mutex;
 };

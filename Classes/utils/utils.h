@@ -59,13 +59,13 @@ unsigned int rand();
 // ---- Time ----------------------------------------------------------------------------------
 
 struct _timeData {
-    int millisecond;  // 0..999
-    int second;       // 0..59
-    int minute;       // 0..59
-    int hour;         // 0..23
-    int day;          // 1..31
-    int month;        // 0..11, January is 0
-    int year;         // full year
+  int millisecond;  // 0..999
+  int second;       // 0..59
+  int minute;       // 0..59
+  int hour;         // 0..23
+  int day;          // 1..31
+  int month;        // 0..11, January is 0
+  int year;         // full year
 };
 
 // Calendar fields (UTC) of *ms milliseconds since 1970-01-01 00:00:00; times before 1970 are not

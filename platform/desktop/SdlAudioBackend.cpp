@@ -55,8 +55,10 @@ bool SdlAudioBackend::playEffect(unsigned id, const std::string& path, bool loop
   const int ch = Mix_PlayChannel(-1, m_chunks[path], loop ? -1 : 0);
   if (ch < 0) return false;
   for (auto it = m_channels.begin(); it != m_channels.end();) {
-    if (it->second == ch) it = m_channels.erase(it);  // that channel was taken over
-    else ++it;
+    if (it->second == ch)
+      it = m_channels.erase(it);  // that channel was taken over
+    else
+      ++it;
   }
   m_channels[id] = ch;
   return true;

@@ -1,8 +1,9 @@
 // The table's Box2D build: each setting the shot simulation depends on, shown by behaviour.
-#include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include <box2d/box2d.h>
 
 namespace {
 
@@ -34,9 +35,7 @@ struct World {
   }
 };
 
-TEST(Box2DTable, LinearSlopIsOneMillimetre) {
-  EXPECT_FLOAT_EQ(b2_linearSlop, 0.001f);
-}
+TEST(Box2DTable, LinearSlopIsOneMillimetre) { EXPECT_FLOAT_EQ(b2_linearSlop, 0.001f); }
 
 TEST(Box2DTable, DampingKeepsOneMinusHTimesDampingPerStep) {
   World w;

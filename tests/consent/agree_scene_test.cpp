@@ -9,9 +9,9 @@
 #include "app/AgreeScene.h"
 #include "app/AppDelegate.h"
 #include "app/GdprScene.h"
+#include "engine/actions/TransitionScene.h"
 #include "engine/io/Dictionary.h"
 #include "engine/render/Label.h"
-#include "engine/actions/TransitionScene.h"
 
 namespace {
 

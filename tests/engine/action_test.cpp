@@ -9,13 +9,13 @@
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/actions/Animation.h"
+#include "engine/actions/TransitionScene.h"
 #include "engine/core/Layer.h"
 #include "engine/core/Scene.h"
+#include "engine/input/TouchDispatcher.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/Texture2D.h"
-#include "engine/input/TouchDispatcher.h"
-#include "engine/actions/TransitionScene.h"
 
 using namespace engine;
 
@@ -43,8 +43,10 @@ TEST_F(ActionTest, IntervalActionsReachTheirTargetExactlyWhenTheirTimeHasPassed)
     const char* name;
     float dt;
     int frames;  // frames of dt that make the duration
-  } cases[] = {{"0.5 s at 60 fps", 1.0f / 60.0f, 30}, {"1 s at 60 fps", 1.0f / 60.0f, 60},
-               {"0.25 s at 60 fps", 1.0f / 60.0f, 15}, {"0.9 s at 30 fps", 1.0f / 30.0f, 27},
+  } cases[] = {{"0.5 s at 60 fps", 1.0f / 60.0f, 30},
+               {"1 s at 60 fps", 1.0f / 60.0f, 60},
+               {"0.25 s at 60 fps", 1.0f / 60.0f, 15},
+               {"0.9 s at 30 fps", 1.0f / 30.0f, 27},
                {"2.5 s at 60 fps", 1.0f / 60.0f, 150}};
   for (const Case& c : cases) {
     const float duration = c.dt * c.frames;
@@ -85,9 +87,8 @@ TEST_F(ActionTest, SequenceRunsStepsInOrderAndCallsBackOnce) {
   int calls = 0;
   Vec2 seenAt;
   Node* seenNode = nullptr;
-  n->runAction(Sequence::create(Blink::create(0.9f, 3), DelayTime::create(0.01f),
-                                MoveTo::create(0.5f, Vec2(40, 515)), DelayTime::create(0.01f),
-                                CallFuncN::create([&](Node* who) {
+  n->runAction(Sequence::create(Blink::create(0.9f, 3), DelayTime::create(0.01f), MoveTo::create(0.5f, Vec2(40, 515)),
+                                DelayTime::create(0.01f), CallFuncN::create([&](Node* who) {
                                   ++calls;
                                   seenAt = who->getPosition();
                                   seenNode = who;
@@ -109,8 +110,7 @@ TEST_F(ActionTest, CallbackThatRemovesItsNodeEndsTheSequenceSafely) {
   Node* n = node();
   n->retain();  // keep it readable after the scene lets go of it
   int after = 0;
-  n->runAction(Sequence::create(DelayTime::create(0.1f), RemoveSelf::create(),
-                                CallFunc::create([&] { ++after; })));
+  n->runAction(Sequence::create(DelayTime::create(0.1f), RemoveSelf::create(), CallFunc::create([&] { ++after; })));
   frames(10);
   EXPECT_EQ(n->getParent(), nullptr);
   EXPECT_EQ(m_pScene->getChildrenCount(), 0u);
@@ -163,9 +163,8 @@ TEST_F(ActionTest, RepeatForeverKeepsTurningAndRepeatCountsPasses) {
 
   Node* thrice = node();
   int passes = 0;
-  thrice->runAction(Repeat::create(Sequence::create(MoveBy::create(0.1f, Vec2(10, 0)),
-                                                    CallFunc::create([&] { ++passes; })),
-                                   3));
+  thrice->runAction(
+      Repeat::create(Sequence::create(MoveBy::create(0.1f, Vec2(10, 0)), CallFunc::create([&] { ++passes; })), 3));
   frames(120);
   EXPECT_EQ(passes, 3);
   EXPECT_FLOAT_EQ(thrice->getPosition().x, 30);
@@ -300,8 +299,7 @@ TEST_F(TransitionTest, LifecycleOfBothScenesFollowsTheTransition) {
     frames(14);
     EXPECT_EQ(m_log.size(), 2u) << "still running one frame before the end";
     frames(1);
-    EXPECT_EQ(m_log, (std::vector<std::string>{from + ":exitStart", to + ":enter", from + ":exit",
-                                               to + ":enterDone"}))
+    EXPECT_EQ(m_log, (std::vector<std::string>{from + ":exitStart", to + ":enter", from + ":exit", to + ":enterDone"}))
         << k.name;
     EXPECT_EQ(d->getRunningScene(), next);
     EXPECT_TRUE(d->getTouchDispatcher()->isDispatchEvents());
@@ -325,8 +323,8 @@ TEST_F(TransitionTest, ReplacingARunningTransitionAlsoExitsItsIncomingScene) {
   m_log.clear();
   d->replaceScene(sceneWith("C"));
   frames(1);
-  EXPECT_EQ(m_log, (std::vector<std::string>{"A:exit", "B:enterDone", "B:exitStart", "B:exit", "C:enter",
-                                             "C:enterDone"}));
+  EXPECT_EQ(m_log,
+            (std::vector<std::string>{"A:exit", "B:enterDone", "B:exitStart", "B:exit", "C:enter", "C:enterDone"}));
   const int ticks = bTicks;
   frames(10);
   EXPECT_EQ(bTicks, ticks) << "the abandoned scene keeps no timers running";

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "EngineFixture.h"
-#include "engine/input/GLView.h"
 #include "engine/core/Layer.h"
 #include "engine/core/NotificationCenter.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Scheduler.h"
+#include "engine/input/GLView.h"
 
 using namespace engine;
 
@@ -44,8 +44,8 @@ TEST_F(DirectorTest, ShowAllKeepsTheDesignAreaWithBorders) {
     Rect viewport;
   } cases[] = {
       {480, 800, 1.0f, Rect(0, 0, 480, 800)},
-      {1080, 1920, 2.25f, Rect(0, 60, 1080, 1800)},   // taller screen: bands top and bottom
-      {1200, 1920, 2.4f, Rect(24, 0, 1152, 1920)},    // wider screen: bands left and right
+      {1080, 1920, 2.25f, Rect(0, 60, 1080, 1800)},  // taller screen: bands top and bottom
+      {1200, 1920, 2.4f, Rect(24, 0, 1152, 1920)},   // wider screen: bands left and right
   };
   for (const Case& c : cases) {
     GLView* v = GLView::create();

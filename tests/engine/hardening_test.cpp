@@ -1,8 +1,8 @@
 // Hostile and damaged input at the engine's edges (the settings file, pictures), and the dispatch,
 // lookup and turning rules whose faults would otherwise pass unnoticed.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <webp/encode.h>
 
 #include <cmath>
@@ -279,7 +279,8 @@ TEST_F(SettingsFileTest, TextsComeBackByteForByteAfterAFlush) {
     ASSERT_TRUE(ud.flush());
   }
   UserDefault back(path);
-  for (size_t i = 0; i < std::size(texts); ++i) EXPECT_EQ(back.getStringForKey(("k" + std::to_string(i)).c_str(), "?"), texts[i]) << i;
+  for (size_t i = 0; i < std::size(texts); ++i)
+    EXPECT_EQ(back.getStringForKey(("k" + std::to_string(i)).c_str(), "?"), texts[i]) << i;
 }
 
 class BitmapFontTest : public EngineTest {};

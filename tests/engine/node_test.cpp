@@ -1,17 +1,18 @@
+#include "engine/core/Node.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "EngineFixture.h"
-#include "engine/render/GLState.h"
-#include "engine/core/Layer.h"
 #include "engine/core/Director.h"
+#include "engine/core/Layer.h"
 #include "engine/core/Log.h"
 #include "engine/core/RefPtr.h"
-#include "engine/core/Node.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Touch.h"
+#include "engine/render/GLState.h"
 
 using namespace engine;
 
@@ -28,11 +29,25 @@ class Probe : public Node {
     p->m_log = log;
     return p;
   }
-  void onEnter() override { Node::onEnter(); m_log->push_back(m_name + ".enter"); }
-  void onEnterTransitionDidFinish() override { Node::onEnterTransitionDidFinish(); m_log->push_back(m_name + ".ready"); }
-  void onExitTransitionDidStart() override { Node::onExitTransitionDidStart(); m_log->push_back(m_name + ".leaving"); }
-  void onExit() override { Node::onExit(); m_log->push_back(m_name + ".exit"); }
-  ~Probe() override { if (m_log) m_log->push_back(m_name + ".deleted"); }
+  void onEnter() override {
+    Node::onEnter();
+    m_log->push_back(m_name + ".enter");
+  }
+  void onEnterTransitionDidFinish() override {
+    Node::onEnterTransitionDidFinish();
+    m_log->push_back(m_name + ".ready");
+  }
+  void onExitTransitionDidStart() override {
+    Node::onExitTransitionDidStart();
+    m_log->push_back(m_name + ".leaving");
+  }
+  void onExit() override {
+    Node::onExit();
+    m_log->push_back(m_name + ".exit");
+  }
+  ~Probe() override {
+    if (m_log) m_log->push_back(m_name + ".deleted");
+  }
   std::string m_name;
   std::vector<std::string>* m_log = nullptr;
 };

@@ -12,11 +12,11 @@
 
 #include "EngineFixture.h"
 #include "engine/core/Director.h"
-#include "render/FontCache.h"
 #include "engine/input/GLView.h"
 #include "engine/render/LabelBMFont.h"
 #include "engine/render/OffscreenSurface.h"
 #include "engine/render/TextureCache.h"
+#include "render/FontCache.h"
 
 struct Rgba {
   uint8_t r, g, b, a;

@@ -1,17 +1,17 @@
 // Pictures, text and node sizes without any GL context: what logic tests and layout rely on.
 #include <gtest/gtest.h>
 
-#include "engine/core/Log.h"
-#include "engine/io/FileUtils.h"
-#include "render/GLStateCache.h"
-#include "engine/render/Label.h"
 #include "engine/core/Layer.h"
-#include "render/QuadBatch.h"
-#include "engine/render/Scale9Sprite.h"
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/io/FileUtils.h"
+#include "engine/render/Label.h"
+#include "engine/render/Scale9Sprite.h"
 #include "engine/render/ScrollView.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture2D.h"
+#include "render/GLStateCache.h"
+#include "render/QuadBatch.h"
 #include "render_fixtures.h"
 
 using namespace engine;
@@ -127,8 +127,8 @@ TEST_F(RenderNodesTest, LabelSizeFollowsTextFontSizeBoxAndLineBreaks) {
   EXPECT_FLOAT_EQ(two->getContentSize().width, s1.width);
 
   // A box width wraps at spaces and gives the label exactly that width.
-  Label* wrapped = Label::create("the quick brown fox jumps over the lazy dog", "", 20, Size(120, 0),
-                                 TextHAlignment::Center);
+  Label* wrapped =
+      Label::create("the quick brown fox jumps over the lazy dog", "", 20, Size(120, 0), TextHAlignment::Center);
   EXPECT_FLOAT_EQ(wrapped->getContentSize().width, 120);
   EXPECT_GE(wrapped->getLineCount(), 3);
   EXPECT_FLOAT_EQ(wrapped->getContentSize().height, wrapped->getLineCount() * s1.height);
@@ -153,12 +153,9 @@ TEST_F(RenderNodesTest, BitmapFontLaysOutAdvancesLinesAndWraps) {
     float width;
     Size size;
   } cases[] = {
-      {"A", 0, Size(10, 10)},
-      {"AAA", 0, Size(30, 10)},
-      {"A\nAA", 0, Size(20, 20)},
-      {"AA AA", 0, Size(45, 10)},
-      {"AA AA", 30, Size(20, 20)},  // the second word moves to a new line
-      {"AAAAA", 30, Size(30, 20)},  // a word longer than the line breaks inside
+      {"A", 0, Size(10, 10)},      {"AAA", 0, Size(30, 10)},    {"A\nAA", 0, Size(20, 20)},
+      {"AA AA", 0, Size(45, 10)},  {"AA AA", 30, Size(20, 20)},  // the second word moves to a new line
+      {"AAAAA", 30, Size(30, 20)},                               // a word longer than the line breaks inside
       {"", 0, Size(0, 10)},
   };
   for (const Case& c : cases) {

@@ -1,21 +1,21 @@
 // Draws one scene of every node kind into an offscreen surface and checks pixels where each lands.
 #include <gtest/gtest.h>
 
-#include <GLES2/gl2.h>
-
 #include <cstdlib>
 #include <filesystem>
 
+#include <GLES2/gl2.h>
+
+#include "engine/actions/TransitionScene.h"
+#include "engine/core/Layer.h"
+#include "engine/core/Scene.h"
 #include "engine/render/DrawPrimitives.h"
-#include "render/GLStateCache.h"
 #include "engine/render/Image.h"
 #include "engine/render/Label.h"
-#include "engine/core/Layer.h"
 #include "engine/render/Scale9Sprite.h"
-#include "engine/core/Scene.h"
 #include "engine/render/ScrollView.h"
 #include "engine/render/Sprite.h"
-#include "engine/actions/TransitionScene.h"
+#include "render/GLStateCache.h"
 #include "render_fixtures.h"
 
 using namespace engine;
@@ -40,9 +40,9 @@ const Color4B kBackground(30, 90, 40, 255);
   const int d[3] = {got.r - want.r, got.g - want.g, got.b - want.b};
   for (int v : d)
     if (std::abs(v) > tol)
-      return ::testing::AssertionFailure() << "got (" << int(got.r) << "," << int(got.g) << "," << int(got.b)
-                                           << ") want (" << int(want.r) << "," << int(want.g) << ","
-                                           << int(want.b) << ")";
+      return ::testing::AssertionFailure()
+             << "got (" << int(got.r) << "," << int(got.g) << "," << int(got.b) << ") want (" << int(want.r) << ","
+             << int(want.g) << "," << int(want.b) << ")";
   return ::testing::AssertionSuccess();
 }
 
@@ -215,7 +215,7 @@ TEST_F(RenderSceneTest, TransitionFadeCoversTheScreenHalfWay) {
   Scene* b = Scene::create();
   b->addChild(LayerColor::create(Color4B(0, 255, 0, 255)));
   d->replaceScene(TransitionFade::create(1.0f, b, Color3B(255, 255, 255)));
-  frames(1);  // the transition starts
+  frames(1);   // the transition starts
   frames(30);  // half of 1 s: all white
   EXPECT_TRUE(near(m_surface->pixelAt(240, 400), Color4B(255, 255, 255, 255), 6));
   frames(15);  // three quarters: green half covered by white

@@ -1,10 +1,10 @@
+#include "engine/core/Scheduler.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
-
-#include "engine/core/Scheduler.h"
 
 using engine::Scheduler;
 
@@ -105,17 +105,21 @@ TEST(Scheduler, CallbacksMayUnscheduleOrScheduleDuringATick) {
   Scheduler s;
   int self = 0, other = 0, late = 0;
   int a, b;
-  s.schedule([&](float) {
-    ++self;
-    s.unschedule("self", &a);
-  }, &a, "self", 0.0f);
-  s.schedule([&](float) {
-    ++other;
-    // Scheduling more timers (on this target and a new one) while iterating.
-    s.schedule([&](float) { ++late; }, &b, "late", 0.0f);
-    s.schedule([&](float) { ++late; }, &a, "late2", 0.0f);
-    s.unschedule("other", &a);
-  }, &a, "other", 0.0f);
+  s.schedule(
+      [&](float) {
+        ++self;
+        s.unschedule("self", &a);
+      },
+      &a, "self", 0.0f);
+  s.schedule(
+      [&](float) {
+        ++other;
+        // Scheduling more timers (on this target and a new one) while iterating.
+        s.schedule([&](float) { ++late; }, &b, "late", 0.0f);
+        s.schedule([&](float) { ++late; }, &a, "late2", 0.0f);
+        s.unschedule("other", &a);
+      },
+      &a, "other", 0.0f);
   run(s, 5);
   EXPECT_EQ(self, 1);
   EXPECT_EQ(other, 1);

@@ -3,10 +3,10 @@
 #include <filesystem>
 
 #include "EngineFixture.h"
+#include "engine/core/Log.h"
 #include "engine/io/AudioEngine.h"
 #include "engine/io/Dictionary.h"
 #include "engine/io/FileUtils.h"
-#include "engine/core/Log.h"
 #include "engine/io/UserDefault.h"
 
 using namespace engine;
@@ -81,12 +81,12 @@ TEST_F(StorageTest, PropertyListDictionaries) {
 
   const char* bad[] = {
       "",
-      "<plist><dict><key>a</key>",                               // truncated XML
-      "<plist><array><string>x</string></array></plist>",        // root is not a dictionary
-      "<plist><dict><string>no key</string></dict></plist>",     // value without key
-      "<plist><dict><key>a</key></dict></plist>",                // key without value
-      "<plist><dict><key>a</key><blob/></dict></plist>",         // unknown element
-      "<dict><key>a</key><string>b</string></dict>",             // no plist element
+      "<plist><dict><key>a</key>",                            // truncated XML
+      "<plist><array><string>x</string></array></plist>",     // root is not a dictionary
+      "<plist><dict><string>no key</string></dict></plist>",  // value without key
+      "<plist><dict><key>a</key></dict></plist>",             // key without value
+      "<plist><dict><key>a</key><blob/></dict></plist>",      // unknown element
+      "<dict><key>a</key><string>b</string></dict>",          // no plist element
   };
   {
     LogCapture quiet;

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <memory>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "app/AppDelegate.h"
@@ -13,12 +13,12 @@
 #include "app/MoreManager.h"
 #include "app/VarList.h"
 #include "engine/core/Application.h"
-#include "engine/io/AudioEngine.h"
 #include "engine/core/Director.h"
-#include "engine/io/FileUtils.h"
-#include "engine/input/GLView.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/input/GLView.h"
+#include "engine/io/AudioEngine.h"
+#include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
 #include "engine/render/Label.h"
 #include "platform/NativeEntry.h"
@@ -85,9 +85,9 @@ TEST_F(LaunchTest, ScreenAndLanguageChooseTheResourceDirectories) {
     const char* language;
     const char* languageDir;
   } cases[] = {
-      {1080, 1920, "en", "gfx/pool/en"}, {480, 800, "KO", "gfx/pool/kor"}, {720, 1280, "ko_KR", "gfx/pool/kor"},
-      {480, 800, "kO", "gfx/pool/kor"},  {480, 800, "ja", "gfx/pool/ja"},  {480, 800, "JA_jp", "gfx/pool/ja"},
-      {480, 800, "zh_CN", "gfx/pool/en"}, {480, 800, "zh", "gfx/pool/en"}, {480, 800, "jv", "gfx/pool/en"},
+      {1080, 1920, "en", "gfx/pool/en"},  {480, 800, "KO", "gfx/pool/kor"}, {720, 1280, "ko_KR", "gfx/pool/kor"},
+      {480, 800, "kO", "gfx/pool/kor"},   {480, 800, "ja", "gfx/pool/ja"},  {480, 800, "JA_jp", "gfx/pool/ja"},
+      {480, 800, "zh_CN", "gfx/pool/en"}, {480, 800, "zh", "gfx/pool/en"},  {480, 800, "jv", "gfx/pool/en"},
       {480, 800, "", "gfx/pool/en"},
   };
   for (const Case& c : cases) {
@@ -119,8 +119,8 @@ TEST_F(LaunchTest, LabelsTakeTheDeviceLanguage) {
     const char* language;
     const char* textLanguage;
   } cases[] = {
-      {"en", "en"}, {"ja", "ja"}, {"ko_KR", "ko_KR"}, {"zh_CN", "zh_CN"}, {"zh", "zh_TW"}, {"ZH", "zh_TW"},
-      {"zh_TW", "zh_TW"}, {"th", "th"},
+      {"en", "en"},    {"ja", "ja"},    {"ko_KR", "ko_KR"}, {"zh_CN", "zh_CN"},
+      {"zh", "zh_TW"}, {"ZH", "zh_TW"}, {"zh_TW", "zh_TW"}, {"th", "th"},
   };
   for (const Case& c : cases) {
     m_host.setLanguage(c.language);

@@ -3,8 +3,7 @@
 
 #include "ShotReplay.h"
 
-int main()
-{
-    std::fputs(pooltest::replayShots(true).c_str(), stdout);
-    return 0;
+int main() {
+  std::fputs(pooltest::replayShots(true).c_str(), stdout);
+  return 0;
 }

@@ -14,41 +14,37 @@
 namespace pooltest {
 namespace {
 
-std::string runHelper()
-{
-    std::string out;
-    FILE* pipe = popen(POOL_SHOT_REPLAY, "r");
-    if (!pipe) {
-        return out;
-    }
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        out.append(buffer, n);
-    }
-    EXPECT_EQ(pclose(pipe), 0);
+std::string runHelper() {
+  std::string out;
+  FILE* pipe = popen(POOL_SHOT_REPLAY, "r");
+  if (!pipe) {
     return out;
+  }
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+    out.append(buffer, n);
+  }
+  EXPECT_EQ(pclose(pipe), 0);
+  return out;
 }
 
-TEST(EngineDeterminism, RepeatedShotsInOneProcessAreBitIdentical)
-{
-    const std::string first = replayShots(true);
-    ASSERT_NE(first.find("result"), std::string::npos);
-    EXPECT_EQ(replayShots(true), first);
+TEST(EngineDeterminism, RepeatedShotsInOneProcessAreBitIdentical) {
+  const std::string first = replayShots(true);
+  ASSERT_NE(first.find("result"), std::string::npos);
+  EXPECT_EQ(replayShots(true), first);
 }
 
-TEST(EngineDeterminism, TwoProcessesComputeTheSameShots)
-{
-    const std::string a = runHelper();
-    const std::string b = runHelper();
-    ASSERT_FALSE(a.empty());
-    EXPECT_EQ(a, b);
-    EXPECT_EQ(a, replayShots(true));
+TEST(EngineDeterminism, TwoProcessesComputeTheSameShots) {
+  const std::string a = runHelper();
+  const std::string b = runHelper();
+  ASSERT_FALSE(a.empty());
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(a, replayShots(true));
 }
 
-TEST(EngineDeterminism, NullListenerGivesTheSameSimulationAndRules)
-{
-    EXPECT_EQ(replayShots(false), replayShots(true));
+TEST(EngineDeterminism, NullListenerGivesTheSameSimulationAndRules) {
+  EXPECT_EQ(replayShots(false), replayShots(true));
 }
 
 }  // namespace

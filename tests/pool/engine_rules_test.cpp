@@ -12,29 +12,27 @@ constexpr unsigned k3 = vantelo::GAMEKIND_3BALL;
 constexpr int C = vantelo::HIT_CUSHION;
 
 struct ClassifyCase {
-    const char* name;
-    unsigned kind;
-    int cueBall;
-    int firstHitBall;
-    std::vector<int> hits;
-    TurnResult expected;
+  const char* name;
+  unsigned kind;
+  int cueBall;
+  int firstHitBall;
+  std::vector<int> hits;
+  TurnResult expected;
 };
 
 class ShotClassification : public ::testing::TestWithParam<ClassifyCase> {};
 
-TEST_P(ShotClassification, HitListGivesTheTurnResult)
-{
-    const ClassifyCase& c = GetParam();
-    EXPECT_EQ(Ball3GameEngine::classifyShot(c.kind, c.cueBall, c.firstHitBall, c.hits),
-              c.expected);
+TEST_P(ShotClassification, HitListGivesTheTurnResult) {
+  const ClassifyCase& c = GetParam();
+  EXPECT_EQ(Ball3GameEngine::classifyShot(c.kind, c.cueBall, c.firstHitBall, c.hits), c.expected);
 
-    // The engine's own classifier reads the same from its record.
-    Table t(c.kind);
-    t.controller.cueBall = c.cueBall;
-    t.engine.m_turnIndex = c.cueBall;
-    t.engine.m_turnState[c.cueBall].firstHitBall = c.firstHitBall;
-    t.engine.m_hitList = c.hits;
-    EXPECT_EQ(t.engine.checkEndFoulResult_4Ball(), c.expected);
+  // The engine's own classifier reads the same from its record.
+  Table t(c.kind);
+  t.controller.cueBall = c.cueBall;
+  t.engine.m_turnIndex = c.cueBall;
+  t.engine.m_turnState[c.cueBall].firstHitBall = c.firstHitBall;
+  t.engine.m_hitList = c.hits;
+  EXPECT_EQ(t.engine.checkEndFoulResult_4Ball(), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -44,10 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
         ClassifyCase{"FourBothObjectBalls", k4, 0, 2, {2, 3}, vantelo::TURN_SCORE},
         ClassifyCase{"FourCushionBetween", k4, 0, 2, {2, C, 3}, vantelo::TURN_SCORE},
         ClassifyCase{"FourBank", k4, 0, 2, {C, C, C, 2, 3}, vantelo::TURN_BANK_SCORE},
-        ClassifyCase{"FourThreeCushionsBetween", k4, 0, 2, {2, C, C, C, 3},
-                     vantelo::TURN_CUSHION_SCORE},
-        ClassifyCase{"FourCushionAfterSecondBallDoesNotCount", k4, 0, 2, {2, C, C, 3, C},
-                     vantelo::TURN_SCORE},
+        ClassifyCase{"FourThreeCushionsBetween", k4, 0, 2, {2, C, C, C, 3}, vantelo::TURN_CUSHION_SCORE},
+        ClassifyCase{"FourCushionAfterSecondBallDoesNotCount", k4, 0, 2, {2, C, C, 3, C}, vantelo::TURN_SCORE},
         ClassifyCase{"FourOpponentCueBallIsFoul", k4, 0, 2, {2, 1, 3}, vantelo::TURN_FOUL},
         ClassifyCase{"FourOpponentCueBallFirstIsFoul", k4, 0, 1, {1}, vantelo::TURN_FOUL},
         ClassifyCase{"FourOneBallOnly", k4, 0, 2, {2, 2, C, 2}, vantelo::TURN_NOSCORE},
@@ -58,8 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
         ClassifyCase{"ThreeBank", k3, 0, 2, {C, 2, C, C, 1}, vantelo::TURN_BANK_SCORE},
         ClassifyCase{"ThreeTwoCushionsOnly", k3, 0, 2, {2, C, C, 1}, vantelo::TURN_NOSCORE},
         ClassifyCase{"ThreeNoCushion", k3, 0, 2, {2, 1}, vantelo::TURN_NOSCORE},
-        ClassifyCase{"ThreeCushionScore", k3, 0, 1, {1, C, C, C, 2},
-                     vantelo::TURN_CUSHION_SCORE},
+        ClassifyCase{"ThreeCushionScore", k3, 0, 1, {1, C, C, C, 2}, vantelo::TURN_CUSHION_SCORE},
         ClassifyCase{"ThreeOpponentCueBallIsNoFoul", k3, 0, 1, {1}, vantelo::TURN_NOSCORE},
         // 3-ball, cue ball 1
         ClassifyCase{"ThreePlayerOneBank", k3, 1, 2, {C, C, C, 0, 2}, vantelo::TURN_BANK_SCORE},
@@ -71,176 +66,163 @@ INSTANTIATE_TEST_SUITE_P(
         ClassifyCase{"NoBallContactAtAll", k4, 0, 0, {2, 3}, vantelo::TURN_FOUL}),
     [](const ::testing::TestParamInfo<ClassifyCase>& info) { return info.param.name; });
 
-TEST(EngineTurnResult, ResultEndsTheTurnAndClearsTheOpeningShot)
-{
-    Table t;
-    t.engine.setBall(0, 0);
-    t.engine.setInitScore(5, 5);
-    t.controller.mode = 1;
-    t.engine.m_hitList = {2, 3};
-    t.engine.m_turnState[0].firstHitBall = 2;
-    EXPECT_EQ(t.engine.checkTurnResult(), vantelo::TURN_SCORE);
-    EXPECT_TRUE(t.engine.m_hitList.empty());
-    EXPECT_FALSE(t.engine.m_bOpeningShot);
-    EXPECT_EQ(t.listener.events, (std::vector<std::string>{"Hole_EventEnd"}));
+TEST(EngineTurnResult, ResultEndsTheTurnAndClearsTheOpeningShot) {
+  Table t;
+  t.engine.setBall(0, 0);
+  t.engine.setInitScore(5, 5);
+  t.controller.mode = 1;
+  t.engine.m_hitList = {2, 3};
+  t.engine.m_turnState[0].firstHitBall = 2;
+  EXPECT_EQ(t.engine.checkTurnResult(), vantelo::TURN_SCORE);
+  EXPECT_TRUE(t.engine.m_hitList.empty());
+  EXPECT_FALSE(t.engine.m_bOpeningShot);
+  EXPECT_EQ(t.listener.events, (std::vector<std::string>{"Hole_EventEnd"}));
 }
 
-TEST(EngineTurnResult, UnknownGameKindEvaluatesNothing)
-{
-    Table t(4);
-    t.engine.setBall(0, 0);
-    t.engine.m_hitList = {2, 3};
-    EXPECT_EQ(t.engine.checkTurnResult(), vantelo::TURN_BAD_KIND);
-    EXPECT_EQ(t.engine.m_hitList.size(), 2u);
-    EXPECT_TRUE(t.engine.m_bOpeningShot);
-    EXPECT_TRUE(t.listener.events.empty());
-    EXPECT_EQ(t.engine.m_turnState[0].chances, 6);
+TEST(EngineTurnResult, UnknownGameKindEvaluatesNothing) {
+  Table t(4);
+  t.engine.setBall(0, 0);
+  t.engine.m_hitList = {2, 3};
+  EXPECT_EQ(t.engine.checkTurnResult(), vantelo::TURN_BAD_KIND);
+  EXPECT_EQ(t.engine.m_hitList.size(), 2u);
+  EXPECT_TRUE(t.engine.m_bOpeningShot);
+  EXPECT_TRUE(t.listener.events.empty());
+  EXPECT_EQ(t.engine.m_turnState[0].chances, 6);
 }
 
 // Plays one finished shot with the given record through the full result path.
-TurnResult finishShot(Table& t, std::vector<int> hits, int firstHit)
-{
-    t.engine.m_hitList = std::move(hits);
-    t.engine.m_turnState[t.engine.m_turnIndex].firstHitBall = firstHit;
-    return t.engine.checkTurnResult();
+TurnResult finishShot(Table& t, std::vector<int> hits, int firstHit) {
+  t.engine.m_hitList = std::move(hits);
+  t.engine.m_turnState[t.engine.m_turnIndex].firstHitBall = firstHit;
+  return t.engine.checkTurnResult();
 }
 
-TEST(EngineSingleScore, FoulsAndMissesCostChancesUntilTheGameIsOver)
-{
-    Table t;
-    EXPECT_EQ(finishShot(t, {}, 0), vantelo::TURN_FOUL);
-    EXPECT_EQ(t.engine.m_turnState[0].chances, 4);
-    EXPECT_EQ(finishShot(t, {2}, 2), vantelo::TURN_NOSCORE);
-    EXPECT_EQ(t.engine.m_turnState[0].chances, 3);
-    EXPECT_EQ(finishShot(t, {C}, 0), vantelo::TURN_FOUL);
-    EXPECT_EQ(t.engine.m_turnState[0].chances, 1);
-    EXPECT_EQ(t.controller.singleGameOverCalls, 0);
-    EXPECT_EQ(finishShot(t, {C}, 0), vantelo::TURN_FOUL);
-    EXPECT_EQ(t.engine.m_turnState[0].chances, -1);
-    EXPECT_EQ(t.controller.singleGameOverCalls, 1);
-    EXPECT_EQ(t.app.saves, 0);
+TEST(EngineSingleScore, FoulsAndMissesCostChancesUntilTheGameIsOver) {
+  Table t;
+  EXPECT_EQ(finishShot(t, {}, 0), vantelo::TURN_FOUL);
+  EXPECT_EQ(t.engine.m_turnState[0].chances, 4);
+  EXPECT_EQ(finishShot(t, {2}, 2), vantelo::TURN_NOSCORE);
+  EXPECT_EQ(t.engine.m_turnState[0].chances, 3);
+  EXPECT_EQ(finishShot(t, {C}, 0), vantelo::TURN_FOUL);
+  EXPECT_EQ(t.engine.m_turnState[0].chances, 1);
+  EXPECT_EQ(t.controller.singleGameOverCalls, 0);
+  EXPECT_EQ(finishShot(t, {C}, 0), vantelo::TURN_FOUL);
+  EXPECT_EQ(t.engine.m_turnState[0].chances, -1);
+  EXPECT_EQ(t.controller.singleGameOverCalls, 1);
+  EXPECT_EQ(t.app.saves, 0);
 }
 
-TEST(EngineSingleScore, ThreeFoulsFromSixChancesEndTheGame)
-{
-    Table t;
-    for (int expected : {4, 2, 0}) {
-        finishShot(t, {}, 0);
-        EXPECT_EQ(t.engine.m_turnState[0].chances, expected);
-    }
-    EXPECT_EQ(t.controller.singleGameOverCalls, 1);
+TEST(EngineSingleScore, ThreeFoulsFromSixChancesEndTheGame) {
+  Table t;
+  for (int expected : {4, 2, 0}) {
+    finishShot(t, {}, 0);
+    EXPECT_EQ(t.engine.m_turnState[0].chances, expected);
+  }
+  EXPECT_EQ(t.controller.singleGameOverCalls, 1);
 }
 
 struct SingleScoreCase {
-    const char* name;
-    unsigned kind;
-    std::vector<int> hits;
-    bool bonus;
-    float multiplier;
-    int startScore;
-    int startTotal;
-    int score;     // singleScore afterwards
-    int total;     // saved running total afterwards
-    int addCount;  // saved count of multiplied scorings afterwards
+  const char* name;
+  unsigned kind;
+  std::vector<int> hits;
+  bool bonus;
+  float multiplier;
+  int startScore;
+  int startTotal;
+  int score;     // singleScore afterwards
+  int total;     // saved running total afterwards
+  int addCount;  // saved count of multiplied scorings afterwards
 };
 
 class EngineSingleScoring : public ::testing::TestWithParam<SingleScoreCase> {};
 
-TEST_P(EngineSingleScoring, ScoringShotAddsPointsToTheGameAndTheSavedTotal)
-{
-    const SingleScoreCase& c = GetParam();
-    Table t(c.kind);
-    t.controller.bonusHit = c.bonus;
-    t.controller.multiplier = c.multiplier;
-    t.engine.m_turnState[0].singleScore = c.startScore;
-    t.app.totals[c.kind] = c.startTotal;
-    const TurnResult r = finishShot(t, c.hits, c.hits.front() == C ? c.hits[3] : c.hits.front());
-    EXPECT_GT(r, vantelo::TURN_NOSCORE);
-    EXPECT_EQ(t.engine.m_turnState[0].singleScore, c.score);
-    EXPECT_EQ(t.app.totals[c.kind], c.total);
-    EXPECT_EQ(t.app.addScoreCnt, c.addCount);
-    EXPECT_EQ(t.app.saves, 1);
-    EXPECT_EQ(t.controller.achievementCalls, 1);
-    EXPECT_EQ(t.engine.m_turnState[0].chances, 6);
+TEST_P(EngineSingleScoring, ScoringShotAddsPointsToTheGameAndTheSavedTotal) {
+  const SingleScoreCase& c = GetParam();
+  Table t(c.kind);
+  t.controller.bonusHit = c.bonus;
+  t.controller.multiplier = c.multiplier;
+  t.engine.m_turnState[0].singleScore = c.startScore;
+  t.app.totals[c.kind] = c.startTotal;
+  const TurnResult r = finishShot(t, c.hits, c.hits.front() == C ? c.hits[3] : c.hits.front());
+  EXPECT_GT(r, vantelo::TURN_NOSCORE);
+  EXPECT_EQ(t.engine.m_turnState[0].singleScore, c.score);
+  EXPECT_EQ(t.app.totals[c.kind], c.total);
+  EXPECT_EQ(t.app.addScoreCnt, c.addCount);
+  EXPECT_EQ(t.app.saves, 1);
+  EXPECT_EQ(t.controller.achievementCalls, 1);
+  EXPECT_EQ(t.engine.m_turnState[0].chances, 6);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Scores, EngineSingleScoring,
-    ::testing::Values(
-        SingleScoreCase{"FourBall", k4, {2, 3}, false, 1.0f, 200, 1000, 300, 1100, 0},
-        SingleScoreCase{"ThreeBall", k3, {C, C, C, 2, 1}, false, 1.0f, 0, 50, 300, 350, 0},
-        SingleScoreCase{"ThreeBallTimesThree", k3, {2, C, C, C, 1}, true, 3.0f, 300, 300, 1200,
-                        1200, 1},
-        SingleScoreCase{"FourBallFractionTruncates", k4, {2, 3}, true, 0.333f, 1, 7, 34, 40, 1}),
+    ::testing::Values(SingleScoreCase{"FourBall", k4, {2, 3}, false, 1.0f, 200, 1000, 300, 1100, 0},
+                      SingleScoreCase{"ThreeBall", k3, {C, C, C, 2, 1}, false, 1.0f, 0, 50, 300, 350, 0},
+                      SingleScoreCase{"ThreeBallTimesThree", k3, {2, C, C, C, 1}, true, 3.0f, 300, 300, 1200, 1200, 1},
+                      SingleScoreCase{"FourBallFractionTruncates", k4, {2, 3}, true, 0.333f, 1, 7, 34, 40, 1}),
     [](const ::testing::TestParamInfo<SingleScoreCase>& info) { return info.param.name; });
 
-TEST(EngineMatchScore, FifthScoringShotWins)
-{
-    Table t;
-    t.controller.mode = 1;
-    t.engine.setInitScore(5, 5);
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(finishShot(t, {2, 3}, 2), vantelo::TURN_SCORE);
-    }
-    EXPECT_EQ(t.engine.m_turnState[0].pointsLeft, 1);
-    EXPECT_EQ(finishShot(t, {2, 3}, 2), vantelo::TURN_WIN);
-    EXPECT_EQ(t.engine.m_turnState[0].pointsLeft, 0);
-    EXPECT_EQ(t.engine.m_turnState[1].pointsLeft, 5);
-    EXPECT_EQ(t.controller.turnScore, 0) << "only online play marks the turn score";
-    EXPECT_EQ(t.app.saves, 0);
+TEST(EngineMatchScore, FifthScoringShotWins) {
+  Table t;
+  t.controller.mode = 1;
+  t.engine.setInitScore(5, 5);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(finishShot(t, {2, 3}, 2), vantelo::TURN_SCORE);
+  }
+  EXPECT_EQ(t.engine.m_turnState[0].pointsLeft, 1);
+  EXPECT_EQ(finishShot(t, {2, 3}, 2), vantelo::TURN_WIN);
+  EXPECT_EQ(t.engine.m_turnState[0].pointsLeft, 0);
+  EXPECT_EQ(t.engine.m_turnState[1].pointsLeft, 5);
+  EXPECT_EQ(t.controller.turnScore, 0) << "only online play marks the turn score";
+  EXPECT_EQ(t.app.saves, 0);
 }
 
-TEST(EngineMatchScore, OnlineScoringMarksTheTurnAndFoulsChangeNothing)
-{
-    Table t(k3);
-    t.controller.mode = 2;
-    t.controller.cueBall = 1;
-    t.engine.m_turnIndex = 1;
-    t.engine.setInitScore(5, 5);
-    EXPECT_EQ(finishShot(t, {2, 0}, 2), vantelo::TURN_NOSCORE);
-    EXPECT_EQ(finishShot(t, {}, 0), vantelo::TURN_FOUL);
-    EXPECT_EQ(t.engine.m_turnState[1].pointsLeft, 5);
-    EXPECT_EQ(t.controller.turnScore, 0);
-    EXPECT_EQ(finishShot(t, {0, C, C, C, 2}, 2), vantelo::TURN_CUSHION_SCORE);
-    EXPECT_EQ(t.engine.m_turnState[1].pointsLeft, 4);
-    EXPECT_EQ(t.engine.m_turnState[0].pointsLeft, 5);
-    EXPECT_EQ(t.controller.turnScore, 1);
-    EXPECT_EQ(t.engine.m_turnState[1].chances, 6);
+TEST(EngineMatchScore, OnlineScoringMarksTheTurnAndFoulsChangeNothing) {
+  Table t(k3);
+  t.controller.mode = 2;
+  t.controller.cueBall = 1;
+  t.engine.m_turnIndex = 1;
+  t.engine.setInitScore(5, 5);
+  EXPECT_EQ(finishShot(t, {2, 0}, 2), vantelo::TURN_NOSCORE);
+  EXPECT_EQ(finishShot(t, {}, 0), vantelo::TURN_FOUL);
+  EXPECT_EQ(t.engine.m_turnState[1].pointsLeft, 5);
+  EXPECT_EQ(t.controller.turnScore, 0);
+  EXPECT_EQ(finishShot(t, {0, C, C, C, 2}, 2), vantelo::TURN_CUSHION_SCORE);
+  EXPECT_EQ(t.engine.m_turnState[1].pointsLeft, 4);
+  EXPECT_EQ(t.engine.m_turnState[0].pointsLeft, 5);
+  EXPECT_EQ(t.controller.turnScore, 1);
+  EXPECT_EQ(t.engine.m_turnState[1].chances, 6);
 }
 
-TEST(EngineTargetBall, FourBallRackAimsAtTheFarthestObjectBallOnlyOnTheOpeningShot)
-{
-    Table t;
-    t.engine.setBall(0, 0);
-    EXPECT_EQ(t.engine.getTargetBall(), 3);  // 329.7 px away
-    finishShot(t, {}, 0);
-    EXPECT_EQ(t.engine.getTargetBall(), 2);  // 33 px away; ball 1 never counts
+TEST(EngineTargetBall, FourBallRackAimsAtTheFarthestObjectBallOnlyOnTheOpeningShot) {
+  Table t;
+  t.engine.setBall(0, 0);
+  EXPECT_EQ(t.engine.getTargetBall(), 3);  // 329.7 px away
+  finishShot(t, {}, 0);
+  EXPECT_EQ(t.engine.getTargetBall(), 2);  // 33 px away; ball 1 never counts
 
-    t.controller.cueBall = 1;  // player 1 at (206, 611): ball 3 is nearest
-    EXPECT_EQ(t.engine.getTargetBall(), 3);
-    t.engine.m_bOpeningShot = true;
-    EXPECT_EQ(t.engine.getTargetBall(), 2);
+  t.controller.cueBall = 1;  // player 1 at (206, 611): ball 3 is nearest
+  EXPECT_EQ(t.engine.getTargetBall(), 3);
+  t.engine.m_bOpeningShot = true;
+  EXPECT_EQ(t.engine.getTargetBall(), 2);
 }
 
-TEST(EngineTargetBall, ThreeBallRackOpensOnTheOpponentsCueBall)
-{
-    Table t(k3);
-    t.engine.setBall(0, 0);
-    t.engine.setBallPos(1, 206, 528);
-    t.engine.setBallPos(3, 206, 1528);
-    t.engine.ballRemove(3);
-    EXPECT_EQ(t.engine.getTargetBall(), 1);
-    t.engine.m_bOpeningShot = false;
-    EXPECT_EQ(t.engine.getTargetBall(), 2);
+TEST(EngineTargetBall, ThreeBallRackOpensOnTheOpponentsCueBall) {
+  Table t(k3);
+  t.engine.setBall(0, 0);
+  t.engine.setBallPos(1, 206, 528);
+  t.engine.setBallPos(3, 206, 1528);
+  t.engine.ballRemove(3);
+  EXPECT_EQ(t.engine.getTargetBall(), 1);
+  t.engine.m_bOpeningShot = false;
+  EXPECT_EQ(t.engine.getTargetBall(), 2);
 }
 
-TEST(EngineTargetBall, NoCandidateGivesZero)
-{
-    Table t;
-    t.engine.ballRemove(2);
-    t.engine.ballRemove(3);
-    t.controller.cueBall = 1;
-    EXPECT_EQ(t.engine.getTargetBall(), 0);
+TEST(EngineTargetBall, NoCandidateGivesZero) {
+  Table t;
+  t.engine.ballRemove(2);
+  t.engine.ballRemove(3);
+  t.controller.cueBall = 1;
+  EXPECT_EQ(t.engine.getTargetBall(), 0);
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
 #include "ResourceTree.h"
-#include "app/ResourceLayout.h"
 
 #include <png.h>
 #include <webp/decode.h>
@@ -8,6 +7,8 @@
 #include <fstream>
 #include <set>
 #include <stdexcept>
+
+#include "app/ResourceLayout.h"
 
 namespace restest {
 
@@ -50,7 +51,8 @@ std::vector<std::string> ResourceTree::entriesEndingWith(const std::string& suff
 }
 
 std::filesystem::path ResourceTree::resolve(const std::string& name, const std::string& languageDir) const {
-  for (const std::filesystem::path& p : {m_root / name, m_root / vantelo::layout::kScreenFolder / name, m_root / languageDir / name})
+  for (const std::filesystem::path& p :
+       {m_root / name, m_root / vantelo::layout::kScreenFolder / name, m_root / languageDir / name})
     if (std::filesystem::is_regular_file(p)) return p;
   return {};
 }

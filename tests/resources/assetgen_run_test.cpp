@@ -1,7 +1,6 @@
 // The generator as the build runs it: the same bytes on every run, and a failed run when the
 // manifest names something that was not produced.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cstdio>

@@ -7,15 +7,15 @@
 #include <memory>
 #include <string>
 
-#include "app/ResourceLayout.h"
 #include "ResourceTree.h"
+#include "app/ResourceLayout.h"
+#include "engine/core/Director.h"
+#include "engine/core/Ref.h"
 #include "engine/io/AudioEngine.h"
 #include "engine/io/Dictionary.h"
-#include "engine/core/Director.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/Label.h"
 #include "engine/render/LabelBMFont.h"
-#include "engine/core/Ref.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "platform/desktop/SdlAudioBackend.h"
@@ -108,8 +108,7 @@ TEST_P(EngineLoadTest, TheBallModelLoadsWithEachBallTexture) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, EngineLoadTest,
-                         ::testing::ValuesIn(restest::ResourceTree::languageDirs()),
+INSTANTIATE_TEST_SUITE_P(Languages, EngineLoadTest, ::testing::ValuesIn(restest::ResourceTree::languageDirs()),
                          [](const ::testing::TestParamInfo<std::string>& info) {
                            return info.param.substr(info.param.rfind('/') + 1);
                          });

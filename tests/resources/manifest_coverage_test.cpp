@@ -82,8 +82,8 @@ TEST(ManifestCoverage, EveryResourcePathInTheGameCodeIsInTheManifest) {
     ++files;
     for (const std::string& lit : resourceLiterals(ss.str())) {
       ++literals;
-      EXPECT_TRUE(covered(lit, manifest)) << lit << " (in " << fs::relative(e.path(), CAROM_CLASSES_DIR).string()
-                                          << ") is not in the manifest";
+      EXPECT_TRUE(covered(lit, manifest))
+          << lit << " (in " << fs::relative(e.path(), CAROM_CLASSES_DIR).string() << ") is not in the manifest";
     }
   }
   RecordProperty("files", int(files));

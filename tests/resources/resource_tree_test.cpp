@@ -7,8 +7,8 @@
 #include <map>
 #include <sstream>
 
-#include "app/ResourceLayout.h"
 #include "ResourceTree.h"
+#include "app/ResourceLayout.h"
 
 using restest::Picture;
 using restest::ResourceTree;
@@ -79,9 +79,9 @@ TEST(ResourceTree, PicturesHaveTheSizesTheScreensAreLaidOutFor) {
     int w, h;
   };
   const Size sizes[] = {
-      {"game/ui_table.png", 480, 800},   {"bg/main_bg.png", 480, 800},     {"game/ui_power000.png", 60, 350},
-      {"game/ui_time000.png", 216, 12},  {"game/ui_time001.png", 216, 12}, {"game/spin_ball.png", 132, 170},
-      {"common/popup.png", 48, 48},      {"country/de.png", 42, 28},       {"title/sub_bg.png", 349, 620},
+      {"game/ui_table.png", 480, 800},  {"bg/main_bg.png", 480, 800},     {"game/ui_power000.png", 60, 350},
+      {"game/ui_time000.png", 216, 12}, {"game/ui_time001.png", 216, 12}, {"game/spin_ball.png", 132, 170},
+      {"common/popup.png", 48, 48},     {"country/de.png", 42, 28},       {"title/sub_bg.png", 349, 620},
   };
   for (const Size& s : sizes)
     for (const std::string& lang : ResourceTree::languageDirs()) {
@@ -203,7 +203,8 @@ TEST(ResourceTree, EverySoundIsShortPcmWav) {
     EXPECT_GT(seconds, 0.02) << name;
     EXPECT_LT(seconds, 3.0) << name;
     int peak = 0;
-    for (size_t i = dataAt; i + 1 < dataAt + dataBytes; i += 2) peak = std::max(peak, std::abs(int(int16_t(le16(d, i)))));
+    for (size_t i = dataAt; i + 1 < dataAt + dataBytes; i += 2)
+      peak = std::max(peak, std::abs(int(int16_t(le16(d, i)))));
     EXPECT_GT(peak, 3000) << name << " is (nearly) silent";
   }
 }
@@ -261,7 +262,8 @@ TEST(ResourceTree, ScoreFontParsesAndItsGlyphsLieOnItsPage) {
 }
 
 TEST(ResourceTree, BallModelHeaderAndTablesAreConsistent) {
-  const std::vector<uint8_t> d = restest::readBytes(tree().resolve("md/ball.md2", vantelo::layout::kDefaultLanguageFolder));
+  const std::vector<uint8_t> d =
+      restest::readBytes(tree().resolve("md/ball.md2", vantelo::layout::kDefaultLanguageFolder));
   ASSERT_GE(d.size(), 68u);
   EXPECT_EQ(std::memcmp(d.data(), "IDP2", 4), 0);
   EXPECT_EQ(le32(d, 4), 8u);
@@ -292,7 +294,8 @@ TEST(ResourceTree, BallModelHeaderAndTablesAreConsistent) {
   float lo[3] = {1e9f, 1e9f, 1e9f}, hi[3] = {-1e9f, -1e9f, -1e9f};
   for (uint32_t v = 0; v < numVerts; ++v)
     for (int k = 0; k < 3; ++k) {
-      const float p = d[ofsFrames + 40 + 4 * v + k] * lefloat(d, ofsFrames + 4 * k) + lefloat(d, ofsFrames + 12 + 4 * k);
+      const float p =
+          d[ofsFrames + 40 + 4 * v + k] * lefloat(d, ofsFrames + 4 * k) + lefloat(d, ofsFrames + 12 + 4 * k);
       lo[k] = std::min(lo[k], p);
       hi[k] = std::max(hi[k], p);
     }

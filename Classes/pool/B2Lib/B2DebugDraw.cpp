@@ -2,10 +2,7 @@
 
 namespace vantelo {
 
-B2DebugDraw::B2DebugDraw(float ratio) : m_fRatio(ratio)
-{
-    SetFlags(0);
-}
+B2DebugDraw::B2DebugDraw(float ratio) : m_fRatio(ratio) { SetFlags(0); }
 
 void B2DebugDraw::DrawPolygon(const b2Vec2*, int32, const b2Color&) {}
 void B2DebugDraw::DrawSolidPolygon(const b2Vec2*, int32, const b2Color&) {}

@@ -1,8 +1,8 @@
 #pragma once
 // Box2D glue for the carom table: the world's constants and the bodies every table holds.
-#include <box2d/box2d.h>
-
 #include <cstdint>
+
+#include <box2d/box2d.h>
 
 namespace vantelo {
 
@@ -30,21 +30,21 @@ constexpr float TABLE_TOP_PX = 681.0f;
 // Creates the table's bodies with the fixture settings the game's feel depends on. Every fixture
 // gets a restitution threshold of 0, so bounces keep their restitution at any approach speed.
 class B2Table {
-public:
-    // Applies the table's world settings: no gravity change, no sleeping, forces cleared after
-    // each step, warm starting and continuous collision on, sub-stepping off.
-    static void configureWorld(b2World* world);
+ public:
+  // Applies the table's world settings: no gravity change, no sleeping, forces cleared after
+  // each step, warm starting and continuous collision on, sub-stepping off.
+  static void configureWorld(b2World* world);
 
-    // The static cushion loop. Box2D chains collide on the right of each edge only, so the loop
-    // runs clockwise in table space: every edge faces the balls and the bottom cushion is child 0.
-    static b2Body* createCushionLoop(b2World* world, b2Fixture** outFixture);
+  // The static cushion loop. Box2D chains collide on the right of each edge only, so the loop
+  // runs clockwise in table space: every edge faces the balls and the bottom cushion is child 0.
+  static b2Body* createCushionLoop(b2World* world, b2Fixture** outFixture);
 
-    // A ball: dynamic bullet body with a circle of BALL_RADIUS, positioned in pixels.
-    static b2Body* createBall(b2World* world, float xPx, float yPx, uintptr_t userData);
+  // A ball: dynamic bullet body with a circle of BALL_RADIUS, positioned in pixels.
+  static b2Body* createBall(b2World* world, float xPx, float yPx, uintptr_t userData);
 
-    // A static sensor circle (a bonus target), positioned and sized in pixels. Null when the
-    // world refuses the body or its fixture (as it does while it is stepping).
-    static b2Body* createSensorCircle(b2World* world, float xPx, float yPx, float radiusPx);
+  // A static sensor circle (a bonus target), positioned and sized in pixels. Null when the
+  // world refuses the body or its fixture (as it does while it is stepping).
+  static b2Body* createSensorCircle(b2World* world, float xPx, float yPx, float radiusPx);
 };
 
 }  // namespace vantelo

@@ -23,15 +23,14 @@ constexpr float kRollDegreesPerSpeed = 30.5f;
 
 }  // namespace
 
-Ball3GameBall* Ball3GameBall::create(Ball3GameEngineController* controller, int index)
-{
-    Ball3GameBall* ball = new Ball3GameBall(controller);
-    if (ball->init(index)) {
-        ball->autorelease();
-        return ball;
-    }
-    delete ball;
-    return nullptr;
+Ball3GameBall* Ball3GameBall::create(Ball3GameEngineController* controller, int index) {
+  Ball3GameBall* ball = new Ball3GameBall(controller);
+  if (ball->init(index)) {
+    ball->autorelease();
+    return ball;
+  }
+  delete ball;
+  return nullptr;
 }
 
 Ball3GameBall::Ball3GameBall(Ball3GameEngineController* controller)
@@ -46,162 +45,151 @@ Ball3GameBall::Ball3GameBall(Ball3GameEngineController* controller)
       m_fRollAxisZ(0),
       m_fRollAngle(0),
       m_bDragging(false),
-      m_szTextureFile()
-{
+      m_szTextureFile() {}
+
+Ball3GameBall::~Ball3GameBall() {
+  unschedule(&Ball3GameBall::update);
+  if (m_pTouchSprite) {
+    // The sprite may outlive this node in its layer; it must not call back into it.
+    m_pTouchSprite->setCallBack(nullptr, nullptr);
+    m_pTouchSprite->release();
+  }
+  if (m_pShadowSprite) m_pShadowSprite->release();
 }
 
-Ball3GameBall::~Ball3GameBall()
-{
-    unschedule(&Ball3GameBall::update);
-    if (m_pTouchSprite) {
-        // The sprite may outlive this node in its layer; it must not call back into it.
-        m_pTouchSprite->setCallBack(nullptr, nullptr);
-        m_pTouchSprite->release();
-    }
-    if (m_pShadowSprite) m_pShadowSprite->release();
+void Ball3GameBall::textureFileName(int index, char* out, size_t size) {
+  if (index <= 9)
+    std::snprintf(out, size, "md/ball3_0%d.png", index);
+  else
+    std::snprintf(out, size, "md/ball3_%d.png", index);
 }
 
-void Ball3GameBall::textureFileName(int index, char* out, size_t size)
-{
-    if (index <= 9)
-        std::snprintf(out, size, "md/ball3_0%d.png", index);
-    else
-        std::snprintf(out, size, "md/ball3_%d.png", index);
-}
+bool Ball3GameBall::init(int index) {
+  if (!Node::init()) return false;
+  m_nIndex = index;
+  m_bDragging = false;
+  m_fRollAxisX = m_fRollAxisY = m_fRollAxisZ = 0;
+  m_fRollAngle = 0;
 
-bool Ball3GameBall::init(int index)
-{
-    if (!Node::init()) return false;
-    m_nIndex = index;
-    m_bDragging = false;
-    m_fRollAxisX = m_fRollAxisY = m_fRollAxisZ = 0;
-    m_fRollAngle = 0;
+  Ball3GameEngine* engine = m_pGameManager ? m_pGameManager->getGameEngine() : nullptr;
+  m_pBody = engine ? engine->getBallBody(index) : nullptr;
+  if (!m_pBody) return false;
 
-    Ball3GameEngine* engine = m_pGameManager ? m_pGameManager->getGameEngine() : nullptr;
-    m_pBody = engine ? engine->getBallBody(index) : nullptr;
-    if (!m_pBody) return false;
+  textureFileName(index, m_szTextureFile, sizeof m_szTextureFile);
 
-    textureFileName(index, m_szTextureFile, sizeof m_szTextureFile);
+  const b2Vec2& pos = m_pBody->GetPosition();
+  m_pTouchSprite = CCTouchSprite::create(nullptr, nullptr, nullptr, this, click_selector(Ball3GameBall::OnClick_Ball));
+  if (!m_pTouchSprite) return false;
+  m_pTouchSprite->retain();
+  m_pTouchSprite->setTextureRect(engine::Rect(0, 0, kBallSize, kBallSize));
+  m_pTouchSprite->setRotation(0);
+  m_pTouchSprite->setOpacity(0);
+  m_pTouchSprite->setPosition(pos.x * kPixelsPerMetre, pos.y * kPixelsPerMetre);
 
-    const b2Vec2& pos = m_pBody->GetPosition();
-    m_pTouchSprite = CCTouchSprite::create(nullptr, nullptr, nullptr, this, click_selector(Ball3GameBall::OnClick_Ball));
-    if (!m_pTouchSprite) return false;
-    m_pTouchSprite->retain();
-    m_pTouchSprite->setTextureRect(engine::Rect(0, 0, kBallSize, kBallSize));
-    m_pTouchSprite->setRotation(0);
-    m_pTouchSprite->setOpacity(0);
-    m_pTouchSprite->setPosition(pos.x * kPixelsPerMetre, pos.y * kPixelsPerMetre);
+  // A missing picture leaves an empty sprite, so the layers can still hold it.
+  m_pShadowSprite = engine::Sprite::create("game/ball0.png");
+  if (!m_pShadowSprite) m_pShadowSprite = engine::Sprite::create();
+  m_pShadowSprite->retain();
+  m_pShadowSprite->setOpacity(64);
+  const float shadowWidth = m_pShadowSprite->getContentSize().width;
+  if (shadowWidth > 0) m_pShadowSprite->setScale(kBallSize / shadowWidth * 0.85f);
+  m_pShadowSprite->setPosition(m_pTouchSprite->getPosition());
 
-    // A missing picture leaves an empty sprite, so the layers can still hold it.
-    m_pShadowSprite = engine::Sprite::create("game/ball0.png");
-    if (!m_pShadowSprite) m_pShadowSprite = engine::Sprite::create();
-    m_pShadowSprite->retain();
-    m_pShadowSprite->setOpacity(64);
-    const float shadowWidth = m_pShadowSprite->getContentSize().width;
-    if (shadowWidth > 0) m_pShadowSprite->setScale(kBallSize / shadowWidth * 0.85f);
-    m_pShadowSprite->setPosition(m_pTouchSprite->getPosition());
+  m_pModel = CCMD2Model::create();
+  if (!m_pModel) return false;
+  m_pModel->Load("md/ball.md2", m_szTextureFile);
+  const engine::Size& size = m_pTouchSprite->getContentSize();
+  m_pModel->setPosition(size.width * 0.5f, size.height * 0.5f);
+  // A random tilt of 45..134 degrees about x, so that the balls do not all show the same face.
+  const float tilt = float(utils::rand() % 90 + 45) * kPi / 180.0f;
+  m_pModel->SetRotate(1, 0, 0, tilt);
+  m_pModel->SetRotate(0, 0, 1, kPi);
+  m_pTouchSprite->addChild(m_pModel, 0);
 
-    m_pModel = CCMD2Model::create();
-    if (!m_pModel) return false;
-    m_pModel->Load("md/ball.md2", m_szTextureFile);
-    const engine::Size& size = m_pTouchSprite->getContentSize();
-    m_pModel->setPosition(size.width * 0.5f, size.height * 0.5f);
-    // A random tilt of 45..134 degrees about x, so that the balls do not all show the same face.
-    const float tilt = float(utils::rand() % 90 + 45) * kPi / 180.0f;
-    m_pModel->SetRotate(1, 0, 0, tilt);
-    m_pModel->SetRotate(0, 0, 1, kPi);
-    m_pTouchSprite->addChild(m_pModel, 0);
+  if (engine::Sprite* light = engine::Sprite::create("game/light.png")) {
+    light->setOpacity(196);
+    light->setScale(1.5f);
+    light->setPosition(7, 20);
+    m_pTouchSprite->addChild(light, 1);
+  }
 
-    if (engine::Sprite* light = engine::Sprite::create("game/light.png")) {
-        light->setOpacity(196);
-        light->setScale(1.5f);
-        light->setPosition(7, 20);
-        m_pTouchSprite->addChild(light, 1);
-    }
-
-    schedule(&Ball3GameBall::update, 1.0f / 60.0f);
-    return true;
+  schedule(&Ball3GameBall::update, 1.0f / 60.0f);
+  return true;
 }
 
 void Ball3GameBall::update(float dt) { (void)dt; }
 
-void Ball3GameBall::step(float dt)
-{
-    (void)dt;
-    const b2Vec2& pos = m_pBody->GetPosition();
-    const engine::Vec2 screen(pos.x * kPixelsPerMetre, pos.y * kPixelsPerMetre);
-    m_pTouchSprite->setPosition(screen);
-    m_pShadowSprite->setPosition(screen.x + 4, screen.y - 4);
+void Ball3GameBall::step(float dt) {
+  (void)dt;
+  const b2Vec2& pos = m_pBody->GetPosition();
+  const engine::Vec2 screen(pos.x * kPixelsPerMetre, pos.y * kPixelsPerMetre);
+  m_pTouchSprite->setPosition(screen);
+  m_pShadowSprite->setPosition(screen.x + 4, screen.y - 4);
 
-    const b2Vec2 v = m_pBody->GetLinearVelocity();
-    b2Vec2 n = v;
-    n.Normalize();  // left as it is when shorter than the epsilon
-    if (n.Length() == 0.0f) return;  // at rest the ball keeps its face
+  const b2Vec2 v = m_pBody->GetLinearVelocity();
+  b2Vec2 n = v;
+  n.Normalize();                   // left as it is when shorter than the epsilon
+  if (n.Length() == 0.0f) return;  // at rest the ball keeps its face
 
-    // A component too small to have a direction keeps the axis it gave before.
-    if (std::fabs(n.y) >= kEpsilon) m_fRollAxisX = n.y;
-    if (std::fabs(n.x) >= kEpsilon) m_fRollAxisY = -n.x;
-    // Spin about the vertical only once the body has turned at all.
-    m_fRollAxisZ = m_pBody->GetAngle() != 0.0f ? (m_pBody->GetAngularVelocity() * -10.0f) / kCircumference : 0.0f;
-    m_fRollAngle = -v.Length() * kRollDegreesPerSpeed * kPi / 180.0f;
-    m_pModel->SetRotate(m_fRollAxisX, m_fRollAxisY, m_fRollAxisZ, m_fRollAngle);
+  // A component too small to have a direction keeps the axis it gave before.
+  if (std::fabs(n.y) >= kEpsilon) m_fRollAxisX = n.y;
+  if (std::fabs(n.x) >= kEpsilon) m_fRollAxisY = -n.x;
+  // Spin about the vertical only once the body has turned at all.
+  m_fRollAxisZ = m_pBody->GetAngle() != 0.0f ? (m_pBody->GetAngularVelocity() * -10.0f) / kCircumference : 0.0f;
+  m_fRollAngle = -v.Length() * kRollDegreesPerSpeed * kPi / 180.0f;
+  m_pModel->SetRotate(m_fRollAxisX, m_fRollAxisY, m_fRollAxisZ, m_fRollAngle);
 }
 
-BallData* Ball3GameBall::getBallData() const
-{
-    return m_pBody ? Ball3GameEngine::getBallData(m_pBody) : nullptr;
-}
+BallData* Ball3GameBall::getBallData() const { return m_pBody ? Ball3GameEngine::getBallData(m_pBody) : nullptr; }
 
 bool Ball3GameBall::OnClick_Ball(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag,
-                                 bool inside)
-{
-    (void)sender, (void)tag;
-    Ball3GameEngineController* ctrl = m_pGameManager;
-    if (!ctrl || !touch) return false;
-    if (!ctrl->isGameTouchEnabled()) return false;
-    if (ctrl->getGameMode() == 2 && !ctrl->isLocalTurn()) return false;
+                                 bool inside) {
+  (void)sender, (void)tag;
+  Ball3GameEngineController* ctrl = m_pGameManager;
+  if (!ctrl || !touch) return false;
+  if (!ctrl->isGameTouchEnabled()) return false;
+  if (ctrl->getGameMode() == 2 && !ctrl->isLocalTurn()) return false;
 
-    const engine::Vec2 local = convertTouchToNodeSpace(touch);
-    const b2Vec2 p(local.x, local.y);
-    const bool cueBall = m_nIndex == ctrl->getTurnCueBall();
+  const engine::Vec2 local = convertTouchToNodeSpace(touch);
+  const b2Vec2 p(local.x, local.y);
+  const bool cueBall = m_nIndex == ctrl->getTurnCueBall();
 
-    if (!cueBall && !inside) {
-        // Aiming on the table that happens to start over another ball.
-        ctrl->MouseDown(touch, nullptr, p);
-        return false;
-    }
-    if (cueBall && !inside && (phase == CLICK_EVENT_BEGAN || !m_bDragging)) return false;
-    if (!ctrl->isAimState()) return false;
-
-    BallData* data = getBallData();
-    const bool inPlay = data && data->inPlay;
-    switch (phase) {
-    case CLICK_EVENT_BEGAN:
-        if (!cueBall) return inPlay;
-        m_bDragging = true;
-        if (!ctrl->isSpinControlShown()) OnClick_BallEnd();
-        ctrl->MouseDown(touch, nullptr, p);
-        return true;
-    case CLICK_EVENT_MOVED:
-        if (!cueBall) return inPlay;
-        ctrl->MouseMove(touch, nullptr, p);
-        return true;
-    case CLICK_EVENT_ENDED:
-        if (cueBall) {
-            m_bDragging = false;
-            OnClick_BallEnd();
-            return true;
-        }
-        if (!inPlay) return false;
-        ctrl->aimCueAtBall(this);
-        return true;
-    }
+  if (!cueBall && !inside) {
+    // Aiming on the table that happens to start over another ball.
+    ctrl->MouseDown(touch, nullptr, p);
     return false;
+  }
+  if (cueBall && !inside && (phase == CLICK_EVENT_BEGAN || !m_bDragging)) return false;
+  if (!ctrl->isAimState()) return false;
+
+  BallData* data = getBallData();
+  const bool inPlay = data && data->inPlay;
+  switch (phase) {
+    case CLICK_EVENT_BEGAN:
+      if (!cueBall) return inPlay;
+      m_bDragging = true;
+      if (!ctrl->isSpinControlShown()) OnClick_BallEnd();
+      ctrl->MouseDown(touch, nullptr, p);
+      return true;
+    case CLICK_EVENT_MOVED:
+      if (!cueBall) return inPlay;
+      ctrl->MouseMove(touch, nullptr, p);
+      return true;
+    case CLICK_EVENT_ENDED:
+      if (cueBall) {
+        m_bDragging = false;
+        OnClick_BallEnd();
+        return true;
+      }
+      if (!inPlay) return false;
+      ctrl->aimCueAtBall(this);
+      return true;
+  }
+  return false;
 }
 
-void Ball3GameBall::OnClick_BallEnd()
-{
-    if (m_pGameManager) m_pGameManager->toggleSpinControl();
+void Ball3GameBall::OnClick_BallEnd() {
+  if (m_pGameManager) m_pGameManager->toggleSpinControl();
 }
 
 }  // namespace vantelo

@@ -18,52 +18,52 @@ struct BallData;
 class Ball3GameEngineController;
 
 class Ball3GameBall : public engine::Node {
-public:
-    // Pixel size of a ball on the table (twice the body's radius of 14.6 px).
-    static constexpr float kBallSize = 29.2f;
+ public:
+  // Pixel size of a ball on the table (twice the body's radius of 14.6 px).
+  static constexpr float kBallSize = 29.2f;
 
-    static Ball3GameBall* create(Ball3GameEngineController* controller, int index);
+  static Ball3GameBall* create(Ball3GameEngineController* controller, int index);
 
-    explicit Ball3GameBall(Ball3GameEngineController* controller);
-    ~Ball3GameBall() override;
+  explicit Ball3GameBall(Ball3GameEngineController* controller);
+  ~Ball3GameBall() override;
 
-    bool init(int index);
-    void update(float dt) override;
-    // Follows the body and rolls the model; called once per engine tick.
-    void step(float dt);
+  bool init(int index);
+  void update(float dt) override;
+  // Follows the body and rolls the model; called once per engine tick.
+  void step(float dt);
 
-    bool OnClick_Ball(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
-    void OnClick_BallEnd();
+  bool OnClick_Ball(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
+  void OnClick_BallEnd();
 
-    BallData* getBallData() const;
-    int getIndex() const { return m_nIndex; }
-    b2Body* getBody() const { return m_pBody; }
-    CCTouchSprite* getTouchSprite() const { return m_pTouchSprite; }
-    engine::Sprite* getShadowSprite() const { return m_pShadowSprite; }
-    CCMD2Model* getModel() const { return m_pModel; }
-    const char* getTextureFileName() const { return m_szTextureFile; }
-    bool isDragging() const { return m_bDragging; }
-    float getRollAxisX() const { return m_fRollAxisX; }
-    float getRollAxisY() const { return m_fRollAxisY; }
-    float getRollAxisZ() const { return m_fRollAxisZ; }
-    float getRollAngle() const { return m_fRollAngle; }
+  BallData* getBallData() const;
+  int getIndex() const { return m_nIndex; }
+  b2Body* getBody() const { return m_pBody; }
+  CCTouchSprite* getTouchSprite() const { return m_pTouchSprite; }
+  engine::Sprite* getShadowSprite() const { return m_pShadowSprite; }
+  CCMD2Model* getModel() const { return m_pModel; }
+  const char* getTextureFileName() const { return m_szTextureFile; }
+  bool isDragging() const { return m_bDragging; }
+  float getRollAxisX() const { return m_fRollAxisX; }
+  float getRollAxisY() const { return m_fRollAxisY; }
+  float getRollAxisZ() const { return m_fRollAxisZ; }
+  float getRollAngle() const { return m_fRollAngle; }
 
-    // The texture of ball index: "md/ball3_00.png" for ball 0; at least two digits.
-    static void textureFileName(int index, char* out, size_t size);
+  // The texture of ball index: "md/ball3_00.png" for ball 0; at least two digits.
+  static void textureFileName(int index, char* out, size_t size);
 
-private:
-    using engine::Node::init;
+ private:
+  using engine::Node::init;
 
-    Ball3GameEngineController* m_pGameManager;  // not owned
-    int m_nIndex;
-    b2Body* m_pBody;
-    CCTouchSprite* m_pTouchSprite;   // retained
-    engine::Sprite* m_pShadowSprite;  // retained
-    CCMD2Model* m_pModel;             // a child of the touch sprite
-    float m_fRollAxisX, m_fRollAxisY, m_fRollAxisZ;
-    float m_fRollAngle;
-    bool m_bDragging;
-    char m_szTextureFile[32];
+  Ball3GameEngineController* m_pGameManager;  // not owned
+  int m_nIndex;
+  b2Body* m_pBody;
+  CCTouchSprite* m_pTouchSprite;    // retained
+  engine::Sprite* m_pShadowSprite;  // retained
+  CCMD2Model* m_pModel;             // a child of the touch sprite
+  float m_fRollAxisX, m_fRollAxisY, m_fRollAxisZ;
+  float m_fRollAngle;
+  bool m_bDragging;
+  char m_szTextureFile[32];
 };
 
 }  // namespace vantelo

@@ -4,26 +4,26 @@
 // transpose.
 
 class Matrix4 {
-public:
-    Matrix4() { identity(); }
-    explicit Matrix4(const float src[16]) { set(src); }
+ public:
+  Matrix4() { identity(); }
+  explicit Matrix4(const float src[16]) { set(src); }
 
-    Matrix4& identity();
-    Matrix4& set(const float src[16]);
-    const float* get() const { return m; }
-    float operator[](int index) const { return m[index]; }
-    float& operator[](int index) { return m[index]; }
+  Matrix4& identity();
+  Matrix4& set(const float src[16]);
+  const float* get() const { return m; }
+  float operator[](int index) const { return m[index]; }
+  float& operator[](int index) { return m[index]; }
 
-    // Turns by angle radians about the axis (x, y, z), after the turns already held: this = R * this.
-    // The quaternion is normalised, not the axis, so an axis of length k turns by
-    // 2 * atan(k * tan(angle / 2)).
-    Matrix4& rotate(float angle, float x, float y, float z);
+  // Turns by angle radians about the axis (x, y, z), after the turns already held: this = R * this.
+  // The quaternion is normalised, not the axis, so an axis of length k turns by
+  // 2 * atan(k * tan(angle / 2)).
+  Matrix4& rotate(float angle, float x, float y, float z);
 
-    Matrix4 operator*(const Matrix4& rhs) const;
+  Matrix4 operator*(const Matrix4& rhs) const;
 
-    // Inverse by cofactors; a matrix with |determinant| <= 1e-5 becomes the identity.
-    Matrix4& invertGeneral();
+  // Inverse by cofactors; a matrix with |determinant| <= 1e-5 becomes the identity.
+  Matrix4& invertGeneral();
 
-private:
-    float m[16];
+ private:
+  float m[16];
 };

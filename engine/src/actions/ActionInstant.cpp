@@ -48,9 +48,7 @@ CallFunc* CallFunc::create(std::function<void()> func) {
 
 CallFunc::~CallFunc() = default;
 
-void CallFunc::keep(Ref* r) {
-  m_pKept = r;
-}
+void CallFunc::keep(Ref* r) { m_pKept = r; }
 
 void CallFunc::update(float) {
   if (m_func) m_func();
@@ -65,9 +63,7 @@ CallFuncN* CallFuncN::create(std::function<void(Node*)> func) {
 
 CallFuncN::~CallFuncN() = default;
 
-void CallFuncN::keep(Ref* r) {
-  m_pKept = r;
-}
+void CallFuncN::keep(Ref* r) { m_pKept = r; }
 
 void CallFuncN::update(float) {
   if (m_func && m_pTarget) m_func(m_pTarget);

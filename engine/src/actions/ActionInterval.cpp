@@ -202,9 +202,9 @@ void TintTo::startWithTarget(Node* target) {
 
 void TintTo::update(float t) {
   if (!m_pTarget) return;
-  m_pTarget->setColor(t >= 1.0f ? m_to
-                                : Color3B(lerpByte(m_from.r, m_to.r, t), lerpByte(m_from.g, m_to.g, t),
-                                          lerpByte(m_from.b, m_to.b, t)));
+  m_pTarget->setColor(
+      t >= 1.0f ? m_to
+                : Color3B(lerpByte(m_from.r, m_to.r, t), lerpByte(m_from.g, m_to.g, t), lerpByte(m_from.b, m_to.b, t)));
 }
 
 TintBy* TintBy::create(float duration, int16_t dr, int16_t dg, int16_t db) {

@@ -81,8 +81,7 @@ Action* ActionManager::getActionByTag(int tag, Node* target) const {
 size_t ActionManager::getNumberOfRunningActionsInTarget(Node* target) const {
   auto it = m_targets.find(target);
   if (it == m_targets.end()) return 0;
-  return std::count_if(it->second.actions.begin(), it->second.actions.end(),
-                       [](Action* a) { return a != nullptr; });
+  return std::count_if(it->second.actions.begin(), it->second.actions.end(), [](Action* a) { return a != nullptr; });
 }
 
 void ActionManager::pauseTarget(Node* target) {
@@ -130,8 +129,8 @@ void ActionManager::update(float dt) {
       a->retain();
       a->step(dt);
       auto after = m_targets.find(target);
-      if (after != m_targets.end() && i < after->second.actions.size() &&
-          after->second.actions[i] == a && a->isDone()) {
+      if (after != m_targets.end() && i < after->second.actions.size() && after->second.actions[i] == a &&
+          a->isDone()) {
         after->second.actions[i] = nullptr;
         a->stop();
         a->release();

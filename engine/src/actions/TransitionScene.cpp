@@ -103,9 +103,7 @@ void TransitionScene::visit() {
 
 // --- Fade ---
 
-TransitionFade* TransitionFade::create(float duration, Scene* scene) {
-  return create(duration, scene, Color3B::BLACK);
-}
+TransitionFade* TransitionFade::create(float duration, Scene* scene) { return create(duration, scene, Color3B::BLACK); }
 
 TransitionFade* TransitionFade::create(float duration, Scene* scene, const Color3B& color) {
   TransitionFade* t = new TransitionFade();

@@ -3,14 +3,14 @@
 #include <GLES2/gl2.h>
 
 #include "engine/actions/ActionManager.h"
-#include "engine/input/GLView.h"
-#include "render/QuadBatch.h"
+#include "engine/actions/TransitionScene.h"
 #include "engine/core/Mat4.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Scheduler.h"
+#include "engine/input/GLView.h"
 #include "engine/input/TouchDispatcher.h"
-#include "engine/actions/TransitionScene.h"
+#include "render/QuadBatch.h"
 
 namespace engine {
 
@@ -64,9 +64,7 @@ void Director::setProjection(Projection p) {
   MatrixStack::modelView().load(Mat4::identity());
 }
 
-Size Director::getWinSize() const {
-  return m_pView ? m_pView->getDesignResolutionSize() : Size();
-}
+Size Director::getWinSize() const { return m_pView ? m_pView->getDesignResolutionSize() : Size(); }
 
 Size Director::getVisibleSize() const { return m_pView ? m_pView->getVisibleSize() : Size(); }
 

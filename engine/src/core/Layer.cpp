@@ -1,8 +1,8 @@
 #include "engine/core/Layer.h"
 
 #include "engine/core/Director.h"
-#include "render/QuadBatch.h"
 #include "engine/input/TouchDispatcher.h"
+#include "render/QuadBatch.h"
 
 namespace engine {
 

@@ -1,4 +1,3 @@
-#include "engine/render/GLState.h"
 #include "engine/core/Node.h"
 
 #include <algorithm>
@@ -8,8 +7,9 @@
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scheduler.h"
-#include "engine/render/GLProgram.h"
 #include "engine/input/Touch.h"
+#include "engine/render/GLProgram.h"
+#include "engine/render/GLState.h"
 
 namespace engine {
 
@@ -196,17 +196,12 @@ Vec2 Node::convertToNodeSpaceAR(const Vec2& world) const {
 Vec2 Node::convertToWorldSpaceAR(const Vec2& local) const {
   return convertToWorldSpace(local + getAnchorPointInPoints());
 }
-Vec2 Node::convertTouchToNodeSpace(const Touch* touch) const {
-  return convertToNodeSpace(touch->getLocation());
-}
-Vec2 Node::convertTouchToNodeSpaceAR(const Touch* touch) const {
-  return convertToNodeSpaceAR(touch->getLocation());
-}
+Vec2 Node::convertTouchToNodeSpace(const Touch* touch) const { return convertToNodeSpace(touch->getLocation()); }
+Vec2 Node::convertTouchToNodeSpaceAR(const Touch* touch) const { return convertToNodeSpaceAR(touch->getLocation()); }
 
 Rect Node::boundingBox() const {
   const AffineTransform t = getNodeToParentTransform();
-  const Vec2 corners[4] = {t.apply({0, 0}), t.apply({m_contentSize.width, 0}),
-                           t.apply({0, m_contentSize.height}),
+  const Vec2 corners[4] = {t.apply({0, 0}), t.apply({m_contentSize.width, 0}), t.apply({0, m_contentSize.height}),
                            t.apply({m_contentSize.width, m_contentSize.height})};
   float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
   for (const Vec2& c : corners) {
@@ -278,8 +273,7 @@ ActionManager* actionManager() {
 }
 }  // namespace
 
-void Node::schedule(SchedulerFunc func, const std::string& key, float interval, unsigned repeat,
-                    float delay) {
+void Node::schedule(SchedulerFunc func, const std::string& key, float interval, unsigned repeat, float delay) {
   if (Scheduler* s = scheduler()) {
     s->schedule(std::move(func), this, key, interval, repeat, delay, !m_bRunning);
   } else {

@@ -28,16 +28,18 @@ void NotificationCenter::removeObserver(void* target, const std::string& name) {
   for (Observer& o : m_observers)
     if (o.target == target && o.name == name) o.removed = true;
   if (!m_nPosting)
-    m_observers.erase(std::remove_if(m_observers.begin(), m_observers.end(), [](const Observer& o) { return o.removed; }),
-                      m_observers.end());
+    m_observers.erase(
+        std::remove_if(m_observers.begin(), m_observers.end(), [](const Observer& o) { return o.removed; }),
+        m_observers.end());
 }
 
 void NotificationCenter::removeAllObservers(void* target) {
   for (Observer& o : m_observers)
     if (o.target == target) o.removed = true;
   if (!m_nPosting)
-    m_observers.erase(std::remove_if(m_observers.begin(), m_observers.end(), [](const Observer& o) { return o.removed; }),
-                      m_observers.end());
+    m_observers.erase(
+        std::remove_if(m_observers.begin(), m_observers.end(), [](const Observer& o) { return o.removed; }),
+        m_observers.end());
 }
 
 void NotificationCenter::postNotification(const std::string& name, Ref* object) {
@@ -49,8 +51,9 @@ void NotificationCenter::postNotification(const std::string& name, Ref* object) 
     cb(object);
   }
   if (--m_nPosting == 0)
-    m_observers.erase(std::remove_if(m_observers.begin(), m_observers.end(), [](const Observer& o) { return o.removed; }),
-                      m_observers.end());
+    m_observers.erase(
+        std::remove_if(m_observers.begin(), m_observers.end(), [](const Observer& o) { return o.removed; }),
+        m_observers.end());
 }
 
 size_t NotificationCenter::observerCount(const std::string& name) const {

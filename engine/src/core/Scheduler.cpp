@@ -15,8 +15,8 @@ Scheduler::TargetEntry& Scheduler::entryFor(void* target, bool paused) {
   return e;
 }
 
-void Scheduler::schedule(SchedulerFunc func, void* target, const std::string& key, float interval,
-                         unsigned repeat, float delay, bool paused) {
+void Scheduler::schedule(SchedulerFunc func, void* target, const std::string& key, float interval, unsigned repeat,
+                         float delay, bool paused) {
   TargetEntry& e = entryFor(target, paused);
   for (auto& t : e.timers) {
     if (t->key == key && !t->removed) {
@@ -113,9 +113,9 @@ void Scheduler::purgeRemoved() {
   bool erased = false;
   for (auto it = m_targets.begin(); it != m_targets.end();) {
     auto& timers = it->second.timers;
-    timers.erase(std::remove_if(timers.begin(), timers.end(),
-                                [](const std::unique_ptr<Timer>& t) { return t->removed; }),
-                 timers.end());
+    timers.erase(
+        std::remove_if(timers.begin(), timers.end(), [](const std::unique_ptr<Timer>& t) { return t->removed; }),
+        timers.end());
     const void* target = it->second.target;
     const bool hasUpdate = std::any_of(m_updates.begin(), m_updates.end(),
                                        [&](const std::unique_ptr<UpdateEntry>& u) { return u->target == target; });

@@ -1,14 +1,14 @@
-#include "engine/render/GLState.h"
 #include "engine/input/GLView.h"
-
-#include <GLES2/gl2.h>
 
 #include <algorithm>
 #include <cmath>
 
+#include <GLES2/gl2.h>
+
 #include "engine/core/Director.h"
 #include "engine/input/Touch.h"
 #include "engine/input/TouchDispatcher.h"
+#include "engine/render/GLState.h"
 
 namespace engine {
 

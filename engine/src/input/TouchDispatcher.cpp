@@ -7,8 +7,8 @@
 namespace engine {
 
 void TouchDispatcher::insertSorted(std::vector<Handler>& list, Handler h) {
-  auto pos = std::find_if(list.begin(), list.end(),
-                          [&](const Handler& o) { return !o.removed && o.priority > h.priority; });
+  auto pos =
+      std::find_if(list.begin(), list.end(), [&](const Handler& o) { return !o.removed && o.priority > h.priority; });
   list.insert(pos, std::move(h));
 }
 
@@ -44,8 +44,7 @@ void TouchDispatcher::removeAllDelegates() {
 
 void TouchDispatcher::setPriority(int priority, TouchDelegate* d) {
   for (auto* list : {&m_targeted, &m_standard}) {
-    auto it = std::find_if(list->begin(), list->end(),
-                           [&](const Handler& h) { return h.delegate == d && !h.removed; });
+    auto it = std::find_if(list->begin(), list->end(), [&](const Handler& h) { return h.delegate == d && !h.removed; });
     if (it == list->end()) continue;
     Handler h = *it;
     h.priority = priority;
@@ -64,15 +63,13 @@ bool TouchDispatcher::isTargeted(const TouchDelegate* d) const {
 }
 
 bool TouchDispatcher::isRegistered(const TouchDelegate* d) const {
-  return isTargeted(d) || std::any_of(m_standard.begin(), m_standard.end(), [&](const Handler& h) {
-           return h.delegate == d && !h.removed;
-         });
+  return isTargeted(d) || std::any_of(m_standard.begin(), m_standard.end(),
+                                      [&](const Handler& h) { return h.delegate == d && !h.removed; });
 }
 
 void TouchDispatcher::purge() {
   for (auto* list : {&m_targeted, &m_standard})
-    list->erase(std::remove_if(list->begin(), list->end(), [](const Handler& h) { return h.removed; }),
-                list->end());
+    list->erase(std::remove_if(list->begin(), list->end(), [](const Handler& h) { return h.removed; }), list->end());
 }
 
 void TouchDispatcher::touches(const std::vector<Touch*>& touches, TouchPhase phase) {
@@ -93,17 +90,19 @@ void TouchDispatcher::touches(const std::vector<Touch*>& touches, TouchPhase pha
       bool claimed = false;
       if (phase == TouchPhase::Began) {
         claimed = d->ccTouchBegan(touch, &event);
-        if (claimed && i < m_targeted.size() && m_targeted[i].delegate == d)
-          m_targeted[i].claimed.push_back(touch);
+        if (claimed && i < m_targeted.size() && m_targeted[i].delegate == d) m_targeted[i].claimed.push_back(touch);
       } else {
         auto& list = h.claimed;
         auto it = std::find(list.begin(), list.end(), touch);
         if (it != list.end()) {
           claimed = true;
           if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) list.erase(it);
-          if (phase == TouchPhase::Moved) d->ccTouchMoved(touch, &event);
-          else if (phase == TouchPhase::Ended) d->ccTouchEnded(touch, &event);
-          else d->ccTouchCancelled(touch, &event);
+          if (phase == TouchPhase::Moved)
+            d->ccTouchMoved(touch, &event);
+          else if (phase == TouchPhase::Ended)
+            d->ccTouchEnded(touch, &event);
+          else
+            d->ccTouchCancelled(touch, &event);
         }
       }
       const bool swallows = i < m_targeted.size() && m_targeted[i].delegate == d && m_targeted[i].swallows;
@@ -123,10 +122,18 @@ void TouchDispatcher::touches(const std::vector<Touch*>& touches, TouchPhase pha
       Ref* keep = d->touchDelegateRef();
       if (keep) keep->retain();
       switch (phase) {
-        case TouchPhase::Began: d->ccTouchesBegan(remaining, &event); break;
-        case TouchPhase::Moved: d->ccTouchesMoved(remaining, &event); break;
-        case TouchPhase::Ended: d->ccTouchesEnded(remaining, &event); break;
-        case TouchPhase::Cancelled: d->ccTouchesCancelled(remaining, &event); break;
+        case TouchPhase::Began:
+          d->ccTouchesBegan(remaining, &event);
+          break;
+        case TouchPhase::Moved:
+          d->ccTouchesMoved(remaining, &event);
+          break;
+        case TouchPhase::Ended:
+          d->ccTouchesEnded(remaining, &event);
+          break;
+        case TouchPhase::Cancelled:
+          d->ccTouchesCancelled(remaining, &event);
+          break;
       }
       if (keep) keep->release();
     }

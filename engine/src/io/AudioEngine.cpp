@@ -1,7 +1,7 @@
 #include "engine/io/AudioEngine.h"
 
-#include "engine/io/FileUtils.h"
 #include "engine/core/Log.h"
+#include "engine/io/FileUtils.h"
 
 namespace engine {
 

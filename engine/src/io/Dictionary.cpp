@@ -1,12 +1,12 @@
 #include "engine/io/Dictionary.h"
 
-#include <pugixml.hpp>
-
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/io/FileUtils.h"
+#include <pugixml.hpp>
+
 #include "engine/core/Log.h"
+#include "engine/io/FileUtils.h"
 
 namespace engine {
 
@@ -49,45 +49,64 @@ PlistValue PlistValue::array(Array a) {
 
 std::string PlistValue::asString() const {
   switch (m_type) {
-    case Type::String: return m_text;
-    case Type::Integer: return std::to_string(m_int);
+    case Type::String:
+      return m_text;
+    case Type::Integer:
+      return std::to_string(m_int);
     case Type::Real: {
       char buf[64];
       std::snprintf(buf, sizeof buf, "%.17g", m_real);
       return buf;
     }
-    case Type::Bool: return m_bool ? "true" : "false";
-    default: return "";
+    case Type::Bool:
+      return m_bool ? "true" : "false";
+    default:
+      return "";
   }
 }
 
 int64_t PlistValue::asInteger() const {
   switch (m_type) {
-    case Type::Integer: return m_int;
-    case Type::Real: return static_cast<int64_t>(m_real);
-    case Type::Bool: return m_bool ? 1 : 0;
-    case Type::String: return std::strtoll(m_text.c_str(), nullptr, 10);
-    default: return 0;
+    case Type::Integer:
+      return m_int;
+    case Type::Real:
+      return static_cast<int64_t>(m_real);
+    case Type::Bool:
+      return m_bool ? 1 : 0;
+    case Type::String:
+      return std::strtoll(m_text.c_str(), nullptr, 10);
+    default:
+      return 0;
   }
 }
 
 double PlistValue::asReal() const {
   switch (m_type) {
-    case Type::Integer: return static_cast<double>(m_int);
-    case Type::Real: return m_real;
-    case Type::Bool: return m_bool ? 1.0 : 0.0;
-    case Type::String: return std::strtod(m_text.c_str(), nullptr);
-    default: return 0;
+    case Type::Integer:
+      return static_cast<double>(m_int);
+    case Type::Real:
+      return m_real;
+    case Type::Bool:
+      return m_bool ? 1.0 : 0.0;
+    case Type::String:
+      return std::strtod(m_text.c_str(), nullptr);
+    default:
+      return 0;
   }
 }
 
 bool PlistValue::asBool() const {
   switch (m_type) {
-    case Type::Bool: return m_bool;
-    case Type::Integer: return m_int != 0;
-    case Type::Real: return m_real != 0;
-    case Type::String: return m_text == "true" || m_text == "YES" || m_text == "1";
-    default: return false;
+    case Type::Bool:
+      return m_bool;
+    case Type::Integer:
+      return m_int != 0;
+    case Type::Real:
+      return m_real != 0;
+    case Type::String:
+      return m_text == "true" || m_text == "YES" || m_text == "1";
+    default:
+      return false;
   }
 }
 

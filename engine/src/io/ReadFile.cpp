@@ -45,11 +45,16 @@ ReadFileResult readWholeFile(const std::string& path, std::string& out, size_t m
 
 const char* describe(ReadFileResult r) {
   switch (r) {
-    case ReadFileResult::Ok: return "read";
-    case ReadFileResult::Missing: return "missing";
-    case ReadFileResult::NotAFile: return "not a regular file";
-    case ReadFileResult::TooLarge: return "too large";
-    case ReadFileResult::Unreadable: return "unreadable";
+    case ReadFileResult::Ok:
+      return "read";
+    case ReadFileResult::Missing:
+      return "missing";
+    case ReadFileResult::NotAFile:
+      return "not a regular file";
+    case ReadFileResult::TooLarge:
+      return "too large";
+    case ReadFileResult::Unreadable:
+      return "unreadable";
   }
   return "unreadable";
 }

@@ -1,16 +1,16 @@
 #include "engine/render/DrawPrimitives.h"
 
-#include <GLES2/gl2.h>
-
 #include <algorithm>
 #include <cmath>
 
+#include <GLES2/gl2.h>
+
 #include "engine/core/Director.h"
+#include "engine/core/Mat4.h"
+#include "engine/input/GLView.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramCache.h"
 #include "render/GLStateCache.h"
-#include "engine/input/GLView.h"
-#include "engine/core/Mat4.h"
 
 namespace engine {
 
@@ -121,17 +121,14 @@ void DrawPrimitives::drawLine(const Vec2& from, const Vec2& to) {
   strokePath(pts, 2, false);
 }
 
-void DrawPrimitives::drawPoly(const Vec2* points, size_t count, bool closed) {
-  strokePath(points, count, closed);
-}
+void DrawPrimitives::drawPoly(const Vec2* points, size_t count, bool closed) { strokePath(points, count, closed); }
 
 void DrawPrimitives::drawRect(const Vec2& o, const Vec2& d) {
   const Vec2 pts[4] = {o, Vec2(d.x, o.y), d, Vec2(o.x, d.y)};
   strokePath(pts, 4, true);
 }
 
-void DrawPrimitives::drawCircle(const Vec2& center, float radius, float angle, unsigned segments,
-                                bool lineToCenter) {
+void DrawPrimitives::drawCircle(const Vec2& center, float radius, float angle, unsigned segments, bool lineToCenter) {
   segments = std::clamp(segments, 3u, 256u);
   Vec2 pts[258];
   size_t n = 0;

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "engine/core/Director.h"
-#include "render/GLStateCache.h"
 #include "engine/core/Log.h"
+#include "render/GLStateCache.h"
 
 namespace engine {
 

@@ -1,17 +1,17 @@
-#include "render/FontCache.h"
-#include "render/QuadBatch.h"
 #include "engine/render/LabelBMFont.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <sstream>
 
 #include "engine/core/Director.h"
-#include "engine/io/FileUtils.h"
 #include "engine/core/Log.h"
+#include "engine/io/FileUtils.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
+#include "render/FontCache.h"
+#include "render/QuadBatch.h"
 
 namespace engine {
 
@@ -246,8 +246,8 @@ void LabelBMFont::layout() {
   const int maxWidth = m_fWidth > 0 ? static_cast<int>(m_fWidth * f) : 0;
   int pen = 0;
   char32_t prev = 0;
-  size_t lineFirst = 0;          // first placed glyph of the current line
-  size_t lastSpace = SIZE_MAX;   // last space placed on the current line
+  size_t lineFirst = 0;         // first placed glyph of the current line
+  size_t lastSpace = SIZE_MAX;  // last space placed on the current line
   for (char32_t cp : cps) {
     if (cp == '\n') {
       ++lines;

@@ -2,13 +2,14 @@
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
-#include <GLES2/gl2.h>
 
 #include <cstring>
 
+#include <GLES2/gl2.h>
+
 #include "engine/core/Director.h"
-#include "render/GLStateCache.h"
 #include "engine/core/Log.h"
+#include "render/GLStateCache.h"
 #include "render/QuadBatch.h"
 
 namespace engine {
@@ -50,9 +51,21 @@ std::unique_ptr<OffscreenSurface> OffscreenSurface::create(int width, int height
     e.display = EGL_NO_DISPLAY;
     return nullptr;
   }
-  const EGLint configAttribs[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT,
-                                  EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
-                                  EGL_DEPTH_SIZE, 16, EGL_NONE};
+  const EGLint configAttribs[] = {EGL_SURFACE_TYPE,
+                                  EGL_PBUFFER_BIT,
+                                  EGL_RENDERABLE_TYPE,
+                                  EGL_OPENGL_ES2_BIT,
+                                  EGL_RED_SIZE,
+                                  8,
+                                  EGL_GREEN_SIZE,
+                                  8,
+                                  EGL_BLUE_SIZE,
+                                  8,
+                                  EGL_ALPHA_SIZE,
+                                  8,
+                                  EGL_DEPTH_SIZE,
+                                  16,
+                                  EGL_NONE};
   EGLConfig config = nullptr;
   EGLint count = 0;
   if (!eglChooseConfig(e.display, configAttribs, &config, 1, &count) || count < 1) {
@@ -119,8 +132,7 @@ bool OffscreenSurface::readPixels(Image& out) const {
 }
 
 Color4B OffscreenSurface::pixelAt(int x, int y) const {
-  if (x < 0 || y < 0 || x >= m_nWidth || y >= m_nHeight || !gl::isContextAvailable())
-    return Color4B();
+  if (x < 0 || y < 0 || x >= m_nWidth || y >= m_nHeight || !gl::isContextAvailable()) return Color4B();
   QuadBatch::instance().flush();
   uint8_t p[4] = {0, 0, 0, 0};
   glPixelStorei(GL_PACK_ALIGNMENT, 1);

@@ -2,11 +2,11 @@
 
 #include <cstddef>
 
-#include "render/GLStateCache.h"
 #include "engine/core/Director.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramCache.h"
 #include "engine/render/Texture2D.h"
+#include "render/GLStateCache.h"
 
 namespace engine {
 

@@ -3,14 +3,14 @@
 // function with one draw call. Nodes add quads during visit(); anything that draws by other means
 // goes through GLProgram::use() or the GLStateCache setters, which flush first, so the picture keeps
 // the visit order. The director flushes at the end of the frame.
-#include <GLES2/gl2.h>
-
 #include <vector>
 
-#include "engine/render/GLState.h"
-#include "engine/render/Quad.h"
+#include <GLES2/gl2.h>
+
 #include "engine/core/Mat4.h"
 #include "engine/core/Types.h"
+#include "engine/render/GLState.h"
+#include "engine/render/Quad.h"
 
 namespace engine {
 

@@ -1,4 +1,3 @@
-#include "render/QuadBatch.h"
 #include "engine/render/Scale9Sprite.h"
 
 #include <algorithm>
@@ -6,6 +5,7 @@
 #include "engine/core/Director.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
+#include "render/QuadBatch.h"
 
 namespace engine {
 

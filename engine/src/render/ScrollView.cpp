@@ -1,9 +1,9 @@
 #include "engine/render/ScrollView.h"
 
-#include <GLES2/gl2.h>
-
 #include <algorithm>
 #include <cmath>
+
+#include <GLES2/gl2.h>
 
 #include "engine/core/Director.h"
 #include "engine/input/GLView.h"

@@ -1,4 +1,3 @@
-#include "render/QuadBatch.h"
 #include "engine/render/Sprite.h"
 
 #include <utility>
@@ -7,6 +6,7 @@
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
+#include "render/QuadBatch.h"
 
 namespace engine {
 

@@ -23,9 +23,9 @@ bool SpriteFrame::initWithTexture(Texture2D* texture, const Rect& rect) {
   texture->retain();
   if (m_pTexture) m_pTexture->release();
   m_pTexture = texture;
-  m_rect = rect.size.width > 0 && rect.size.height > 0 ? rect
-                                                       : Rect(0, 0, texture->getContentSize().width,
-                                                              texture->getContentSize().height);
+  m_rect = rect.size.width > 0 && rect.size.height > 0
+               ? rect
+               : Rect(0, 0, texture->getContentSize().width, texture->getContentSize().height);
   return true;
 }
 

@@ -1,8 +1,8 @@
 #include "engine/render/Texture2D.h"
 
 #include "engine/core/Director.h"
-#include "render/GLStateCache.h"
 #include "engine/render/Image.h"
+#include "render/GLStateCache.h"
 
 namespace engine {
 
@@ -66,8 +66,7 @@ GLuint Texture2D::getName() {
 
 void Texture2D::setAntiAliasTexParameters() {
   m_bAntiAlias = true;
-  if (m_nName && m_nGeneration == GLStateCache::contextGeneration() &&
-      gl::isContextAvailable()) {
+  if (m_nName && m_nGeneration == GLStateCache::contextGeneration() && gl::isContextAvailable()) {
     GLStateCache::bindTexture2D(m_nName);
     applyFilter();
   }
@@ -75,8 +74,7 @@ void Texture2D::setAntiAliasTexParameters() {
 
 void Texture2D::setAliasTexParameters() {
   m_bAntiAlias = false;
-  if (m_nName && m_nGeneration == GLStateCache::contextGeneration() &&
-      gl::isContextAvailable()) {
+  if (m_nName && m_nGeneration == GLStateCache::contextGeneration() && gl::isContextAvailable()) {
     GLStateCache::bindTexture2D(m_nName);
     applyFilter();
   }

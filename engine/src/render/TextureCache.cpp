@@ -2,9 +2,9 @@
 
 #include <vector>
 
+#include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/Image.h"
-#include "engine/core/Log.h"
 #include "engine/render/Texture2D.h"
 
 namespace engine {

@@ -22,7 +22,9 @@ struct Vec {
   double x, y, z;
 };
 
-Vec dirOf(double lon, double lat) { return {std::cos(lat) * std::cos(lon), std::cos(lat) * std::sin(lon), std::sin(lat)}; }
+Vec dirOf(double lon, double lat) {
+  return {std::cos(lat) * std::cos(lon), std::cos(lat) * std::sin(lon), std::sin(lat)};
+}
 
 struct Marking {
   Vec dir;
@@ -80,9 +82,9 @@ std::vector<Marking> spots(double r, bool four) {
 
 const BallLook& look(int index) {
   static const BallLook looks[4] = {
-      {pal::ballWhite, pal::ballSpot, spots(0.24, false), 0},                 // cue ball of player 0
-      {pal::ballYellow, Color::hex(0x1E1E1E), spots(0.24, false), 0},         // cue ball of player 1
-      {pal::ballRed, pal::ballWhite, spots(0.22, true), 0},                   // object ball, light red
+      {pal::ballWhite, pal::ballSpot, spots(0.24, false), 0},          // cue ball of player 0
+      {pal::ballYellow, Color::hex(0x1E1E1E), spots(0.24, false), 0},  // cue ball of player 1
+      {pal::ballRed, pal::ballWhite, spots(0.22, true), 0},            // object ball, light red
       {pal::ballDarkRed, pal::ballWhite, {{dirOf(M_PI / 2, 0), 0.2}, {dirOf(3 * M_PI / 2, 0), 0.2}}, 0.13},
   };
   return looks[index];

@@ -1,6 +1,7 @@
 // The score font "fonts/num.fnt" (AngelCode BMFont text format) with its page "fonts/num.png":
 // gold digits with a dark outline, rendered with FreeType from DejaVu Sans Bold.
 #include <fontconfig/fontconfig.h>
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -48,8 +49,8 @@ std::string fontFile() {
 
 struct Glyph {
   int code;
-  int w = 0, h = 0;           // bitmap with padding
-  int left = 0, top = 0;      // bearing of the padded bitmap
+  int w = 0, h = 0;       // bitmap with padding
+  int left = 0, top = 0;  // bearing of the padded bitmap
   int advance = 0;
   std::vector<uint8_t> fill;  // coverage of the glyph
   std::vector<uint8_t> edge;  // coverage of glyph plus outline
@@ -84,7 +85,8 @@ void writeFont(Tree& tree) {
     g.top = s->bitmap_top + kPad;
     g.fill.assign(size_t(g.w) * g.h, 0);
     for (int y = 0; y < bh; ++y)
-      for (int x = 0; x < bw; ++x) g.fill[size_t(y + kPad) * g.w + x + kPad] = s->bitmap.buffer[y * s->bitmap.pitch + x];
+      for (int x = 0; x < bw; ++x)
+        g.fill[size_t(y + kPad) * g.w + x + kPad] = s->bitmap.buffer[y * s->bitmap.pitch + x];
     // outline: the largest coverage within a disc of the outline radius
     g.edge.assign(g.fill.size(), 0);
     for (int y = 0; y < g.h; ++y)

@@ -210,9 +210,15 @@ double drawText(Canvas& c, const std::string& text, double x, double y, const Te
   const double inkW = double(ink.width) / PANGO_SCALE, inkH = double(ink.height) / PANGO_SCALE;
   double ox = 0;
   switch (st.align) {
-    case Align::Left: ox = x - inkX + st.outline; break;
-    case Align::Center: ox = x - inkX - inkW / 2; break;
-    case Align::Right: ox = x - inkX - inkW - st.outline; break;
+    case Align::Left:
+      ox = x - inkX + st.outline;
+      break;
+    case Align::Center:
+      ox = x - inkX - inkW / 2;
+      break;
+    case Align::Right:
+      ox = x - inkX - inkW - st.outline;
+      break;
   }
   const double oy = y - inkY - inkH / 2;
 

@@ -77,18 +77,18 @@ class Canvas {
 enum class Align { Left, Center, Right };
 
 struct TextStyle {
-  double px = 20;           // font size in pixels
+  double px = 20;  // font size in pixels
   bool bold = true;
   Color fill = Color(1, 1, 1);
-  double outline = 0;       // outline width in pixels (0: none)
+  double outline = 0;  // outline width in pixels (0: none)
   Color outlineColor = Color(0, 0, 0);
   double shadowDx = 0, shadowDy = 0;  // drop shadow offset (0, 0: none)
   Color shadow = Color(0, 0, 0, 0.45);
   Align align = Align::Center;
-  double maxWidth = 0;      // shrink the font until the text fits (0: no limit)
-  double letterSpacing = 0; // extra pixels between letters
-  std::string lang = "en";  // steers the font fallback for Korean and Japanese
-  bool gradient = false;    // fill from `fill` at the top to `fill2` at the bottom
+  double maxWidth = 0;       // shrink the font until the text fits (0: no limit)
+  double letterSpacing = 0;  // extra pixels between letters
+  std::string lang = "en";   // steers the font fallback for Korean and Japanese
+  bool gradient = false;     // fill from `fill` at the top to `fill2` at the bottom
   Color fill2 = Color(1, 1, 1);
 };
 

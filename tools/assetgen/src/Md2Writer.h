@@ -14,14 +14,14 @@ struct Md2Triangle {
 };
 
 struct Md2Frame {
-  std::string name;                           // at most 15 characters
-  std::vector<std::array<float, 3>> vertices; // same count in every frame
+  std::string name;                            // at most 15 characters
+  std::vector<std::array<float, 3>> vertices;  // same count in every frame
 };
 
 struct Md2Model {
   int skinWidth = 0, skinHeight = 0;
-  std::vector<std::string> skins;             // at most 63 characters each
-  std::vector<std::array<int16_t, 2>> st;     // texture coordinates in skin pixels
+  std::vector<std::string> skins;          // at most 63 characters each
+  std::vector<std::array<int16_t, 2>> st;  // texture coordinates in skin pixels
   std::vector<Md2Triangle> triangles;
   std::vector<Md2Frame> frames;
 };

@@ -95,12 +95,15 @@ void addConsentPictures(Registry& r) {
                       "the next time you start it."});
   });
   r.picture("gdpr/learnmore.webp", learnMore);
-  r.picture("gdpr/bt_agree_a.webp", [] { return wordButton(260, 60, "I AGREE", pal::green, pal::white, Lang::En, icon::check); });
-  r.picture("gdpr/bt_agree_b.webp", [] { return wordButton(190, 58, "KEEP", pal::green, pal::white, Lang::En, icon::check); });
+  r.picture("gdpr/bt_agree_a.webp",
+            [] { return wordButton(260, 60, "I AGREE", pal::green, pal::white, Lang::En, icon::check); });
+  r.picture("gdpr/bt_agree_b.webp",
+            [] { return wordButton(190, 58, "KEEP", pal::green, pal::white, Lang::En, icon::check); });
   r.picture("gdpr/bt_disagree.webp", [] { return wordButton(190, 58, "WITHDRAW", pal::red, pal::white, Lang::En); });
   r.picture("gdpr/bt_yes.webp", [] { return wordButton(190, 58, "YES", pal::red, pal::white, Lang::En); });
   r.picture("gdpr/bt_no.webp", [] { return wordButton(190, 58, "NO", pal::green, pal::white, Lang::En); });
-  r.picture("gdpr/bt_option_gdpr.webp", [] { return wordButton(300, 60, "PRIVACY", pal::wood, pal::white, Lang::En, icon::shield); });
+  r.picture("gdpr/bt_option_gdpr.webp",
+            [] { return wordButton(300, 60, "PRIVACY", pal::wood, pal::white, Lang::En, icon::shield); });
   r.picture("agree/notice_check_00.png", [] { return checkBox(true); });
   r.picture("agree/notice_check_01.png", checkMark);
 }

@@ -479,7 +479,8 @@ void addGamePictures(Registry& r) {
   r.picture("game/text_2p.png", [] { return display("2P", 220, 86, 70); });
   r.picture("game/text_you.png", [] { return display("YOU", 260, 86, 70); });
   r.picture("game/text_new.png", [] { return display("NEW RECORD!", 320, 56, 38, &redTop, &redBottom); });
-  r.localised("game/share.png", [](Lang l) { return wordButton(120, 50, word("share", l), pal::green, pal::white, l, icon::share); });
+  r.localised("game/share.png",
+              [](Lang l) { return wordButton(120, 50, word("share", l), pal::green, pal::white, l, icon::share); });
   r.localised("game/continue.png", continueBox);
 
   // bonus targets

@@ -122,29 +122,51 @@ void addMenuPictures(Registry& r) {
   r.picture("common/popup.png", popupPanel);
   r.picture("common/popup_close.png", [] { return roundButton(44, pal::red, icon::cross); });
   r.picture("common/main_back.png", [] { return roundButton(64, pal::wood, icon::back); });
-  r.localised("common/button_yes.png", [](Lang l) { return wordButton(124, 56, word("yes", l), pal::green, pal::white, l); });
-  r.localised("common/button_no.png", [](Lang l) { return wordButton(124, 56, word("no", l), pal::red, pal::white, l); });
-  r.localised("common/button_done.png", [](Lang l) { return wordButton(124, 56, word("ok", l), pal::gold, pal::ink, l); });
+  r.localised("common/button_yes.png",
+              [](Lang l) { return wordButton(124, 56, word("yes", l), pal::green, pal::white, l); });
+  r.localised("common/button_no.png",
+              [](Lang l) { return wordButton(124, 56, word("no", l), pal::red, pal::white, l); });
+  r.localised("common/button_done.png",
+              [](Lang l) { return wordButton(124, 56, word("ok", l), pal::gold, pal::ink, l); });
   r.localised("common/bar_menu.png", [](Lang l) { return barButton(word("menu", l), icon::home, pal::wood, l); });
   r.localised("common/bar_retry.png", [](Lang l) { return barButton(word("retry", l), icon::retry, pal::wood, l); });
-  r.localised("common/bar_continue.png", [](Lang l) { return barButton(word("continue", l), icon::play, pal::green, l); });
+  r.localised("common/bar_continue.png",
+              [](Lang l) { return barButton(word("continue", l), icon::play, pal::green, l); });
 
   // title
   r.picture("title/title.png", titleLogo);
-  r.localised("title/main_single.png", [](Lang l) { return wordButton(300, 76, word("single", l), pal::green, pal::white, l, icon::person); });
-  r.localised("title/main_two.png", [](Lang l) { return wordButton(300, 76, word("two", l), pal::wood, pal::white, l, icon::people); });
-  r.localised("title/main_multi.png", [](Lang l) { return wordButton(300, 76, word("multi", l), pal::red, pal::white, l, icon::gamepad); });
-  r.localised("title/achieve.png", [](Lang l) { return stackedButton(140, 64, word("achievements", l), pal::wood, pal::white, l, icon::trophy); });
-  r.localised("title/leader.png", [](Lang l) { return stackedButton(140, 64, word("ranking", l), pal::wood, pal::white, l, icon::podium); });
-  r.localised("title/moregames.png", [](Lang l) { return stackedButton(140, 64, word("more_games", l), pal::gold, pal::ink, l, icon::grid); });
-  r.localised("title/sub_signin000.png", [](Lang l) { return wordButton(260, 64, word("sign_in", l), pal::green, pal::white, l, icon::person); });
-  r.localised("title/sub_signout000.png", [](Lang l) { return wordButton(260, 64, word("sign_out", l), pal::wood, pal::white, l, icon::exitDoor); });
-  r.localised("title/sub_multi.png", [](Lang l) { return wordButton(280, 76, word("multi", l), pal::red, pal::white, l, icon::gamepad); });
-  r.localised("title/sub_achieve.png", [](Lang l) { return wordButton(280, 76, word("achievements", l), pal::wood, pal::white, l, icon::trophy); });
-  r.localised("title/sub_leader.png", [](Lang l) { return wordButton(280, 76, word("ranking", l), pal::wood, pal::white, l, icon::podium); });
-  r.localised("title/bar_soundon.png", [](Lang l) { return barButton(word("sound_on", l), icon::speaker, pal::green, l); });
-  r.localised("title/bar_soundoff.png", [](Lang l) { return barButton(word("sound_off", l), icon::speakerOff, Color::hex(0x6B6B6B), l); });
-  r.localised("title/more_quit.png", [](Lang l) { return wordButton(124, 56, word("more", l), pal::gold, pal::ink, l); });
+  r.localised("title/main_single.png",
+              [](Lang l) { return wordButton(300, 76, word("single", l), pal::green, pal::white, l, icon::person); });
+  r.localised("title/main_two.png",
+              [](Lang l) { return wordButton(300, 76, word("two", l), pal::wood, pal::white, l, icon::people); });
+  r.localised("title/main_multi.png",
+              [](Lang l) { return wordButton(300, 76, word("multi", l), pal::red, pal::white, l, icon::gamepad); });
+  r.localised("title/achieve.png", [](Lang l) {
+    return stackedButton(140, 64, word("achievements", l), pal::wood, pal::white, l, icon::trophy);
+  });
+  r.localised("title/leader.png", [](Lang l) {
+    return stackedButton(140, 64, word("ranking", l), pal::wood, pal::white, l, icon::podium);
+  });
+  r.localised("title/moregames.png",
+              [](Lang l) { return stackedButton(140, 64, word("more_games", l), pal::gold, pal::ink, l, icon::grid); });
+  r.localised("title/sub_signin000.png",
+              [](Lang l) { return wordButton(260, 64, word("sign_in", l), pal::green, pal::white, l, icon::person); });
+  r.localised("title/sub_signout000.png", [](Lang l) {
+    return wordButton(260, 64, word("sign_out", l), pal::wood, pal::white, l, icon::exitDoor);
+  });
+  r.localised("title/sub_multi.png",
+              [](Lang l) { return wordButton(280, 76, word("multi", l), pal::red, pal::white, l, icon::gamepad); });
+  r.localised("title/sub_achieve.png", [](Lang l) {
+    return wordButton(280, 76, word("achievements", l), pal::wood, pal::white, l, icon::trophy);
+  });
+  r.localised("title/sub_leader.png",
+              [](Lang l) { return wordButton(280, 76, word("ranking", l), pal::wood, pal::white, l, icon::podium); });
+  r.localised("title/bar_soundon.png",
+              [](Lang l) { return barButton(word("sound_on", l), icon::speaker, pal::green, l); });
+  r.localised("title/bar_soundoff.png",
+              [](Lang l) { return barButton(word("sound_off", l), icon::speakerOff, Color::hex(0x6B6B6B), l); });
+  r.localised("title/more_quit.png",
+              [](Lang l) { return wordButton(124, 56, word("more", l), pal::gold, pal::ink, l); });
   r.localised("title/select_3ball.png", [](Lang l) { return selectCard(3, l); });
   r.localised("title/select_4ball.png", [](Lang l) { return selectCard(4, l); });
   r.picture("title/sub_bg.png", sidePanel);

@@ -54,7 +54,8 @@ void drawTable(Canvas& c, double left, double top, double right, double bottom, 
   c.restore();
   c.strokeRoundRect(ol + 0.5, ot + 0.5, ow - 1, oh - 1, 18, pal::woodDark.shade(-0.5), 1);
   // inner lip of the rail
-  cairo_rectangle(cr, left - cushion - 2, top - cushion - 2, right - left + 2 * cushion + 4, bottom - top + 2 * cushion + 4);
+  cairo_rectangle(cr, left - cushion - 2, top - cushion - 2, right - left + 2 * cushion + 4,
+                  bottom - top + 2 * cushion + 4);
   c.set(pal::woodDark.shade(-0.3));
   cairo_fill(cr);
   // rubber cushions
@@ -68,10 +69,10 @@ void drawTable(Canvas& c, double left, double top, double right, double bottom, 
   };
   const double L = left, T = top, R = right, B = bottom, k = cushion;
   const Side sides[4] = {
-      {L - k, T - k, R + k, T - k, R, T, L, T, 0, T - k, 0, T},      // top
-      {R + k, T - k, R + k, B + k, R, B, R, T, R + k, 0, R, 0},      // right
-      {R + k, B + k, L - k, B + k, L, B, R, B, 0, B + k, 0, B},      // bottom
-      {L - k, B + k, L - k, T - k, L, T, L, B, L - k, 0, L, 0},      // left
+      {L - k, T - k, R + k, T - k, R, T, L, T, 0, T - k, 0, T},  // top
+      {R + k, T - k, R + k, B + k, R, B, R, T, R + k, 0, R, 0},  // right
+      {R + k, B + k, L - k, B + k, L, B, R, B, 0, B + k, 0, B},  // bottom
+      {L - k, B + k, L - k, T - k, L, T, L, B, L - k, 0, L, 0},  // left
   };
   for (const Side& s : sides) {
     cairo_move_to(cr, s.ax, s.ay);

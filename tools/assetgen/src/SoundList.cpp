@@ -1,9 +1,9 @@
 #include "SoundList.h"
 
-#include <pugixml.hpp>
-
 #include <algorithm>
 #include <cctype>
+
+#include <pugixml.hpp>
 
 namespace assetgen {
 

@@ -529,7 +529,8 @@ void woodFill(Canvas& c, double x, double y, double w, double h, bool vertical, 
     const double freq = 0.004 + rng.uniform() * 0.01;
     const double phase = rng.uniform() * 6.28;
     const bool dark = rng.uniform() < 0.6;
-    c.set(dark ? pal::woodDark.withAlpha(0.10 + rng.uniform() * 0.14) : pal::woodLight.withAlpha(0.08 + rng.uniform() * 0.12));
+    c.set(dark ? pal::woodDark.withAlpha(0.10 + rng.uniform() * 0.14)
+               : pal::woodLight.withAlpha(0.08 + rng.uniform() * 0.12));
     cairo_set_line_width(cr, 0.6 + rng.uniform() * 1.4);
     for (double s = 0; s <= len; s += 6) {
       const double o = t + amp * std::sin(s * freq * 6.28 + phase);

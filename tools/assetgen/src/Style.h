@@ -70,8 +70,8 @@ void buttonBody(Canvas& c, double x, double y, double w, double h, double r, con
 double buttonFace(double h);
 
 // A button picture with one word (or a short phrase) on it.
-ImagePtr wordButton(int w, int h, const std::string& text, const Color& base, const Color& textColor,
-                    Lang lang, const IconFn& icon = nullptr);
+ImagePtr wordButton(int w, int h, const std::string& text, const Color& base, const Color& textColor, Lang lang,
+                    const IconFn& icon = nullptr);
 // A small square-ish button: the icon above, the words below.
 ImagePtr stackedButton(int w, int h, const std::string& text, const Color& base, const Color& textColor, Lang lang,
                        const IconFn& icon);

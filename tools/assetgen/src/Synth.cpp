@@ -11,8 +11,8 @@ namespace assetgen {
 
 Voice::Voice(double seconds, int rate) : m_rate(rate), m_s(size_t(seconds * rate), 0.0) {}
 
-void Voice::tone(double start, double dur, double f0, double f1, double amp, double attack, double decay,
-                 int harmonics, bool inharmonic) {
+void Voice::tone(double start, double dur, double f0, double f1, double amp, double attack, double decay, int harmonics,
+                 bool inharmonic) {
   const size_t a = size_t(start * m_rate), n = size_t(dur * m_rate);
   double phase = 0;
   for (size_t i = 0; i < n && a + i < m_s.size(); ++i) {
@@ -111,7 +111,8 @@ std::vector<uint8_t> effectSound(const std::string& name) {
   if (name == "WIN") {  // a bright rising arpeggio ending on a held chord
     Voice v(1.3);
     const double notes[] = {523.25, 659.25, 783.99, 1046.5};
-    for (int i = 0; i < 4; ++i) v.tone(i * 0.12, 1.3 - i * 0.12, notes[i], notes[i], 0.5, 0.006, i == 3 ? 0.45 : 0.22, 2);
+    for (int i = 0; i < 4; ++i)
+      v.tone(i * 0.12, 1.3 - i * 0.12, notes[i], notes[i], 0.5, 0.006, i == 3 ? 0.45 : 0.22, 2);
     v.tone(0.48, 0.8, 1318.5, 1318.5, 0.3, 0.01, 0.35, 1);
     v.tone(0.48, 0.8, 1568, 1568, 0.25, 0.01, 0.35, 1);
     return v.wav(0.8);

@@ -12,8 +12,8 @@ class Voice {
   int rate() const { return m_rate; }
   // A tone gliding from f0 to f1 Hz, with an attack and an exponential decay (time constant in s).
   // harmonics adds overtones at 2x, 3x ... with falling weight (a bell when inharmonic is set).
-  void tone(double start, double dur, double f0, double f1, double amp, double attack, double decay,
-            int harmonics = 0, bool inharmonic = false);
+  void tone(double start, double dur, double f0, double f1, double amp, double attack, double decay, int harmonics = 0,
+            bool inharmonic = false);
   // Band-limited noise burst: a one-pole low-pass with the given cut-off, decaying exponentially.
   void noise(double start, double dur, double amp, double cutoffHz, double decay, uint32_t seed);
   // Scales to the peak, fades the ends and encodes.

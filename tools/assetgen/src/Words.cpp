@@ -1,9 +1,9 @@
 #include "Words.h"
 
-#include "app/ResourceLayout.h"
-
 #include <map>
 #include <stdexcept>
+
+#include "app/ResourceLayout.h"
 
 namespace assetgen {
 
@@ -52,18 +52,24 @@ std::string word(const std::string& key, Lang lang) {
   auto it = table().find(key);
   if (it == table().end()) throw std::runtime_error("no word for " + key);
   switch (lang) {
-    case Lang::Kor: return it->second.ko;
-    case Lang::Ja: return it->second.ja;
-    case Lang::En: break;
+    case Lang::Kor:
+      return it->second.ko;
+    case Lang::Ja:
+      return it->second.ja;
+    case Lang::En:
+      break;
   }
   return it->second.en;
 }
 
 const char* langCode(Lang lang) {
   switch (lang) {
-    case Lang::Kor: return "ko";
-    case Lang::Ja: return "ja";
-    case Lang::En: break;
+    case Lang::Kor:
+      return "ko";
+    case Lang::Ja:
+      return "ja";
+    case Lang::En:
+      break;
   }
   return "en";
 }

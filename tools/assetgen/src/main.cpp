@@ -22,12 +22,12 @@
 #include <sstream>
 #include <thread>
 
-#include "app/ResourceLayout.h"
 #include "Canvas.h"
 #include "Encode.h"
 #include "Registry.h"
 #include "SoundList.h"
 #include "Tree.h"
+#include "app/ResourceLayout.h"
 
 namespace fs = std::filesystem;
 using namespace assetgen;
@@ -45,7 +45,8 @@ struct Options {
 };
 
 [[noreturn]] void usage(const char* msg) {
-  std::fprintf(stderr, "assetgen: %s\nusage: assetgen --out DIR [--copy-from DIR] [--manifest FILE] [--jobs N] [--force]\n",
+  std::fprintf(stderr,
+               "assetgen: %s\nusage: assetgen --out DIR [--copy-from DIR] [--manifest FILE] [--jobs N] [--force]\n",
                msg);
   std::exit(2);
 }
@@ -230,7 +231,8 @@ std::vector<std::string> unresolved(const fs::path& root, const std::vector<std:
   for (const std::string& n : names) {
     bool all = true;
     for (const LangInfo& l : languages()) {
-      const bool found = fs::is_regular_file(root / n) || fs::is_regular_file(root / vantelo::layout::kScreenFolder / n) ||
+      const bool found = fs::is_regular_file(root / n) ||
+                         fs::is_regular_file(root / vantelo::layout::kScreenFolder / n) ||
                          fs::is_regular_file(root / l.dir / n);
       if (!found) all = false;
     }
@@ -252,7 +254,8 @@ int main(int argc, char** argv) {
     Catalogue cat = readCatalogue(opt.out / "raw/SoundEffects.plist", &haveCatalogue);
     if (!haveCatalogue) cat = defaultCatalogue();
     for (const auto& [name, file] : cat)
-      if (!safeResourceName(file)) throw std::runtime_error("sound catalogue entry " + name + " names an unsafe file: " + file);
+      if (!safeResourceName(file))
+        throw std::runtime_error("sound catalogue entry " + name + " names an unsafe file: " + file);
 
     const std::string stamp = stampOf(opt, cat);
     const fs::path stampFile = opt.out / ".assetgen-stamp";
@@ -283,7 +286,8 @@ int main(int argc, char** argv) {
       std::vector<Task> tasks;
       for (const PictureJob& p : reg.pictures()) {
         if (p.localised)
-          for (const LangInfo& l : languages()) tasks.push_back({&p, l.lang, std::string(l.dir) + "/" + p.path, nullptr});
+          for (const LangInfo& l : languages())
+            tasks.push_back({&p, l.lang, std::string(l.dir) + "/" + p.path, nullptr});
         else
           tasks.push_back({&p, Lang::En, p.path, nullptr});
       }
@@ -309,7 +313,8 @@ int main(int argc, char** argv) {
         for (const Drawn& d : drawn)
           if (d.path.compare(0, opt.previewPrefix.size(), opt.previewPrefix) == 0) some.push_back(d);
         const std::vector<uint8_t> png = encodePng(*contactSheet(some, opt.previewScale, 1000, 1400), 1);
-        std::ofstream(opt.previewOut, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+        std::ofstream(opt.previewOut, std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
       }
     }
 
@@ -324,7 +329,8 @@ int main(int argc, char** argv) {
       return 1;
     }
     if (!upToDate) tree.write(".assetgen-stamp", std::vector<uint8_t>(stamp.begin(), stamp.end()));
-    if (!haveCatalogue) std::fprintf(stderr, "assetgen: no raw/SoundEffects.plist in the tree; used the built-in effect list\n");
+    if (!haveCatalogue)
+      std::fprintf(stderr, "assetgen: no raw/SoundEffects.plist in the tree; used the built-in effect list\n");
   } catch (const std::exception& e) {
     std::fprintf(stderr, "assetgen: %s\n", e.what());
     return 1;

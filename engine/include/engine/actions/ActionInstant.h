@@ -5,8 +5,8 @@
 
 #include "engine/actions/ActionInterval.h"
 #include "engine/core/Ref.h"
-#include "engine/core/Types.h"
 #include "engine/core/RefPtr.h"
+#include "engine/core/Types.h"
 
 namespace engine {
 

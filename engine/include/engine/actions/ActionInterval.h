@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/actions/Action.h"
-#include "engine/core/Types.h"
 #include "engine/core/RefPtr.h"
+#include "engine/core/Types.h"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Runs actions per target on the scheduler's clock; pausing a target holds its actions in place.
-#include <unordered_map>
 #include <cstddef>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/actions/Action.h"

@@ -3,9 +3,9 @@
 // enters the incoming scene at its start (while the outgoing one hears its exit starting), draws
 // both for its duration, then hands over: the outgoing scene exits and is cleaned up, the incoming
 // one hears that its entrance has finished. Touches are off in between.
+#include "engine/core/RefPtr.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Types.h"
-#include "engine/core/RefPtr.h"
 
 namespace engine {
 

@@ -115,17 +115,15 @@ class Node : public Ref {
   bool isRunning() const { return m_bRunning; }
 
   // Timers. The key identifies the timer for unschedule(); member-function overloads use the pointer.
-  void schedule(SchedulerFunc func, const std::string& key, float interval = 0.0f,
-                unsigned repeat = kRepeatForever, float delay = 0.0f);
+  void schedule(SchedulerFunc func, const std::string& key, float interval = 0.0f, unsigned repeat = kRepeatForever,
+                float delay = 0.0f);
   void scheduleOnce(SchedulerFunc func, const std::string& key, float delay);
   void unschedule(const std::string& key);
   bool isScheduled(const std::string& key) const;
   template <class T>
-  void schedule(void (T::*method)(float), float interval = 0.0f, unsigned repeat = kRepeatForever,
-                float delay = 0.0f) {
+  void schedule(void (T::*method)(float), float interval = 0.0f, unsigned repeat = kRepeatForever, float delay = 0.0f) {
     T* self = static_cast<T*>(this);
-    schedule([self, method](float dt) { (self->*method)(dt); }, methodKey(method), interval, repeat,
-             delay);
+    schedule([self, method](float dt) { (self->*method)(dt); }, methodKey(method), interval, repeat, delay);
   }
   template <class T>
   void scheduleOnce(void (T::*method)(float), float delay) {

@@ -50,8 +50,8 @@ class Scheduler {
     SchedulerFunc func;
     double interval = 0;
     double delay = 0;
-    double elapsed = 0;       // towards the next call (keeps the phase)
-    double sinceCall = 0;     // since the last call: what the callback is told
+    double elapsed = 0;    // towards the next call (keeps the phase)
+    double sinceCall = 0;  // since the last call: what the callback is told
     unsigned repeat = kRepeatForever;
     unsigned timesExecuted = 0;
     bool useDelay = false;
@@ -76,8 +76,8 @@ class Scheduler {
 
   // Element references of an unordered_map survive rehashing; entries are erased only by purge.
   std::unordered_map<void*, TargetEntry> m_targets;
-  std::vector<void*> m_targetOrder;  // targets in the order they first scheduled
-  std::vector<std::unique_ptr<UpdateEntry>> m_updates;  // by priority, then arrival
+  std::vector<void*> m_targetOrder;                      // targets in the order they first scheduled
+  std::vector<std::unique_ptr<UpdateEntry>> m_updates;   // by priority, then arrival
   std::unordered_map<void*, bool> m_pausedWithoutEntry;  // pause requested before any schedule
   uint64_t m_nextOrder = 0;
   float m_timeScale = 1.0f;

@@ -11,9 +11,9 @@ namespace engine {
 class Touch;
 
 enum class ResolutionPolicy {
-  ShowAll,    // whole design area visible at its aspect ratio, borders where the aspects differ
-  ExactFit,   // stretched to the frame
-  NoBorder,   // fills the frame, cropping the design area
+  ShowAll,   // whole design area visible at its aspect ratio, borders where the aspects differ
+  ExactFit,  // stretched to the frame
+  NoBorder,  // fills the frame, cropping the design area
 };
 
 class GLView : public Ref {

@@ -13,14 +13,39 @@ class Ref;
 class TouchDelegate {
  public:
   virtual ~TouchDelegate() = default;
-  virtual bool ccTouchBegan(Touch* touch, Event* event) { (void)touch; (void)event; return false; }
-  virtual void ccTouchMoved(Touch* touch, Event* event) { (void)touch; (void)event; }
-  virtual void ccTouchEnded(Touch* touch, Event* event) { (void)touch; (void)event; }
-  virtual void ccTouchCancelled(Touch* touch, Event* event) { (void)touch; (void)event; }
-  virtual void ccTouchesBegan(const std::vector<Touch*>& touches, Event* event) { (void)touches; (void)event; }
-  virtual void ccTouchesMoved(const std::vector<Touch*>& touches, Event* event) { (void)touches; (void)event; }
-  virtual void ccTouchesEnded(const std::vector<Touch*>& touches, Event* event) { (void)touches; (void)event; }
-  virtual void ccTouchesCancelled(const std::vector<Touch*>& touches, Event* event) { (void)touches; (void)event; }
+  virtual bool ccTouchBegan(Touch* touch, Event* event) {
+    (void)touch;
+    (void)event;
+    return false;
+  }
+  virtual void ccTouchMoved(Touch* touch, Event* event) {
+    (void)touch;
+    (void)event;
+  }
+  virtual void ccTouchEnded(Touch* touch, Event* event) {
+    (void)touch;
+    (void)event;
+  }
+  virtual void ccTouchCancelled(Touch* touch, Event* event) {
+    (void)touch;
+    (void)event;
+  }
+  virtual void ccTouchesBegan(const std::vector<Touch*>& touches, Event* event) {
+    (void)touches;
+    (void)event;
+  }
+  virtual void ccTouchesMoved(const std::vector<Touch*>& touches, Event* event) {
+    (void)touches;
+    (void)event;
+  }
+  virtual void ccTouchesEnded(const std::vector<Touch*>& touches, Event* event) {
+    (void)touches;
+    (void)event;
+  }
+  virtual void ccTouchesCancelled(const std::vector<Touch*>& touches, Event* event) {
+    (void)touches;
+    (void)event;
+  }
   // The reference-counted object behind the delegate, kept alive while a touch is delivered.
   virtual Ref* touchDelegateRef() { return nullptr; }
 };

@@ -33,7 +33,10 @@ class SilentAudioBackend : public AudioBackend {
  public:
   bool loadEffect(const std::string&) override { return true; }
   void unloadEffect(const std::string&) override {}
-  bool playEffect(unsigned id, const std::string&, bool) override { m_playing.insert(id); return true; }
+  bool playEffect(unsigned id, const std::string&, bool) override {
+    m_playing.insert(id);
+    return true;
+  }
   void stopEffect(unsigned id) override { m_playing.erase(id); }
   void pauseEffect(unsigned) override {}
   void resumeEffect(unsigned) override {}

@@ -22,8 +22,7 @@ class DrawPrimitives {
   static void drawLine(const Vec2& from, const Vec2& to);
   static void drawPoly(const Vec2* points, size_t count, bool closed);
   static void drawRect(const Vec2& origin, const Vec2& destination);
-  static void drawCircle(const Vec2& center, float radius, float angle, unsigned segments,
-                         bool lineToCenter);
+  static void drawCircle(const Vec2& center, float radius, float angle, unsigned segments, bool lineToCenter);
   static void drawSolidRect(const Vec2& origin, const Vec2& destination, const Color4F& color);
   static void drawSolidPoly(const Vec2* points, size_t count, const Color4F& color);
   static void drawSolidCircle(const Vec2& center, float radius, unsigned segments, const Color4F& color);

@@ -2,9 +2,9 @@
 // A GL shader program with the engine's fixed attribute slots (position 0, colour 1, texture
 // coordinate 2) and the built-in uniform CC_MVPMatrix. Sources are kept and compiled on first use in
 // each context, so nodes can pick their program before any context exists.
-#include <GLES2/gl2.h>
-
 #include <string>
+
+#include <GLES2/gl2.h>
 
 #include "engine/core/Mat4.h"
 #include "engine/core/Ref.h"

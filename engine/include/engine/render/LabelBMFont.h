@@ -5,11 +5,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/Node.h"
+#include "engine/core/Ref.h"
 #include "engine/render/GLState.h"
 #include "engine/render/Quad.h"
 #include "engine/render/TextAlignment.h"
-#include "engine/core/Node.h"
-#include "engine/core/Ref.h"
 
 namespace engine {
 

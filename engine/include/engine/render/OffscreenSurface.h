@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/render/Image.h"
 #include "engine/core/Types.h"
+#include "engine/render/Image.h"
 
 namespace engine {
 

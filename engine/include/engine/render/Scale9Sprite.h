@@ -3,9 +3,9 @@
 // stretch along one axis and the centre along both, so a small panel picture fills any size.
 #include <string>
 
+#include "engine/core/Node.h"
 #include "engine/render/GLState.h"
 #include "engine/render/Quad.h"
-#include "engine/core/Node.h"
 
 namespace engine {
 

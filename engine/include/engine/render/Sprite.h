@@ -4,9 +4,9 @@
 // to give it a size).
 #include <string>
 
+#include "engine/core/Node.h"
 #include "engine/render/GLState.h"
 #include "engine/render/Quad.h"
-#include "engine/core/Node.h"
 
 namespace engine {
 

@@ -1,10 +1,10 @@
 #pragma once
 // A picture ready for drawing. The pixels stay in memory (premultiplied RGBA, rows from the top) so
 // the texture can be uploaded again in any later context; the upload happens on first use.
-#include <GLES2/gl2.h>
-
 #include <cstdint>
 #include <vector>
+
+#include <GLES2/gl2.h>
 
 #include "engine/core/Ref.h"
 #include "engine/core/Types.h"
