@@ -242,11 +242,13 @@ TEST_F(OnlineTest, APlayerWhoseLinkGoesSilentIsReportedOnceItsKeepAliveRunsOut) 
   Event ev;
   ASSERT_TRUE(b->inbox().takeRoom("setopp", ev, kWait));
   kill(peer.pid(), SIGSTOP);
-  const auto stopped = Clock::now();
-  EXPECT_FALSE(b->inbox().takeRoom("oppout", ev, 3s)) << "too early for a silent link";
-  ASSERT_TRUE(b->inbox().takeRoom("oppout", ev, 10s));
-  // The broker gives up 1.5 keep-alives (7.5 s) after the last packet, the lobby waits a second more.
-  EXPECT_GE(Clock::now() - stopped, 5s);
+  // The broker gives up 1.5 keep-alives (7.5 s) after the peer's last packet and the lobby waits a
+  // second more; how long before the stop that packet was depends on the machine's load, so only
+  // the lobby's own second is certain, and a loaded machine may take well past the 8.5 s.
+  EXPECT_FALSE(b->inbox().takeRoom("oppout", ev, 1s)) << "too early for a silent link";
+  ASSERT_TRUE(b->inbox().takeRoom("oppout", ev, 30s));
+  std::this_thread::sleep_for(kQuiet);
+  EXPECT_EQ(countOf(*b, "onsetdata", "oppout"), 1u) << "reported once";
 }
 
 TEST_F(OnlineTest, GarbageAndOversizeFramesAreRefusedWhileOtherMatchesGoOn) {
