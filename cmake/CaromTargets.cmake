@@ -73,6 +73,11 @@ function(carom_add_test name)
   if("display" IN_LIST labels)
     list(APPEND props RESOURCE_LOCK xvfb)
   endif()
+  # Online tests pick free loopback ports and restart brokers on them: side by side, one could take
+  # the port another is about to bind again.
+  if("online" IN_LIST labels)
+    list(APPEND props RESOURCE_LOCK online)
+  endif()
   if(props)
     list(PREPEND props PROPERTIES)
   endif()
