@@ -11,6 +11,7 @@
 
 #include <GLES2/gl2.h>
 
+#include "AllocationCounter.h"
 #include "Md2TestWriter.h"
 #include "engine/core/Director.h"
 #include "engine/core/Ref.h"
@@ -25,21 +26,6 @@
 #include "pool/Ball3GameEngineController.h"
 #include "support/Helpers.h"
 #include "support/Reset.h"
-
-namespace {
-thread_local unsigned long long t_allocations = 0;
-}
-
-void* operator new(std::size_t size) {
-  ++t_allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -124,12 +110,12 @@ enum class Work { Step, StepAndFill, StepAndDraw };
 void runFrames(benchmark::State& state, Work work) {
   const bool gl = work == Work::StepAndDraw;
   Frame f;
-  const unsigned long long setupStart = t_allocations;
+  const unsigned long long setupStart = benchsupport::threadAllocations();
   if (!f.setUp(gl)) {
     state.SkipWithError(gl ? "no offscreen GL surface or no model" : "no model");
     return;
   }
-  const unsigned long long setupAllocations = t_allocations - setupStart;
+  const unsigned long long setupAllocations = benchsupport::threadAllocations() - setupStart;
   CCTouchSprite* sprite = f.ball->getTouchSprite();
   auto once = [&] {
     f.ball->step(1.0f / 60);
@@ -146,9 +132,9 @@ void runFrames(benchmark::State& state, Work work) {
   unsigned long long allocations = 0;
   long frames = 0;
   for (auto _ : state) {
-    const unsigned long long before = t_allocations;
+    const unsigned long long before = benchsupport::threadAllocations();
     once();
-    allocations += t_allocations - before;
+    allocations += benchsupport::threadAllocations() - before;
     if (gl && ++frames % 64 == 0) {
       // Let the rasteriser catch up outside the timed region.
       state.PauseTiming();

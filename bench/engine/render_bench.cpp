@@ -11,6 +11,7 @@
 
 #include <GLES2/gl2.h>
 
+#include "AllocationCounter.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/core/Director.h"
 #include "engine/core/Layer.h"
@@ -23,28 +24,6 @@
 #include "engine/render/Texture2D.h"
 #include "support/Helpers.h"
 #include "support/Reset.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-// GCC cannot see that these news and deletes pair up through malloc and free.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace engine;
 
@@ -104,14 +83,14 @@ void runOffscreenFrames(benchmark::State& state, F beforeFrame) {
   caromtest::runFrames(10);
   glFinish();
 
-  const long before = g_allocations.load();
+  const long before = static_cast<long>(benchsupport::allAllocations());
   gl::resetDrawCalls();
   for (auto _ : state) {
     beforeFrame(scene);
     d->mainLoop(1.0f / 60.0f);
     glFlush();
   }
-  const long allocations = g_allocations.load() - before;
+  const long allocations = static_cast<long>(benchsupport::allAllocations()) - before;
   const double frames = static_cast<double>(state.iterations());
   state.counters["allocs_per_frame"] = static_cast<double>(allocations) / frames;
   state.counters["draw_calls_per_frame"] = gl::drawCalls() / frames;
@@ -157,10 +136,10 @@ void BM_FrameWithoutContext(benchmark::State& state) {
   d->setOpenGLView(view);
   d->runWithScene(buildScene());
   caromtest::runFrames(10);
-  const long before = g_allocations.load();
+  const long before = static_cast<long>(benchsupport::allAllocations());
   for (auto _ : state) d->mainLoop(1.0f / 60.0f);
   state.counters["allocs_per_frame"] =
-      static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+      static_cast<double>(static_cast<long>(benchsupport::allAllocations()) - before) / static_cast<double>(state.iterations());
   d->setOpenGLView(nullptr);
   caromtest::resetSingletons();  // the next benchmark starts as a new process would
 }
@@ -181,10 +160,10 @@ void BM_FrameWithUpdateAndActions(benchmark::State& state) {
       if (dynamic_cast<Label*>(child)) child->runAction(RepeatForever::create(RotateBy::create(1.0f, 360)));
   d->runWithScene(scene);
   caromtest::runFrames(10);
-  const long before = g_allocations.load();
+  const long before = static_cast<long>(benchsupport::allAllocations());
   for (auto _ : state) d->mainLoop(1.0f / 60.0f);
   state.counters["allocs_per_frame"] =
-      static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+      static_cast<double>(static_cast<long>(benchsupport::allAllocations()) - before) / static_cast<double>(state.iterations());
   d->setOpenGLView(nullptr);
   caromtest::resetSingletons();  // the next benchmark starts as a new process would
 }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <new>
 
+#include "AllocationCounter.h"
 #include "EngineTestSupport.h"
 #include "MatchDevice.h"
 #include "engine/core/Director.h"
@@ -23,21 +24,6 @@
 #include "pool/Ball3GamePlayer.h"
 #include "pool/Ball3PlayScene.h"
 #include "utils/VecUtils.h"
-
-namespace {
-thread_local unsigned long long t_allocations = 0;
-}
-
-void* operator new(std::size_t size) {
-  ++t_allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -91,14 +77,14 @@ void BM_SetCueTargetBall(benchmark::State& state) {
   cue->setAng(206, 600);
   b2Vec2 point;
   f.m->setCueTargetBall(point);
-  const unsigned long long before = t_allocations;
+  const unsigned long long before = benchsupport::threadAllocations();
   for (auto _ : state) {
     // One aim change: the direction turns a little, the prediction follows.
     utils::rotate_coord(cue->m_aimDir, b2Vec2(0, 0), 0.002);
     f.m->setCueTargetBall(point);
     benchmark::DoNotOptimize(point);
   }
-  state.counters["allocs_per_call"] = benchmark::Counter(double(t_allocations - before) / double(state.iterations()));
+  state.counters["allocs_per_call"] = benchmark::Counter(double(benchsupport::threadAllocations() - before) / double(state.iterations()));
 }
 
 void BM_UpdateDuringOpeningScatter(benchmark::State& state) {
@@ -123,13 +109,13 @@ void BM_UpdateDuringOpeningScatter(benchmark::State& state) {
       for (int i = 0; i < 5; ++i) m->update(1.0f / 60.0f);
       state.ResumeTiming();
     }
-    const unsigned long long before = t_allocations;
+    const unsigned long long before = benchsupport::threadAllocations();
     m->update(1.0f / 60.0f);
     if (m->m_nState == vantelo::GAMEST_OPENING) {
-      steadyAllocations += t_allocations - before;
+      steadyAllocations += benchsupport::threadAllocations() - before;
       ++steadyFrames;
     } else {
-      endAllocations += t_allocations - before;
+      endAllocations += benchsupport::threadAllocations() - before;
       ++endFrames;
     }
   }

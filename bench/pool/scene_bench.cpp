@@ -11,6 +11,7 @@
 #include <memory>
 #include <new>
 
+#include "AllocationCounter.h"
 #include "app/SaveData.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
@@ -27,21 +28,6 @@
 #include "pool/Ball3GamePlayer.h"
 #include "pool/Ball3PlayScene.h"
 #include "pool/Ball3SceneAppLink.h"
-
-namespace {
-thread_local unsigned long long t_allocations = 0;
-}
-
-void* operator new(std::size_t size) {
-  ++t_allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -175,13 +161,13 @@ void BM_FrameDuringOpeningScatter(benchmark::State& state) {
       for (int i = 0; i < 5; ++i) Frame::frame();
       state.ResumeTiming();
     }
-    const unsigned long long before = t_allocations;
+    const unsigned long long before = benchsupport::threadAllocations();
     Frame::frame();
     // The frame where the scatter comes to rest starts the announcement; only running frames count.
     // Frames with a ball contact allocate in the contact sound's path lookup (application manager
     // and audio engine), the others nothing.
     if (m->m_nState == vantelo::GAMEST_OPENING) {
-      allocations += t_allocations - before;
+      allocations += benchsupport::threadAllocations() - before;
       ++frames;
     }
   }
@@ -211,11 +197,11 @@ void BM_FrameWhileAiming(benchmark::State& state) {
       player->m_fElapsed = 0.0f;  // keep the clock from running low (the time warning is an edge)
       state.ResumeTiming();
     }
-    const unsigned long long before = t_allocations;
+    const unsigned long long before = benchsupport::threadAllocations();
     // A finger turning the cue a little each frame: the guide line follows.
     cue->addAng(0.05f);
     Frame::frame();
-    allocations += t_allocations - before;
+    allocations += benchsupport::threadAllocations() - before;
     ++frames;
   }
   finishCounters(state, allocations, frames, f.surface != nullptr);

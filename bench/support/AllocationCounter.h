@@ -1,0 +1,11 @@
+#pragma once
+// Heap allocations counted by a replaced operator new, for the benchmarks that report how many a
+// frame makes. Linking carom::bench_allocations into a program replaces its operator new/delete.
+namespace benchsupport {
+
+// Allocations made by the calling thread so far.
+unsigned long long threadAllocations();
+// Allocations made by every thread so far.
+unsigned long long allAllocations();
+
+}  // namespace benchsupport
