@@ -12,6 +12,7 @@
 #include <new>
 
 #include "AllocationCounter.h"
+#include "QuietSceneLink.h"
 #include "app/SaveData.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
@@ -33,51 +34,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using vantelo::Ball3GameManager;
-
-// The application side of the measured device: silent, sending nowhere.
-class QuietDevice : public vantelo::Ball3SceneAppLink {
- public:
-  QuietDevice() : my(new vantelo::PlayerDataInfo()), opp(new vantelo::PlayerDataInfo()) {}
-  ~QuietDevice() override {
-    my->release();
-    opp->release();
-  }
-  void playSound(const std::string&) override {}
-  void toast(const std::string&) override {}
-  std::string getString(const std::string&) override { return std::string(); }
-  bool isMatchHost() override { return true; }
-  void setMatchHost(bool) override {}
-  vantelo::PlayerDataInfo* getMyInfo() override { return my; }
-  vantelo::PlayerDataInfo* getOppInfo() override { return opp; }
-  vantelo::SaveData* getSaveData() override { return &save; }
-  void saveSaveData() override {}
-  void setMyWinLose() override {}
-  void sendMyWinLose() override {}
-  void sendHostCommand(const Json::Value&) override {}
-  bool getSoundOn() override { return false; }
-  void setSoundOn(bool) override {}
-  void setMusicOn(bool) override {}
-  int getReviewPlayCnt() override { return 0; }
-  void setReviewPlayCnt(int) override {}
-  bool getReviewClicked() override { return true; }
-  void setReviewClicked(bool) override {}
-  void setAchivRegistered(int, bool) override {}
-  void setMessageHold(bool) override {}
-  bool isPlayShown() override { return true; }
-  void setPlayShown(bool) override {}
-  bool isInvitePending() override { return false; }
-  void addListener(QdPlayGameListener*) override {}
-  void removeListener(QdPlayGameListener*) override {}
-  void setMainLayer(QdLayer*) override {}
-  long long getClockMs() override { return 0; }
-  unsigned playSoundId(const std::string&) override { return 0; }
-  void stopSound(unsigned) override {}
-  std::string getServerCountry() override { return "kr"; }
-
-  vantelo::PlayerDataInfo* my;
-  vantelo::PlayerDataInfo* opp;
-  vantelo::SaveData save;
-};
 
 // A two-player play scene with the generated pictures in a running director, drawn offscreen
 // when `gl` (and a device is there).
@@ -124,7 +80,7 @@ struct Frame {
   std::unique_ptr<engine::OffscreenSurface> surface;
   fs::path dir;
   std::unique_ptr<engine::LogCapture> log;
-  QuietDevice device;
+  scenetest::QuietSceneLink device;
   vantelo::Ball3PlayScene* scene = nullptr;
   Ball3GameManager* m = nullptr;
 };

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
+#include "QuietSceneLink.h"
 #include "app/SaveData.h"
 #include "engine/core/Director.h"
 #include "engine/core/Ref.h"
@@ -24,48 +25,6 @@ namespace {
 
 using vantelo::Ball3GameManager;
 using vantelo::Ball3PlayScene;
-
-// The application side of the fuzzed device: it keeps what the scene records and drops what the
-// scene sends.
-class FuzzDevice : public vantelo::Ball3SceneAppLink {
- public:
-  FuzzDevice() : my(new vantelo::PlayerDataInfo()), opp(new vantelo::PlayerDataInfo()) {}
-  void playSound(const std::string&) override {}
-  void toast(const std::string&) override {}
-  std::string getString(const std::string&) override { return std::string(); }
-  bool isMatchHost() override { return false; }
-  void setMatchHost(bool) override {}
-  vantelo::PlayerDataInfo* getMyInfo() override { return my; }
-  vantelo::PlayerDataInfo* getOppInfo() override { return opp; }
-  vantelo::SaveData* getSaveData() override { return &save; }
-  void saveSaveData() override {}
-  void setMyWinLose() override {}
-  void sendMyWinLose() override {}
-  void sendHostCommand(const Json::Value&) override {}
-  bool getSoundOn() override { return false; }
-  void setSoundOn(bool) override {}
-  void setMusicOn(bool) override {}
-  int getReviewPlayCnt() override { return 0; }
-  void setReviewPlayCnt(int) override {}
-  bool getReviewClicked() override { return true; }
-  void setReviewClicked(bool) override {}
-  void setAchivRegistered(int, bool) override {}
-  void setMessageHold(bool) override {}
-  bool isPlayShown() override { return true; }
-  void setPlayShown(bool) override {}
-  bool isInvitePending() override { return false; }
-  void addListener(QdPlayGameListener*) override {}
-  void removeListener(QdPlayGameListener*) override {}
-  void setMainLayer(QdLayer*) override {}
-  long long getClockMs() override { return 0; }
-  unsigned playSoundId(const std::string&) override { return 0; }
-  void stopSound(unsigned) override {}
-  std::string getServerCountry() override { return std::string(); }
-
-  vantelo::PlayerDataInfo* my;
-  vantelo::PlayerDataInfo* opp;
-  vantelo::SaveData save;
-};
 
 struct World {
   World() {
@@ -108,7 +67,7 @@ struct World {
     }
   }
 
-  FuzzDevice device;
+  scenetest::QuietSceneLink device{"", false};  // the guest: the host sends the opening
   engine::Scene* root = nullptr;
   Ball3PlayScene* scene = nullptr;
 };
