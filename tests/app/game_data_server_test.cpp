@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -374,6 +375,23 @@ TEST_F(GameDataServerTest, GameInformationIsStoredAndNoGiftIsAskedForGiftZero) {
   EXPECT_LT(m_app->getSvrTimeMs(), 1700000000000LL + 6000);
   EXPECT_NE(m_app->getSvrTimeMs(), before);
   EXPECT_EQ(toasts(), 0u);
+}
+
+TEST_F(GameDataServerTest, AServerTimeOutOfRangeLeavesTheClockAlone) {
+  for (long long curtime : {std::numeric_limits<long long>::max(), 253402300800LL, -1LL}) {
+    SCOPED_TRACE(curtime);
+    Json::Value reply = gameInfo(0, "");
+    reply["curtime"] = Json::Int64(curtime);
+    LoopbackServer server({{200, seal(styled(reply))}});
+    ASSERT_TRUE(server.ok());
+    const long long before = m_app->getSvrTimeMs();
+    fetchGameInfo(server);
+    ASSERT_TRUE(runUntilIdle());
+    // Only the frames driven meanwhile have moved it (milliseconds, not a wrapped product).
+    EXPECT_GE(m_app->getSvrTimeMs(), before);
+    EXPECT_LT(m_app->getSvrTimeMs(), before + 6000);
+    EXPECT_EQ(VarList::getInstance()->getSVR_VAR_Notify_TxtValue(), "Table night on Friday");
+  }
 }
 
 TEST_F(GameDataServerTest, OfferedGiftIsRequestedAppliedSavedAndAnnounced) {
