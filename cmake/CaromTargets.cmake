@@ -22,6 +22,11 @@ function(carom_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
   if(CAROM_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
+    # The sanitizers' instrumentation at -O1 makes GCC see "maybe uninitialized" values inside the
+    # standard library's own templates (std::regex, std::function); they stay warnings there.
+    if(CAROM_SANITIZE OR CAROM_TSAN)
+      target_compile_options(${target} PRIVATE -Wno-error=maybe-uninitialized)
+    endif()
   endif()
 endfunction()
 
