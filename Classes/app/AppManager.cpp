@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <functional>
 #include <fstream>
 #include <iterator>
 
@@ -15,6 +16,7 @@
 #include "app/SceneFactory.h"
 #include "app/SaveData.h"
 #include "app/VarList.h"
+#include "engine/actions/TransitionScene.h"
 #include "engine/io/AudioEngine.h"
 #include "engine/io/Dictionary.h"
 #include "engine/core/Director.h"
@@ -715,19 +717,120 @@ void AppManager::removeQdPlayGameListener(QdPlayGameListener* listener) {
 
 void AppManager::setQdPlayGameListener(std::vector<QdPlayGameListener*>* listeners) { m_pListeners = listeners; }
 
-// Event pump and dispatch: not built yet (events stay queued).
-void AppManager::gameMessageTimer(float /*dt*/) {}
-void AppManager::QdPlayGameMessageEnd(std::string /*text*/) {}
+// One event per tick, on the engine thread. Identical texts waiting together are handled once;
+// the lock is held only to copy and to remove, never while the listeners run.
+void AppManager::gameMessageTimer(float /*dt*/) {
+    if (m_bMessageHold) return;
+    std::string text;
+    if (!peekOldestQdPlayGameMessage(text)) return;
+    QdPlayGameMessageEnd(text);
+    removeQdPlayGameMessages(text);
+}
+
+void AppManager::QdPlayGameMessageEnd(std::string text) {
+    Json::Value event;
+    if (!parseJsonText(text, event) || !event.isObject()) return;
+    const std::string command = jsonString(event, "command", "");
+    const std::string code = jsonString(event, "ret_code", "");
+    const std::string msg = jsonString(event, "ret_msg", "");
+
+    // A listener may leave the list (or a new one join) while an event is handed round: walk a
+    // copy in registration order and skip whoever has left meanwhile.
+    auto each = [this](const std::function<void(QdPlayGameListener*)>& call) {
+        if (!m_pListeners) return;
+        const std::vector<QdPlayGameListener*> snapshot = *m_pListeners;
+        for (QdPlayGameListener* listener : snapshot) {
+            if (!m_pListeners) return;
+            if (std::find(m_pListeners->begin(), m_pListeners->end(), listener) == m_pListeners->end()) continue;
+            call(listener);
+        }
+    };
+
+    if (sameTextNoCase(command, "googlelogin")) {
+        if (sameTextNoCase(code, "0")) {
+            m_bSignedIn = true;
+            each([](QdPlayGameListener* l) { l->onLoginSuccess(); });
+        } else if (sameTextNoCase(code, "1") || sameTextNoCase(code, "50001")) {
+            m_bSignedIn = false;
+            each([](QdPlayGameListener* l) { l->onLoginFail(); });
+        }
+    } else if (sameTextNoCase(command, "googlelogout")) {
+        if (sameTextNoCase(code, "0")) {
+            m_bSignedIn = false;
+            each([](QdPlayGameListener* l) { l->onLogoutSuccess(); });
+        } else if (sameTextNoCase(code, "1") || sameTextNoCase(code, "50001")) {
+            m_bSignedIn = true;
+            each([](QdPlayGameListener* l) { l->onLogoutFail(); });
+        }
+    } else if (sameTextNoCase(command, "onerror")) {
+        each([&msg](QdPlayGameListener* l) { l->onError(msg); });
+    } else if (sameTextNoCase(command, "gcminviteed")) {
+        each([](QdPlayGameListener* l) { l->onLoginInvited(); });
+    } else if (sameTextNoCase(command, "googleinviteed")) {
+        each([](QdPlayGameListener* l) { l->onInvited(); });
+    } else if (sameTextNoCase(command, "onmessage")) {
+        each([&msg](QdPlayGameListener* l) { l->onMessage(msg); });
+    } else if (sameTextNoCase(command, "onsetdata")) {
+        each([&msg](QdPlayGameListener* l) { l->onSetData(msg); });
+    }
+}
 
 void AppManager::onLoginSuccess() {}
 void AppManager::onLoginFail() {}
 void AppManager::onLogoutSuccess() {}
 void AppManager::onLogoutFail() {}
-void AppManager::onLoginInvited() {}
-void AppManager::onInvited() {}
+
+void AppManager::onLoginInvited() { m_bLoginInvited = true; }
+
+// An invitation while another screen runs (the more-games pages, say) brings the title back.
+void AppManager::onInvited() {
+    m_bInviteReceived = true;
+    if (m_bTitleShown || m_bPlayShown) return;
+    engine::Scene* title = createScene(SceneId::Title);
+    if (!title) return;
+    engine::Director* director = engine::Director::getInstance();
+    if (director->getRunningScene())
+        director->replaceScene(engine::TransitionSlideInR::create(0.5f, title));
+    else
+        director->runWithScene(title);
+}
+
 void AppManager::onError(std::string /*msg*/) {}
-void AppManager::onMessage(std::string /*msg*/) {}
-void AppManager::onSetData(std::string /*msg*/) {}
+
+// The opponent's profile and statistics arrive as in-game messages, whichever scene is shown.
+void AppManager::onMessage(std::string msg) {
+    Json::Value m;
+    if (!parseJsonText(msg, m) || !m.isObject() || !m_pOppInfo) return;
+    const std::string command = jsonString(m, "command", "");
+    if (sameTextNoCase(command, "sendmydata")) {
+        m_pOppInfo->m_strRealName = jsonString(m, "realname", "");
+        m_pOppInfo->m_strId = jsonString(m, "id", "");
+    } else if (sameTextNoCase(command, "sendsavedata")) {
+        m_pOppInfo->m_nWin3 = jsonInt(m, "win3", 0);
+        m_pOppInfo->m_nLose3 = jsonInt(m, "lose3", 0);
+        m_pOppInfo->m_nWin4 = jsonInt(m, "win4", 0);
+        m_pOppInfo->m_nLose4 = jsonInt(m, "lose4", 0);
+    }
+}
+
+// Room events of match-making.
+void AppManager::onSetData(std::string msg) {
+    Json::Value m;
+    if (!parseJsonText(msg, m) || !m.isObject()) return;
+    const std::string event = jsonString(m, "setdatacom", "");
+    if (sameTextNoCase(event, "setopp")) {
+        if (m_pOppInfo) m_pOppInfo->m_strName = jsonString(m, "name", "");
+        sendMyWinLose();
+    } else if (sameTextNoCase(event, "setmy")) {
+        if (!m_pMyInfo) return;
+        m_pMyInfo->m_strName = jsonString(m, "name", "");
+        m_pMyInfo->m_strRealName = jsonString(m, "realname", "");
+        m_pMyInfo->m_strId = jsonString(m, "id", "");
+        m_pMyInfo->m_strCountry = VarList::getInstance()->getSVR_VAR_Country();
+    } else if (sameTextNoCase(event, "checksavedata")) {
+        mergeCloudSaveData(jsonString(m, "value", ""));
+    }
+}
 
 // ---------------------------------------------------------------------------------------------
 // Event queue

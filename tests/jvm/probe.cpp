@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "app/AppManager.h"
+#include "engine/core/Director.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
 #include "platform/Bridge.h"
+#include "pool/Ball3PlayScene.h"
 
 namespace {
 
@@ -190,6 +192,28 @@ JNIEXPORT jboolean JNICALL Java_com_quandor_util_BridgeProbe_getBoolSetting(JNIE
     engine::UserDefault* store = engine::UserDefault::getInstance();
     store->reload();
     return store->getBoolForKey(javaString(env, key), def != JNI_FALSE) ? JNI_TRUE : JNI_FALSE;
+}
+
+// Frames of the engine in virtual time on the calling thread (the one that made the launch).
+JNIEXPORT void JNICALL Java_com_quandor_util_BridgeProbe_runFrames(JNIEnv*, jclass, jint n, jfloat dt) {
+    engine::Director* director = engine::Director::getInstance();
+    for (jint i = 0; i < n; ++i) director->mainLoop(dt);
+}
+
+// The manager's flags and the match's host byte by name; -1 for an unknown name or no manager.
+JNIEXPORT jint JNICALL Java_com_quandor_util_BridgeProbe_managerState(JNIEnv* env, jclass, jstring key) {
+    vantelo::AppManager* app = vantelo::AppManager::existingAppManager();
+    if (!app) return -1;
+    const std::string k = javaString(env, key);
+    if (k == "signedIn") return app->m_bSignedIn;
+    if (k == "titleShown") return app->m_bTitleShown;
+    if (k == "playShown") return app->m_bPlayShown;
+    if (k == "inviteReceived") return app->m_bInviteReceived;
+    if (k == "loginInvited") return app->m_bLoginInvited;
+    if (k == "matchHost") return app->m_pMatchHost ? *app->m_pMatchHost : -1;
+    if (k == "gamemode") return vantelo::Ball3PlayScene::m_gamemode;
+    if (k == "gamekind") return vantelo::Ball3PlayScene::m_gamekind;
+    return -1;
 }
 
 }  // extern "C"

@@ -18,4 +18,8 @@ public final class BridgeProbe {
     public static native byte[][] queueSnapshot();
     public static native void clearQueue();
     public static native boolean getBoolSetting(String key, boolean defaultValue);
+    // Runs n frames of the engine, dt seconds each, on the calling thread.
+    public static native void runFrames(int n, float dt);
+    // A flag of the application manager (1/0), the host byte, or the play scene's mode and kind.
+    public static native int managerState(String key);
 }

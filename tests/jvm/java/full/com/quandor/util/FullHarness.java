@@ -18,7 +18,9 @@ public final class FullHarness {
         Path base = Files.createTempDirectory("carom_jvm");
         Path res = Files.createDirectories(base.resolve("res"));
         Path data = Files.createDirectories(base.resolve("data"));
-        BridgeProbe.setDirectories(Check.utf8(res.toString()), Check.utf8(data.toString()));
+        // The game's resources when given (the online session shows the title and the play scene).
+        Path root = argv.length > 2 ? Path.of(argv[2]) : res;
+        BridgeProbe.setDirectories(Check.utf8(root.toString()), Check.utf8(data.toString()));
 
         bridgeCalls();
         texts();
@@ -136,7 +138,7 @@ public final class FullHarness {
                     "makeToast|" + BILLIARD);
     }
 
-    static void entryPoints() {
+    static void entryPoints() throws InterruptedException {
         // Before the launch the calls are kept for it: nothing of the game is built on this thread.
         NativeMethods.NativeSetCloudReset(true);
         Check.eq("cloud reset on before the launch", true, NativeMethods.NativeGetCloudReset());
@@ -160,9 +162,62 @@ public final class FullHarness {
         Check.eq("NativeContinueGame", 0, NativeMethods.NativeContinueGame(true));
         Check.eq("NativeCountryCode", 0, NativeMethods.NativeCountryCode(1));
         Check.eq("NativeSetSoundResume", 0, NativeMethods.NativeSetSoundResume());
+        onlineSession();
         Check.eq("NativeSetPause", 0, NativeMethods.NativeSetPause());
         Check.eq("NativeGoEnd", 0, NativeMethods.NativeGoEnd());
         JniMethods.takeCalls();
+    }
+
+    static final float FRAME = 1.0f / 60.0f;
+
+    // Frames until the manager's flag has the value, at most `seconds` of game time.
+    static boolean framesUntil(String flag, int value, float seconds) {
+        for (int i = 0; i < (int) (seconds * 60); i++) {
+            if (BridgeProbe.managerState(flag) == value) return true;
+            BridgeProbe.runFrames(1, FRAME);
+        }
+        return BridgeProbe.managerState(flag) == value;
+    }
+
+    // The Java side plays the multiplayer service: sign-in, an invitation that brings the title,
+    // match-making that starts the play scene, and messages of the game both ways.
+    static void onlineSession() throws InterruptedException {
+        ServiceHost service = new ServiceHost();
+        JniMethods.service = service;
+        BridgeProbe.clearQueue();
+        try {
+            Check.eq("not signed in at start", 0, BridgeProbe.managerState("signedIn"));
+            Check.that("sign-in answered", call("qdPlayGameMessage", "googlelogin").contains("\"ret_code\":\"0\""));
+            service.awaitPosts();
+            Check.that("signed in by the service's event", framesUntil("signedIn", 1, 1));
+
+            service.post(ServiceHost.event("googleinviteed", "0", null));
+            service.awaitPosts();
+            Check.that("an invitation brings the title", framesUntil("titleShown", 1, 5));
+            Check.eq("invitation noted", 1, BridgeProbe.managerState("inviteReceived"));
+            BridgeProbe.runFrames(60, FRAME);
+
+            call("qdPlayGameMessage", "startmatch");
+            service.awaitPosts();
+            Check.that("the match start shows the play scene", framesUntil("playShown", 1, 3));
+            Check.eq("online mode", 2, BridgeProbe.managerState("gamemode"));
+            Check.eq("3-ball game", 3, BridgeProbe.managerState("gamekind"));
+            Check.eq("the weaker record hosts", 1, BridgeProbe.managerState("matchHost"));
+            List<String> commands = service.commands();
+            Check.that("gamestart sent: " + commands, commands.contains("gamestart"));
+            Check.that("statistics sent to the opponent: " + service.messages(),
+                       service.messages().contains("sendsavedata"));
+
+            // The host opens the game; a ping from the other device is answered.
+            BridgeProbe.runFrames(120, FRAME);
+            Check.that("the host's opening sent: " + service.messages(), service.messages().contains("msg_main_init"));
+            service.post(ServiceHost.event("onmessage", "0", "{\"command\": \"ping\"}"));
+            service.awaitPosts();
+            BridgeProbe.runFrames(10, FRAME);
+            Check.that("a ping is answered: " + service.messages(), service.messages().contains("pingack"));
+        } finally {
+            JniMethods.service = null;
+        }
     }
 
     static void queueFromManyThreads() throws InterruptedException {

@@ -87,8 +87,14 @@ public final class JniMethods {
     }
     public static String getPhoneNumber() { record("getPhoneNumber"); return phoneNumber; }
     public static void vibrate(long ms) { record("vibrate", ms); }
+    // The multiplayer service, when a test plays it: answers every command itself.
+    public interface Service { String answer(String json); }
+    public static volatile Service service = null;
+
     public static String qdPlayGameMessage(String json) {
         watch(json);
+        Service s = service;
+        if (s != null) return s.answer(json);
         record("qdPlayGameMessage", json);
         return gameReply == null ? null : watch(new String(gameReply));
     }
