@@ -8,9 +8,9 @@
 #include "engine/core/Application.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
-#include "engine/render/GLState.h"
-#include "engine/input/GLView.h"
 #include "engine/core/NotificationCenter.h"
+#include "engine/input/GLView.h"
+#include "engine/render/GLState.h"
 #include "ui/QdLayer.h"
 
 namespace {
@@ -144,6 +144,4 @@ void NativeSetPause() {
   if (director && director->getRunningScene() && app && app->getMainLayer()) app->getMainLayer()->onPause();
 }
 
-void NativeQdPlayGameMessageEnd(const std::string& message) {
-  vantelo::AppManager::appendQdPlayGameMessage(message);
-}
+void NativeQdPlayGameMessageEnd(const std::string& message) { vantelo::AppManager::appendQdPlayGameMessage(message); }

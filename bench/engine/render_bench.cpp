@@ -138,8 +138,8 @@ void BM_FrameWithoutContext(benchmark::State& state) {
   caromtest::runFrames(10);
   const long before = static_cast<long>(benchsupport::allAllocations());
   for (auto _ : state) d->mainLoop(1.0f / 60.0f);
-  state.counters["allocs_per_frame"] =
-      static_cast<double>(static_cast<long>(benchsupport::allAllocations()) - before) / static_cast<double>(state.iterations());
+  state.counters["allocs_per_frame"] = static_cast<double>(static_cast<long>(benchsupport::allAllocations()) - before) /
+                                       static_cast<double>(state.iterations());
   d->setOpenGLView(nullptr);
   caromtest::resetSingletons();  // the next benchmark starts as a new process would
 }
@@ -162,8 +162,8 @@ void BM_FrameWithUpdateAndActions(benchmark::State& state) {
   caromtest::runFrames(10);
   const long before = static_cast<long>(benchsupport::allAllocations());
   for (auto _ : state) d->mainLoop(1.0f / 60.0f);
-  state.counters["allocs_per_frame"] =
-      static_cast<double>(static_cast<long>(benchsupport::allAllocations()) - before) / static_cast<double>(state.iterations());
+  state.counters["allocs_per_frame"] = static_cast<double>(static_cast<long>(benchsupport::allAllocations()) - before) /
+                                       static_cast<double>(state.iterations());
   d->setOpenGLView(nullptr);
   caromtest::resetSingletons();  // the next benchmark starts as a new process would
 }

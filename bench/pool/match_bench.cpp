@@ -84,7 +84,8 @@ void BM_SetCueTargetBall(benchmark::State& state) {
     f.m->setCueTargetBall(point);
     benchmark::DoNotOptimize(point);
   }
-  state.counters["allocs_per_call"] = benchmark::Counter(double(benchsupport::threadAllocations() - before) / double(state.iterations()));
+  state.counters["allocs_per_call"] =
+      benchmark::Counter(double(benchsupport::threadAllocations() - before) / double(state.iterations()));
 }
 
 void BM_UpdateDuringOpeningScatter(benchmark::State& state) {
