@@ -116,11 +116,16 @@ void NativeSetSoundResume() {
   g_pauseApp = false;
 }
 
+// The host calls these on a thread of its own, possibly in the middle of a frame: they act on the
+// scene graph at the start of the next frame, on the engine thread.
 void NativeGoEnd() {
-  if (engine::Director* director = engine::Director::current())
-    director->end();
-  else
+  if (!engine::Director::current()) {
     engine::log("NativeGoEnd: nothing is running; ignored");
+    return;
+  }
+  engine::Director::runOnNextFrame([] {
+    if (engine::Director* director = engine::Director::current()) director->end();
+  });
 }
 
 void NativeCountryCode(int code) { m_bIsKor = code == 1; }
@@ -139,9 +144,12 @@ bool NativeGetCloudReset() {
 }
 
 void NativeSetPause() {
-  vantelo::AppManager* app = manager("NativeSetPause");
-  engine::Director* director = engine::Director::current();
-  if (director && director->getRunningScene() && app && app->getMainLayer()) app->getMainLayer()->onPause();
+  if (!manager("NativeSetPause") || !engine::Director::current()) return;  // nothing running to pause
+  engine::Director::runOnNextFrame([] {
+    vantelo::AppManager* app = vantelo::AppManager::existingAppManager();
+    engine::Director* director = engine::Director::current();
+    if (director && director->getRunningScene() && app && app->getMainLayer()) app->getMainLayer()->onPause();
+  });
 }
 
 void NativeQdPlayGameMessageEnd(const std::string& message) { vantelo::AppManager::appendQdPlayGameMessage(message); }

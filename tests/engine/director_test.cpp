@@ -1,4 +1,9 @@
+#include "engine/core/Director.h"
+
 #include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
 
 #include "EngineFixture.h"
 #include "engine/core/Layer.h"
@@ -148,6 +153,27 @@ TEST_F(DirectorTest, NotificationsReachObserversUntilRemoved) {
   nc->postNotification("other");
   EXPECT_EQ(a, 1);
   EXPECT_EQ(b, 2);
+}
+
+TEST_F(DirectorTest, WorkHandedOverFromAnotherThreadRunsAtTheNextFrameInOrderEvenWhilePaused) {
+  Director* d = Director::getInstance();
+  std::vector<int> ran;
+  std::thread host([&] {
+    for (int i = 0; i < 3; ++i) Director::runOnNextFrame([&ran, i] { ran.push_back(i); });
+  });
+  host.join();
+  EXPECT_TRUE(ran.empty());
+  d->pause();
+  d->mainLoop(1.0f / 60);
+  EXPECT_EQ(ran, (std::vector<int>{0, 1, 2}));
+  d->mainLoop(1.0f / 60);
+  EXPECT_EQ(ran.size(), 3u);  // once
+  d->resume();
+
+  Director::runOnNextFrame([&ran] { ran.push_back(9); });
+  Director::destroyInstance();  // a frame that will not come
+  Director::getInstance()->mainLoop(1.0f / 60);
+  EXPECT_EQ(ran.size(), 3u);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "app/AppDelegate.h"
 #include "app/AppManager.h"
@@ -217,21 +218,28 @@ TEST_F(LaunchTest, PauseReachesOnlyARegisteredMainLayerOfARunningScene) {
   NativeSetPause();
   frames(1);
   AppManager* app = AppManager::sharedAppManager();
-  PauseProbe* probe = new PauseProbe();
-  probe->autorelease();
+  PauseProbe* probe = new PauseProbe();  // ours until the end: frames drain the autorelease pool
   probe->init();
   app->setMainLayer(nullptr);
   NativeSetPause();
+  frames(1);
   EXPECT_EQ(probe->pauses, 0);
 
   app->setMainLayer(probe);
-  NativeSetPause();
+  // The host's own thread hands the pause over; the main layer hears it at the next frame.
+  std::thread host([] { NativeSetPause(); });
+  host.join();
+  EXPECT_EQ(probe->pauses, 0);
+  frames(1);
   EXPECT_EQ(probe->pauses, 1);
+  frames(1);
+  EXPECT_EQ(probe->pauses, 1);  // once
   NativeEnterBackground();
   EXPECT_EQ(probe->pauses, 2);
   NativeEnterForeground();
   EXPECT_EQ(probe->resumes, 1);
   app->setMainLayer(nullptr);
+  probe->release();
 }
 
 TEST_F(LaunchTest, HostCallsBeforeTheLaunchWaitForItAndAfterTheTeardownAreDropped) {
@@ -296,7 +304,9 @@ TEST_F(LaunchTest, HostSettingsEntryPoints) {
 
   EXPECT_EQ(NativeOnLoad(nullptr), 0x00010004);
 
-  NativeGoEnd();
+  std::thread host([] { NativeGoEnd(); });
+  host.join();
+  EXPECT_FALSE(engine::Director::getInstance()->isEnded()) << "ends on the engine thread, at the next frame";
   frames(1);
   EXPECT_TRUE(engine::Director::getInstance()->isEnded());
 }

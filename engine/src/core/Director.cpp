@@ -1,5 +1,9 @@
 #include "engine/core/Director.h"
 
+#include <mutex>
+#include <utility>
+#include <vector>
+
 #include <GLES2/gl2.h>
 
 #include "engine/actions/ActionManager.h"
@@ -16,6 +20,30 @@ namespace engine {
 
 namespace {
 Director* g_director = nullptr;
+
+std::mutex& tasksMutex() {
+  static std::mutex m;
+  return m;
+}
+std::vector<std::function<void()>>& pendingTasks() {
+  static std::vector<std::function<void()>> tasks;
+  return tasks;
+}
+
+void runPendingTasks() {
+  std::vector<std::function<void()>> tasks;
+  {
+    std::lock_guard<std::mutex> lock(tasksMutex());
+    tasks.swap(pendingTasks());
+  }
+  for (auto& task : tasks) task();
+}
+}  // namespace
+
+void Director::runOnNextFrame(std::function<void()> task) {
+  if (!task) return;
+  std::lock_guard<std::mutex> lock(tasksMutex());
+  pendingTasks().push_back(std::move(task));
 }
 
 Director* Director::getInstance() {
@@ -26,6 +54,11 @@ Director* Director::getInstance() {
 Director* Director::current() { return g_director; }
 
 void Director::destroyInstance() {
+  {
+    // Work handed over for a frame that will not come.
+    std::lock_guard<std::mutex> lock(tasksMutex());
+    pendingTasks().clear();
+  }
   if (!g_director) return;
   g_director->purgeDirector();
   Director* d = g_director;
@@ -151,6 +184,7 @@ void Director::drawScene() {
 }
 
 void Director::mainLoop(float dt) {
+  runPendingTasks();  // first: a task may end the director, which then ends in this very frame
   if (m_bPurgeRequested) {
     purgeDirector();
     AutoreleasePool::getInstance().clear();

@@ -1,5 +1,6 @@
 #pragma once
 // The director runs one scene at a time and drives a frame: timers, actions, drawing, pool drain.
+#include <functional>
 #include <memory>
 
 #include "engine/core/Types.h"
@@ -60,6 +61,11 @@ class Director {
   Scheduler* getScheduler() const { return m_pScheduler.get(); }
   ActionManager* getActionManager() const { return m_pActionManager.get(); }
   TouchDispatcher* getTouchDispatcher() const { return m_pTouchDispatcher.get(); }
+
+  // From any thread: `task` runs on the engine thread at the start of the next frame (before the
+  // timers, even while the director is paused). Tasks run in the order they were handed over;
+  // destroying the director drops those still waiting.
+  static void runOnNextFrame(std::function<void()> task);
 
   // One frame of dt seconds of virtual time.
   void mainLoop(float dt);
