@@ -25,7 +25,7 @@ function(carom_warnings target)
     # The sanitizers' instrumentation at -O1 makes GCC see "maybe uninitialized" values inside the
     # standard library's own templates (std::regex, std::function); they stay warnings there.
     if(CAROM_SANITIZE OR CAROM_TSAN)
-      target_compile_options(${target} PRIVATE -Wno-error=maybe-uninitialized)
+      target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-error=maybe-uninitialized>)
     endif()
   endif()
 endfunction()
