@@ -28,6 +28,7 @@
 #include "platform/Bridge.h"
 #include "platform/RecordingHost.h"
 #include "support/CaromTest.h"
+#include "support/RecordingAudio.h"
 #include "ui/CCTouchSprite.h"
 #include "ui/QdLayer.h"
 
@@ -35,17 +36,7 @@ namespace consenttest {
 
 namespace fs = std::filesystem;
 
-class RecordingAudio : public engine::SilentAudioBackend {
- public:
-  explicit RecordingAudio(std::vector<std::string>* played) : m_pPlayed(played) {}
-  bool playEffect(unsigned id, const std::string& path, bool loop) override {
-    m_pPlayed->push_back(fs::path(path).filename().string());
-    return engine::SilentAudioBackend::playEffect(id, path, loop);
-  }
-
- private:
-  std::vector<std::string>* m_pPlayed;
-};
+using caromtest::RecordingAudio;
 
 class ConsentTest : public caromtest::CaromTest {
  protected:

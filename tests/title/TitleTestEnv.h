@@ -24,29 +24,14 @@
 #include "platform/RecordingHost.h"
 #include "pool/TitleScene.h"
 #include "support/CaromTest.h"
+#include "support/RecordingAudio.h"
 #include "ui/CCPopLayer.h"
 
 namespace titletest {
 
 namespace fs = std::filesystem;
 
-class RecordingAudio : public engine::SilentAudioBackend {
- public:
-  explicit RecordingAudio(std::vector<std::string>* played) : m_pPlayed(played) {}
-  bool playEffect(unsigned id, const std::string& path, bool loop) override {
-    m_pPlayed->push_back(fs::path(path).filename().string());
-    return engine::SilentAudioBackend::playEffect(id, path, loop);
-  }
-
- private:
-  std::vector<std::string>* m_pPlayed;
-};
-
-inline const char* languageFolder(const std::string& language) {
-  if (language == "ko") return "gfx/pool/kor";
-  if (language == "ja") return "gfx/pool/ja";
-  return "gfx/pool/en";
-}
+using caromtest::RecordingAudio;
 
 class TitleTest : public caromtest::CaromTest {
  protected:
@@ -75,7 +60,7 @@ class TitleTest : public caromtest::CaromTest {
     fu->reset();
     fu->setResourceRoot(m_resDir.string());
     fu->addSearchPath(CAROM_RES_DIR);
-    fu->addSearchPath((fs::path(CAROM_RES_DIR) / languageFolder(m_language)).string());
+    fu->addSearchPath((fs::path(CAROM_RES_DIR) / vantelo::languageDirectoryFor(m_language)).string());
     fu->setWritablePath(m_dataDir.string());
     m_host.setLanguage(m_language);
     m_host.clearCalls();

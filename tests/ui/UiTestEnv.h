@@ -20,23 +20,14 @@
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
 #include "support/CaromTest.h"
+#include "support/RecordingAudio.h"
 
 namespace uitest {
 
 namespace fs = std::filesystem;
 
 // Remembers every effect file asked to play.
-class RecordingAudio : public engine::SilentAudioBackend {
- public:
-  explicit RecordingAudio(std::vector<std::string>* played) : m_pPlayed(played) {}
-  bool playEffect(unsigned id, const std::string& path, bool loop) override {
-    m_pPlayed->push_back(fs::path(path).filename().string());
-    return engine::SilentAudioBackend::playEffect(id, path, loop);
-  }
-
- private:
-  std::vector<std::string>* m_pPlayed;
-};
+using caromtest::RecordingAudio;
 
 // A w x h RGBA picture of one colour: stored (uncompressed) deflate blocks keep the writer tiny.
 inline std::string makePng(int w, int h, uint8_t r = 200, uint8_t g = 60, uint8_t b = 60) {
