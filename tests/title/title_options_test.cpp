@@ -1,21 +1,15 @@
 // The options box, the sign-in side menu, the version check and the notices; the two server-variable
 // faults: a notice picture name that is not plain, and an update offer that never took effect.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <chrono>
-#include <thread>
 
 #include "TitleTestEnv.h"
 #include "engine/io/HttpClient.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
+#include "support/LoopbackServer.h"
 
 namespace {
 
@@ -23,68 +17,6 @@ namespace fs = std::filesystem;
 using titletest::TitleTest;
 using vantelo::TitleScene;
 using vantelo::VarList;
-
-// A one-request HTTP server on the loopback interface: answers every request with `body` (status
-// 200) and records the request lines. Gives up after 5 s so a client that never comes cannot hang it.
-class PictureServer {
- public:
-  explicit PictureServer(std::string body) : m_body(std::move(body)) {
-    m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(m_fd, 4) != 0) {
-      ::close(m_fd);
-      m_fd = -1;
-      return;
-    }
-    socklen_t len = sizeof addr;
-    ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    m_nPort = ntohs(addr.sin_port);
-    m_thread = std::thread([this] { serve(); });
-  }
-  ~PictureServer() {
-    m_bStop = true;
-    if (m_thread.joinable()) m_thread.join();
-    if (m_fd >= 0) ::close(m_fd);
-  }
-  bool ok() const { return m_fd >= 0; }
-  std::string base() const { return "http://127.0.0.1:" + std::to_string(m_nPort); }
-  int served() const { return m_nServed; }
-
- private:
-  void serve() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!m_bStop && std::chrono::steady_clock::now() < deadline) {
-      pollfd p{m_fd, POLLIN, 0};
-      if (::poll(&p, 1, 50) <= 0) continue;
-      const int client = ::accept(m_fd, nullptr, nullptr);
-      if (client < 0) continue;
-      std::string in;
-      char buf[4096];
-      while (in.find("\r\n\r\n") == std::string::npos) {
-        pollfd c{client, POLLIN, 0};
-        if (::poll(&c, 1, 1000) <= 0) break;
-        const ssize_t n = ::recv(client, buf, sizeof buf, 0);
-        if (n <= 0) break;
-        in.append(buf, static_cast<size_t>(n));
-      }
-      const std::string reply =
-          "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: " + std::to_string(m_body.size()) +
-          "\r\nConnection: close\r\n\r\n" + m_body;
-      ::send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
-      ::close(client);
-      ++m_nServed;
-    }
-  }
-
-  std::string m_body;
-  int m_fd = -1;
-  int m_nPort = 0;
-  std::atomic<bool> m_bStop{false};
-  std::atomic<int> m_nServed{0};
-  std::thread m_thread;
-};
 
 // Frames until the HTTP client has delivered every answer (the worker runs in real time).
 void framesUntilAnswered(int maxFrames = 600) {
@@ -346,7 +278,7 @@ TEST_F(TitleTest, TheServersUpdateOfferReachesTheVersionCheck) {
 TEST_F(TitleTest, ANoticePictureIsFetchedOverHttpIntoTheDownloadFolderAndShown) {
   const std::string png = caromtest::readFile(fs::path(CAROM_RES_DIR) / "logo/logo_m.png");
   ASSERT_FALSE(png.empty());
-  PictureServer server(png);
+  caromtest::LoopbackServer server({{200, png}, {200, png}});  // a second fetch would be served, and counted
   ASSERT_TRUE(server.ok());
   beginRun();
   VarList* vars = VarList::getInstance();
@@ -365,7 +297,8 @@ TEST_F(TitleTest, ANoticePictureIsFetchedOverHttpIntoTheDownloadFolderAndShown) 
     if (child->getName() == "noticePicture") picture = dynamic_cast<engine::Sprite*>(child);
   ASSERT_NE(picture, nullptr);
   framesUntilAnswered();
-  EXPECT_EQ(server.served(), 1);  // fetched once, when the server named it; the popup waited for it
+  EXPECT_EQ(static_cast<int>(server.bodies().size()),
+            1);  // fetched once, when the server named it; the popup waited for it
   const fs::path saved = m_dataDir / "downimg/x.png";
   EXPECT_TRUE(fs::exists(saved));
   EXPECT_EQ(caromtest::readFile(saved), png);
