@@ -83,9 +83,12 @@ class OnlineTest : public ::testing::Test {
   }
 
   // Asks for a match of the kind ("startmatch" or "startmatch4ball").
+  // Each player has a connection of its own, so two asking at once may reach the lobby in either
+  // order; "first come" in these tests means a clear gap between the askings.
   std::unique_ptr<Player> joining(const std::string& name, const char* kind) {
     auto p = player(name);
     EXPECT_TRUE(p->command(cmd(kind)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     return p;
   }
 
@@ -154,9 +157,9 @@ TEST_F(OnlineTest, PairsFirstComeFirstServedWithinEachGameKind) {
 TEST_F(OnlineTest, MessagesReachOnlyTheOpponentUnchangedAndInOrder) {
   auto a = joining("alice", "startmatch");
   auto b = joining("bob", "startmatch");
+  expectPaired(*a, *b);
   auto c = joining("carol", "startmatch");
   auto d = joining("dave", "startmatch");
-  expectPaired(*a, *b);
   expectPaired(*c, *d);
 
   // Styled multi-line JSON as the game writes it, with text outside ASCII.
