@@ -252,14 +252,14 @@ bool AppManager::soundLoad() {
   m_pSoundDict->clear();
   for (const std::string& name : dict->allKeys()) {
     const engine::PlistValue* v = dict->objectForKey(name);
-    if (v && v->isString()) (*m_pSoundDict)[name] = v->asString();
+    if (v && v->isString()) (*m_pSoundDict)[name] = kSoundDir + v->asString();
   }
   if (m_pSoundLoaded && !m_pSoundLoaded->empty()) return true;
   delete m_pSoundLoaded;
   m_pSoundLoaded = new std::map<std::string, bool>();
   engine::AudioEngine* audio = engine::AudioEngine::getInstance();
   for (const auto& entry : *m_pSoundDict) {
-    audio->preloadEffect(kSoundDir + entry.second);
+    audio->preloadEffect(entry.second);
     (*m_pSoundLoaded)[entry.first] = true;
   }
   return true;
@@ -270,7 +270,7 @@ bool AppManager::soundUnLoad() {
   engine::AudioEngine* audio = engine::AudioEngine::getInstance();
   for (const auto& entry : *m_pSoundDict) {
     if (m_pSoundLoaded) (*m_pSoundLoaded)[entry.first] = false;
-    audio->unloadEffect(kSoundDir + entry.second);
+    audio->unloadEffect(entry.second);
   }
   return true;
 }
@@ -282,7 +282,7 @@ unsigned int AppManager::playSoundEffect(const std::string& name) {
   if (!getSoundOn()) return 0;
   auto file = m_pSoundDict->find(name);
   if (file == m_pSoundDict->end()) return 0;
-  return engine::AudioEngine::getInstance()->playEffect(kSoundDir + file->second, false);
+  return engine::AudioEngine::getInstance()->playEffect(file->second, false);
 }
 
 void AppManager::stopSoundEffect(unsigned int id) { engine::AudioEngine::getInstance()->stopEffect(id); }

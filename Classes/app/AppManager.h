@@ -156,7 +156,7 @@ class AppManager : public engine::Ref, public QdPlayGameListener {
   PlayerDataInfo* m_pMyInfo;
   PlayerDataInfo* m_pOppInfo;
   std::map<std::string, std::string>* m_pStringDict;
-  std::map<std::string, std::string>* m_pSoundDict;
+  std::map<std::string, std::string>* m_pSoundDict;  // effect name -> its file under the sound folder
   std::map<std::string, bool>* m_pSoundLoaded;
   QdLayer* m_pMainLayer;
   std::vector<QdPlayGameListener*>* m_pListeners;

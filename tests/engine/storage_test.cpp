@@ -156,4 +156,54 @@ TEST_F(StorageTest, SilentAudioKeepsIdsAndState) {
   EXPECT_EQ(a->getMusicResumeCount(), 1u);
 }
 
+// A path backend that remembers the full paths it was given.
+class PathAudio : public SilentAudioBackend {
+ public:
+  explicit PathAudio(std::vector<std::string>* paths) : m_pPaths(paths) {}
+  bool playEffect(unsigned id, const std::string& path, bool loop) override {
+    m_pPaths->push_back(path);
+    return SilentAudioBackend::playEffect(id, path, loop);
+  }
+
+ private:
+  std::vector<std::string>* m_pPaths;
+};
+
+TEST_F(StorageTest, AudioTracksABoundedNumberOfEffectsAndKeepsTheLoopedOnes) {
+  AudioEngine* a = AudioEngine::getInstance();
+  write(res("mfx/click.wav"), "RIFF");
+  const unsigned looped = a->playEffect("mfx/click.wav", true);
+  const unsigned first = a->playEffect("mfx/click.wav");
+  unsigned last = 0;
+  for (int i = 0; i < 1000; ++i) last = a->playEffect("mfx/click.wav");
+  EXPECT_TRUE(a->isEffectActive(looped));
+  EXPECT_TRUE(a->isEffectActive(last));
+  EXPECT_FALSE(a->isEffectActive(first));
+  // What the engine forgets it stops, so the backend's own record stays bounded too.
+  EXPECT_FALSE(a->getBackend()->isEffectPlaying(first));
+  EXPECT_TRUE(a->getBackend()->isEffectPlaying(looped));
+  a->stopEffect(looped);
+  EXPECT_FALSE(a->getBackend()->isEffectPlaying(looped));
+}
+
+TEST_F(StorageTest, AudioResolvesAgainWhenTheResourceRootChanges) {
+  std::vector<std::string> paths;
+  AudioEngine* a = AudioEngine::getInstance();
+  a->setBackend(std::make_unique<PathAudio>(&paths));
+  FileUtils* fu = FileUtils::getInstance();
+  write(res("mfx/click.wav"), "RIFF");
+  const std::filesystem::path rootB = m_dir / "other_res";
+  std::filesystem::create_directories(rootB / "mfx");
+  write((rootB / "mfx/click.wav").string(), "RIFF");
+
+  a->playEffect("mfx/click.wav");
+  a->playEffect("mfx/click.wav");
+  fu->setResourceRoot(rootB.string());
+  a->playEffect("mfx/click.wav");
+  ASSERT_EQ(paths.size(), 3u);
+  EXPECT_EQ(paths[0], paths[1]);
+  EXPECT_EQ(paths[2], fu->fullPathForFilename("mfx/click.wav"));
+  EXPECT_NE(paths[2], paths[0]);
+}
+
 }  // namespace

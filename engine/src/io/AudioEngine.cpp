@@ -1,5 +1,7 @@
 #include "engine/io/AudioEngine.h"
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 #include "engine/io/FileUtils.h"
 
@@ -22,12 +24,13 @@ void AudioEngine::end() {
   g_audio = nullptr;
 }
 
-AudioEngine::AudioEngine() : m_backend(std::make_unique<SilentAudioBackend>()) {}
+AudioEngine::AudioEngine() : m_backend(std::make_unique<SilentAudioBackend>()) { m_active.reserve(kMaxTrackedEffects); }
 
 void AudioEngine::setBackend(std::unique_ptr<AudioBackend> backend) {
   stopAllEffects();
   stopBackgroundMusic();
   m_loaded.clear();
+  m_effectPaths.clear();
   m_backend = backend ? std::move(backend) : std::make_unique<SilentAudioBackend>();
 }
 
@@ -50,17 +53,63 @@ bool AudioEngine::preloadEffect(const std::string& file) {
   return true;
 }
 
+// A sound the game plays again and again (a ball contact) takes neither a lookup on disk nor an
+// allocation once it has played.
+const std::string* AudioEngine::loadedPath(const std::string& file) {
+  const unsigned generation = FileUtils::getInstance()->lookupGeneration();
+  if (generation != m_nPathGeneration) {
+    m_effectPaths.clear();
+    m_nPathGeneration = generation;
+  }
+  auto known = m_effectPaths.find(file);
+  if (known != m_effectPaths.end() && m_loaded.count(known->second)) return &known->second;
+  if (!preloadEffect(file)) return nullptr;
+  auto added = m_effectPaths.insert_or_assign(file, resolve(file)).first;
+  return &added->second;
+}
+
+AudioEngine::ActiveEffect* AudioEngine::findActive(unsigned id) {
+  for (ActiveEffect& e : m_active)
+    if (e.id == id) return &e;
+  return nullptr;
+}
+
+const AudioEngine::ActiveEffect* AudioEngine::findActive(unsigned id) const {
+  for (const ActiveEffect& e : m_active)
+    if (e.id == id) return &e;
+  return nullptr;
+}
+
+void AudioEngine::makeRoomForEffect() {
+  if (m_active.size() < kMaxTrackedEffects) return;
+  m_active.erase(std::remove_if(m_active.begin(), m_active.end(),
+                                [this](const ActiveEffect& e) {
+                                  return !e.loop && !e.paused && !m_backend->isEffectPlaying(e.id);
+                                }),
+                 m_active.end());
+  if (m_active.size() < kMaxTrackedEffects) return;
+  auto oldest =
+      std::find_if(m_active.begin(), m_active.end(), [](const ActiveEffect& e) { return !e.loop && !e.paused; });
+  if (oldest == m_active.end()) oldest = m_active.begin();
+  m_backend->stopEffect(oldest->id);
+  m_active.erase(oldest);
+}
+
 unsigned AudioEngine::playEffect(const std::string& file, bool loop) {
-  if (!preloadEffect(file)) return 0;
+  const std::string* path = loadedPath(file);
+  if (!path) return 0;
   const unsigned id = m_nNextId++;
   if (m_nNextId == 0) m_nNextId = 1;
-  if (!m_backend->playEffect(id, resolve(file), loop)) return 0;
-  m_active[id] = false;
+  makeRoomForEffect();
+  if (!m_backend->playEffect(id, *path, loop)) return 0;
+  m_active.push_back(ActiveEffect{id, false, loop});
   return id;
 }
 
 void AudioEngine::stopEffect(unsigned id) {
-  if (!m_active.erase(id)) return;
+  ActiveEffect* e = findActive(id);
+  if (!e) return;
+  m_active.erase(m_active.begin() + (e - m_active.data()));
   m_backend->stopEffect(id);
 }
 
@@ -71,29 +120,29 @@ void AudioEngine::unloadEffect(const std::string& file) {
 }
 
 void AudioEngine::pauseEffect(unsigned id) {
-  auto it = m_active.find(id);
-  if (it == m_active.end() || it->second) return;
-  it->second = true;
+  ActiveEffect* e = findActive(id);
+  if (!e || e->paused) return;
+  e->paused = true;
   m_backend->pauseEffect(id);
 }
 
 void AudioEngine::resumeEffect(unsigned id) {
-  auto it = m_active.find(id);
-  if (it == m_active.end() || !it->second) return;
-  it->second = false;
+  ActiveEffect* e = findActive(id);
+  if (!e || !e->paused) return;
+  e->paused = false;
   m_backend->resumeEffect(id);
 }
 
 void AudioEngine::pauseAllEffects() {
-  for (auto& kv : m_active) pauseEffect(kv.first);
+  for (ActiveEffect& e : m_active) pauseEffect(e.id);
 }
 
 void AudioEngine::resumeAllEffects() {
-  for (auto& kv : m_active) resumeEffect(kv.first);
+  for (ActiveEffect& e : m_active) resumeEffect(e.id);
 }
 
 void AudioEngine::stopAllEffects() {
-  for (auto& kv : m_active) m_backend->stopEffect(kv.first);
+  for (const ActiveEffect& e : m_active) m_backend->stopEffect(e.id);
   m_active.clear();
 }
 
@@ -103,11 +152,11 @@ bool AudioEngine::isEffectLoaded(const std::string& file) const {
 }
 
 bool AudioEngine::isEffectPaused(unsigned id) const {
-  auto it = m_active.find(id);
-  return it != m_active.end() && it->second;
+  const ActiveEffect* e = findActive(id);
+  return e && e->paused;
 }
 
-bool AudioEngine::isEffectActive(unsigned id) const { return m_active.count(id) != 0; }
+bool AudioEngine::isEffectActive(unsigned id) const { return findActive(id) != nullptr; }
 
 bool AudioEngine::preloadBackgroundMusic(const std::string& file) {
   const std::string path = resolve(file);

@@ -57,15 +57,23 @@ void FileUtils::reset() {
   m_root = absoluteDir("res");
   m_searchPaths.clear();
   m_writable.clear();
+  ++m_nLookupGeneration;
 }
 
-void FileUtils::setResourceRoot(const std::string& dir) { m_root = absoluteDir(dir); }
+void FileUtils::setResourceRoot(const std::string& dir) {
+  m_root = absoluteDir(dir);
+  ++m_nLookupGeneration;
+}
 
-void FileUtils::addSearchPath(const std::string& path) { m_searchPaths.push_back(withSlash(path)); }
+void FileUtils::addSearchPath(const std::string& path) {
+  m_searchPaths.push_back(withSlash(path));
+  ++m_nLookupGeneration;
+}
 
 void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
   m_searchPaths.clear();
   for (const auto& p : paths) addSearchPath(p);
+  ++m_nLookupGeneration;
 }
 
 bool FileUtils::isFileExist(const std::string& path) const {

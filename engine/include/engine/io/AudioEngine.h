@@ -1,10 +1,12 @@
 #pragma once
 // Sound effects and background music. The engine keeps ids and state; a backend makes the sound.
 // The default backend is silent (headless runs and tests); the desktop installs a real one.
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -28,19 +30,26 @@ class AudioBackend {
   virtual void setMusicVolume(float v) = 0;
 };
 
-// Keeps no sound, only what the engine asked: effects "play" until stopped (looped) or forever.
+// Keeps no sound, only what the engine asked: effects "play" until stopped, as if they never ended
+// (the engine forgets, and stops, the oldest of them when it keeps too many).
 class SilentAudioBackend : public AudioBackend {
  public:
+  SilentAudioBackend() { m_playing.reserve(64); }
   bool loadEffect(const std::string&) override { return true; }
   void unloadEffect(const std::string&) override {}
   bool playEffect(unsigned id, const std::string&, bool) override {
-    m_playing.insert(id);
+    if (!isEffectPlaying(id)) m_playing.push_back(id);
     return true;
   }
-  void stopEffect(unsigned id) override { m_playing.erase(id); }
+  void stopEffect(unsigned id) override {
+    auto it = std::find(m_playing.begin(), m_playing.end(), id);
+    if (it != m_playing.end()) m_playing.erase(it);
+  }
   void pauseEffect(unsigned) override {}
   void resumeEffect(unsigned) override {}
-  bool isEffectPlaying(unsigned id) const override { return m_playing.count(id) != 0; }
+  bool isEffectPlaying(unsigned id) const override {
+    return std::find(m_playing.begin(), m_playing.end(), id) != m_playing.end();
+  }
   bool loadMusic(const std::string&) override { return true; }
   bool playMusic(const std::string&, bool) override { return true; }
   void stopMusic() override {}
@@ -50,7 +59,7 @@ class SilentAudioBackend : public AudioBackend {
   void setMusicVolume(float) override {}
 
  private:
-  std::set<unsigned> m_playing;
+  std::vector<unsigned> m_playing;
 };
 
 class AudioEngine {
@@ -74,7 +83,11 @@ class AudioEngine {
   void stopAllEffects();
   bool isEffectLoaded(const std::string& file) const;
   bool isEffectPaused(unsigned id) const;
-  bool isEffectActive(unsigned id) const;  // started, not stopped
+  bool isEffectActive(unsigned id) const;  // started, not stopped, not yet forgotten
+
+  // The effects the engine keeps track of at most. Past that, a new effect first drops those the
+  // backend reports ended, then forgets (and stops) the oldest one that is neither looped nor paused.
+  static constexpr size_t kMaxTrackedEffects = 64;
 
   // Background music.
   bool preloadBackgroundMusic(const std::string& file);
@@ -93,11 +106,23 @@ class AudioEngine {
 
  private:
   AudioEngine();
+  struct ActiveEffect {
+    unsigned id;
+    bool paused;
+    bool loop;
+  };
   std::string resolve(const std::string& file) const;
+  // The loaded effect's path for a name, resolved once per lookup generation of FileUtils.
+  const std::string* loadedPath(const std::string& file);
+  ActiveEffect* findActive(unsigned id);
+  const ActiveEffect* findActive(unsigned id) const;
+  void makeRoomForEffect();
 
   std::unique_ptr<AudioBackend> m_backend;
   std::set<std::string> m_loaded;
-  std::map<unsigned, bool> m_active;  // id -> paused
+  std::map<std::string, std::string, std::less<>> m_effectPaths;  // name -> loaded path
+  unsigned m_nPathGeneration = 0;
+  std::vector<ActiveEffect> m_active;  // oldest first, at most kMaxTrackedEffects
   unsigned m_nNextId = 1;
   std::string m_musicPath;
   bool m_bMusicPlaying = false;

@@ -37,11 +37,16 @@ class FileUtils {
   // Forgets the root, the search paths and the writable path.
   void reset();
 
+  // Changes whenever the root or the search paths change, so a caller keeping resolved paths
+  // knows when to resolve again.
+  unsigned lookupGeneration() const { return m_nLookupGeneration; }
+
  private:
   FileUtils();
   std::string m_root;
   std::vector<std::string> m_searchPaths;
   mutable std::string m_writable;
+  unsigned m_nLookupGeneration = 0;
 };
 
 }  // namespace engine
