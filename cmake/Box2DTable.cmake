@@ -39,6 +39,26 @@ _b2_rewrite(src/dynamics/b2_island.cpp
   "w *= 1.0f / (1.0f + h * b->m_angularDamping);"
   "w *= b2Clamp(1.0f - h * b->m_angularDamping, 0.0f, 1.0f);")
 
+# Worlds also step side by side on worker threads (the computer's shot search): the contact
+# registers are filled once under a guard instead of behind an unguarded flag, and the solver's
+# statistics counters (never read by the game) are kept per thread.
+_b2_rewrite(src/dynamics/b2_contact.cpp
+  "\tif (s_initialized == false)\n\t{\n\t\tInitializeRegisters();\n\t\ts_initialized = true;\n\t}\n"
+  "\tstatic const bool registered = [] {\n\t\tInitializeRegisters();\n\t\ts_initialized = true;\n\t\treturn true;\n\t}();\n\t(void)registered;\n")
+_b2_rewrite(src/collision/b2_time_of_impact.cpp
+  "B2_API float b2_toiTime, b2_toiMaxTime;\nB2_API int32 b2_toiCalls, b2_toiIters, b2_toiMaxIters;\nB2_API int32 b2_toiRootIters, b2_toiMaxRootIters;"
+  "B2_API thread_local float b2_toiTime, b2_toiMaxTime;\nB2_API thread_local int32 b2_toiCalls, b2_toiIters, b2_toiMaxIters;\nB2_API thread_local int32 b2_toiRootIters, b2_toiMaxRootIters;")
+_b2_rewrite(src/collision/b2_distance.cpp
+  "B2_API int32 b2_gjkCalls, b2_gjkIters, b2_gjkMaxIters;"
+  "B2_API thread_local int32 b2_gjkCalls, b2_gjkIters, b2_gjkMaxIters;")
+
+# The step's profile timers (b2Profile, which nothing here reads) ask the clock about a dozen times
+# per step, a third of a whole shot's time on this table; the portable no-op timer is built instead.
+# The shots come out bit for bit the same.
+_b2_rewrite(src/common/b2_timer.cpp
+  "#elif defined(__linux__) || defined (__APPLE__)\n\n#include <sys/time.h>"
+  "#elif 0\n\n#include <sys/time.h>")
+
 set(_b2_sources
   collision/b2_broad_phase.cpp collision/b2_chain_shape.cpp collision/b2_circle_shape.cpp
   collision/b2_collide_circle.cpp collision/b2_collide_edge.cpp collision/b2_collide_polygon.cpp

@@ -70,13 +70,8 @@ Ball3GameEngine::Ball3GameEngine(unsigned gameKind, Ball3GameEngineListener* lis
       m_bMoving(false),
       m_bOpeningShot(false),
       m_pAppLink(Ball3GameEngineAppLink::sharedLink()) {
-  m_world = new b2World(b2Vec2(0.0f, 0.0f));
-  B2Table::configureWorld(m_world);
-  m_world->SetContactListener(this);
   m_debugDraw = new B2DebugDraw(b2table::PTM_RATIO);
-  m_world->SetDebugDraw(m_debugDraw);
-
-  m_tableBody = B2Table::createCushionLoop(m_world, &m_tableFixture);
+  createWorld();
   for (int i = 0; i < 4; ++i) {
     BallData* data = new BallData();
     data->index = i;
@@ -104,6 +99,84 @@ Ball3GameEngine::~Ball3GameEngine() {
   delete m_debugDraw;
   m_debugDraw = nullptr;
 }
+
+void Ball3GameEngine::createWorld() {
+  m_world = new b2World(b2Vec2(0.0f, 0.0f));
+  B2Table::configureWorld(m_world);
+  m_world->SetContactListener(this);
+  m_world->SetDebugDraw(m_debugDraw);
+  m_tableBody = B2Table::createCushionLoop(m_world, &m_tableFixture);
+}
+
+// A Box2D step depends on more than where the bodies are: the contact list, the broad-phase tree
+// with its proxy ids and the warm-start impulses all carry the world's past. So the table is laid
+// out in a world built the way the constructor builds it (cushion loop, balls in index order at
+// rest, bonus targets in list order), and whatever played on the old world leaves no trace.
+void Ball3GameEngine::rebuildWorld(const TableLayout& layout) {
+  b2World* const oldWorld = m_world;
+  const std::list<b2Body*> oldTargets = m_penaltyList;
+  const std::list<b2Body*> oldHits = m_hitPenaltyList;
+  createWorld();
+
+  // The balls keep their records; only the flag of play survives, as it would in a new engine.
+  for (auto& entry : m_ballMap) {
+    const int i = entry.first;
+    BallData* data = getBallData(entry.second);
+    data->inPlay = layout.inPlay[i];
+    data->spinPending = false;
+    data->touched = false;
+    data->savedSpin = 0.0f;
+    data->clearSpin();
+    entry.second = B2Table::createBallAt(m_world, layout.pos[i], reinterpret_cast<uintptr_t>(data), layout.angle[i]);
+  }
+
+  m_penaltyList.clear();
+  m_hitPenaltyList.clear();
+  std::map<b2Body*, b2Body*> moved;
+  auto oldTarget = oldTargets.begin();
+  for (const PenaltyTarget& target : layout.targets) {
+    b2Body* body = B2Table::createSensorCircleAt(m_world, target.pos, target.radius);
+    if (!body) {
+      continue;
+    }
+    body->GetUserData().pointer = target.userData;
+    m_penaltyList.push_back(body);
+    // A layout read from this table keeps its targets in order: those bodies follow.
+    if (oldTarget != oldTargets.end() && (*oldTarget)->GetUserData().pointer == target.userData) {
+      moved[*oldTarget] = body;
+      controller().penaltyBodyRebuilt(*oldTarget, body);
+      ++oldTarget;
+    }
+  }
+  for (b2Body* hit : oldHits) {
+    auto it = moved.find(hit);
+    if (it != moved.end()) {
+      m_hitPenaltyList.push_back(it->second);
+    }
+  }
+  delete oldWorld;
+  m_stepRemainder = 0.0f;
+}
+
+TableLayout Ball3GameEngine::getTableLayout() const {
+  TableLayout layout;
+  for (const auto& entry : m_ballMap) {
+    layout.pos[entry.first] = entry.second->GetPosition();
+    layout.inPlay[entry.first] = getBallData(entry.second)->inPlay;
+    layout.angle[entry.first] = entry.second->GetAngle();
+  }
+  for (b2Body* body : m_penaltyList) {
+    const b2Fixture* fixture = body->GetFixtureList();
+    PenaltyTarget target;
+    target.pos = body->GetPosition();
+    target.radius = fixture ? fixture->GetShape()->m_radius : 0.0f;
+    target.userData = body->GetUserData().pointer;
+    layout.targets.push_back(target);
+  }
+  return layout;
+}
+
+void Ball3GameEngine::setTableLayout(const TableLayout& layout) { rebuildWorld(layout); }
 
 void Ball3GameEngine::setAppLink(Ball3GameEngineAppLink* link) {
   m_pAppLink = link ? link : Ball3GameEngineAppLink::sharedLink();
@@ -190,10 +263,32 @@ void Ball3GameEngine::applyForce(int ballIndex, float fx, float fy, float sideSp
   if (!body) {
     return;
   }
-  BallData* data = getBallData(body);
-  if (!data->inPlay) {
+  if (!getBallData(body)->inPlay) {
     return;
   }
+  // The shot starts from the table as pixel positions give it: each centre goes through pixels
+  // as setBallPos takes them, so a copy of the table made in pixels starts the very same shot.
+  TableLayout layout = getTableLayout();
+  for (int i = 0; i < 4; ++i) {
+    const float xPx = layout.pos[i].x * b2table::PTM_RATIO;
+    const float yPx = layout.pos[i].y * b2table::PTM_RATIO;
+    layout.pos[i].Set(xPx / b2table::PTM_RATIO, yPx / b2table::PTM_RATIO);
+    layout.angle[i] = 0.0f;
+  }
+  rebuildWorld(layout);
+  body = getBallBody(ballIndex);
+  BallData* data = getBallData(body);
+
+  m_lastShot.valid = true;
+  m_lastShot.table = layout;
+  m_lastShot.ball = ballIndex;
+  m_lastShot.fx = fx;
+  m_lastShot.fy = fy;
+  m_lastShot.sideSpin = sideSpin;
+  m_lastShot.followSpin = followSpin;
+  m_lastShot.cueBall = controller().getTurnCueBall();
+  m_lastShot.aimOverlap = controller().getTurnAimOverlap();
+
   currentTurnState().firstHitBall = 0;
   stopBody(body);
 

@@ -63,6 +63,38 @@ struct PlayerTurnState {
   void reset() { *this = PlayerTurnState(); }
 };
 
+// A bonus target as a table holds it: centre and radius in metres, and the user data its body
+// carries (the controller's sprite).
+struct PenaltyTarget {
+  b2Vec2 pos = b2Vec2(0.0f, 0.0f);
+  float radius = 0.0f;
+  uintptr_t userData = 0;
+};
+
+// Everything a shot depends on besides its inputs: where the balls lie, which are in play, and
+// the bonus targets in their list order. Positions in metres, exactly as the bodies hold them.
+struct TableLayout {
+  b2Vec2 pos[4] = {b2Vec2(0.0f, 0.0f), b2Vec2(0.0f, 0.0f), b2Vec2(0.0f, 0.0f), b2Vec2(0.0f, 0.0f)};
+  bool inPlay[4] = {false, false, false, false};
+  // Only the ball nodes look at a ball's angle (a circle rolls the same at any angle); a shot
+  // starts with every angle at 0, as a new engine has them.
+  float angle[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  std::vector<PenaltyTarget> targets;
+};
+
+// The start of the last shot, as applyForce left the table before the first step.
+struct ShotStart {
+  bool valid = false;
+  TableLayout table;
+  int ball = 0;
+  float fx = 0.0f;
+  float fy = 0.0f;
+  float sideSpin = 0.0f;
+  float followSpin = 0.0f;
+  int cueBall = 0;          // the cue ball in turn, as the controller named it
+  float aimOverlap = 0.0f;  // the controller's aim overlap at the shot
+};
+
 class Ball3GameEngine : public b2ContactListener {
  public:
   // The listener is not owned and may be null. The two-argument form finds the controller
@@ -89,9 +121,19 @@ class Ball3GameEngine : public b2ContactListener {
   void setBall(float x, float y);
   void setInitScore(int player0Points, int player1Points);
 
-  // Shot and motion.
+  // Shot and motion. Every shot starts in a freshly built world (see rebuildWorld), so that
+  // its motion depends on the table and the inputs only, never on the shots before it.
   void applyForce(int ballIndex, float fx, float fy, float sideSpin, float followSpin);
   void tick(float dt);
+  const ShotStart& getLastShotStart() const { return m_lastShot; }
+  void setLastShotStart(const ShotStart& start) { m_lastShot = start; }
+
+  // The table as it lies now, and a table laid out anew: a fresh world built as a new engine
+  // builds it, the balls at rest at the given spots with the given flags, the targets in order.
+  // A body held across either call is gone; look balls up by index. Targets the layout leaves
+  // out vanish without an event: their user data stays with whoever keeps the layout.
+  TableLayout getTableLayout() const;
+  void setTableLayout(const TableLayout& layout);
 
   // Shot record and rules.
   void procTurnHoleBall();
@@ -156,6 +198,8 @@ class Ball3GameEngine : public b2ContactListener {
   PlayerTurnState& currentTurnState();
   Ball3GameEngineController& controller() const;
   BallData* ballOf(b2Body* body) const;
+  void createWorld();
+  void rebuildWorld(const TableLayout& layout);
   void collectPenaltyBody(b2Body* target, b2Body* ball);
   void contactBeginScan();
   void postStepPass();
@@ -164,6 +208,7 @@ class Ball3GameEngine : public b2ContactListener {
   b2Body* cushionBallOf(b2Contact* contact) const;
 
   Ball3GameEngineAppLink* m_pAppLink;
+  ShotStart m_lastShot;
 };
 
 }  // namespace vantelo

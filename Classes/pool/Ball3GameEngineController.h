@@ -41,6 +41,11 @@ class Ball3GameEngineController {
   // Single play: a scoring shot has been saved; the play scene reports its achievements.
   virtual void sendSingleScoreAchievements() = 0;
 
+  // A shot starts in a new world: each bonus target's body is replaced by one in the same place
+  // with the same user data. Both bodies are alive during the call; whatever is kept by the old
+  // body moves to the new one.
+  virtual void penaltyBodyRebuilt(b2Body* oldBody, b2Body* newBody) { (void)oldBody, (void)newBody; }
+
   // What the ball nodes ask of the controller and, through it, of the play scene. The engine
   // needs none of it; without a match around it a ball node takes no touches.
 

@@ -124,11 +124,13 @@ Ball3GameManager::Ball3GameManager(Ball3PlayScene* scene, int mode, int kind, Ba
       m_bNewBest(false),
       m_pAppLink(link ? link : Ball3GameAppLink::sharedLink()),
       m_pOwnMyProfile(nullptr),
-      m_pOppProfile(nullptr) {
+      m_pOppProfile(nullptr),
+      m_pShotReplay(nullptr) {
   m_pEngine = new Ball3GameEngine(static_cast<unsigned>(kind), this, this);
 }
 
 Ball3GameManager::~Ball3GameManager() {
+  endReplay();
   unschedule(&Ball3GameManager::checkTurnEndAck);
   unschedule(&Ball3GameManager::checkRetry);
   clearPlayers();
@@ -139,6 +141,7 @@ Ball3GameManager::~Ball3GameManager() {
   clearBalls();
   if (m_pOppProfile) m_pOppProfile->release();
   if (m_pOwnMyProfile) m_pOwnMyProfile->release();
+  clearShotRecord();
 }
 
 void Ball3GameManager::clearPlayers() {
@@ -308,6 +311,8 @@ void Ball3GameManager::readyWaitGame() {
 }
 
 void Ball3GameManager::initGame() {
+  endReplay();
+  clearShotRecord();
   unschedule(&Ball3GameManager::checkRetry);
   m_bSingleGameOver = false;
   m_bNewBest = false;
@@ -419,7 +424,11 @@ void Ball3GameManager::initGameBall() {
 }
 
 std::string Ball3GameManager::playerName(int turnIndex) const {
-  if (m_nGameMode == 1) return turnIndex == 0 ? "1Player" : "2Player";
+  if (m_nGameMode == 1) {
+    // Computer hand: its slot goes by its own name.
+    if ((turnIndex == 0 || turnIndex == 1) && !m_strSlotName[turnIndex].empty()) return m_strSlotName[turnIndex];
+    return turnIndex == 0 ? "1Player" : "2Player";
+  }
   Ball3GamePlayer* p = getCurrentTurnPlayer();
   if (!p || !p->m_pInfo) return std::string();
   return turnIndex == 0 ? p->m_pInfo->m_strRealName : p->m_pInfo->m_strName;
@@ -432,6 +441,7 @@ void Ball3GameManager::showTurnToast() {
 }
 
 void Ball3GameManager::singleContGame() {
+  endReplay();
   unschedule(&Ball3GameManager::checkRetry);
   m_bSingleGameOver = false;
   m_bNewBest = false;
@@ -472,6 +482,7 @@ void Ball3GameManager::singleContGame() {
 }
 
 void Ball3GameManager::stopGame() {
+  endReplay();
   m_pEngine->m_world->ClearForces();
   m_pEngine->stopAllBalls();
   m_pEngine->procTurnHoleBall();
@@ -482,6 +493,10 @@ void Ball3GameManager::stopGame() {
 
 void Ball3GameManager::update(float dt) {
   if (m_nState == GAMEST_PAUSE) return;
+  if (m_nState == GAMEST_REPLAY) {
+    updateReplay(dt);
+    return;
+  }
   m_pEngine->tick(m_nState == GAMEST_OPENING ? 3.0f * dt : dt);
 
   if (m_nState == GAMEST_OPENING) {
@@ -504,6 +519,7 @@ void Ball3GameManager::update(float dt) {
 
   if (m_nState == GAMEST_SHOT) {
     if (m_pEngine->m_bRun) return;
+    noteShotEnd();
     float x[4] = {};
     float y[4] = {};
     bool alive[4] = {};
@@ -541,6 +557,7 @@ void Ball3GameManager::update(float dt) {
       if (!m_bTurnEndReceived) return;
       checkTurn();
       if (m_nGameMode == 2) {
+        logTurnEndCorrection();
         for (int i = 0; i < 4; ++i) {
           b2Body* body = m_pEngine->getBallBody(i);
           if (!body) continue;
@@ -760,6 +777,7 @@ void Ball3GameManager::setTimeOver(TIMEOVERKIND kind) {
       if (m_nGameMode == 2 && m_nTurnIndex == 0) sendMsg_TimeOver();
       Ball3GameCue* cue = cur->getCue();
       m_pEngine->applyForce(0, 0.0f, 0.0f, cue->m_spin.x * kSpinScale, cue->m_spin.y * kSpinScale);
+      recordShot();
       m_nState = GAMEST_SHOT;
       cur->hideCue();
       cue->m_spin.SetZero();
@@ -848,10 +866,18 @@ bool Ball3GameManager::addPenaltyCircleBody(int kind, int multiplier, float x, f
   b2Body* body = m_pEngine->addPenaltyCircleBody(x, y, radius);
   if (!body) return false;
 
-  engine::Sprite* sprite = pictureOrEmpty(kTargetPictures[kind]);
+  engine::Node* sprite = createBonusTargetSprite(kind, multiplier, radius);
   sprite->retain();  // the body holds it until the target is destroyed
   const b2Vec2 pos = kPpm * body->GetPosition();
   sprite->setPosition(pos.x, pos.y);
+  sprite->setUserData(new BonusTargetInfo{kind, multiplier, true});
+  if (m_pShadowLayer) m_pShadowLayer->addChild(sprite);
+  body->GetUserData().pointer = reinterpret_cast<uintptr_t>(sprite);
+  return true;
+}
+
+engine::Node* Ball3GameManager::createBonusTargetSprite(int kind, int multiplier, float radius) {
+  engine::Sprite* sprite = pictureOrEmpty(kTargetPictures[kind >= 0 && kind <= 2 ? kind : 0]);
   const float width = sprite->getContentSize().width;
   if (width > 0.0f) sprite->setScale(2.0f * radius / width);
   addMultiplierLabel(sprite, multiplier, radius * (multiplier < 10 ? 0.8f : 0.6f) / 30.0f);
@@ -861,10 +887,7 @@ bool Ball3GameManager::addPenaltyCircleBody(int kind, int multiplier, float x, f
     shine->runAction(engine::RepeatForever::create(engine::RotateBy::create(0.25f, 90.0f)));
     sprite->addChild(shine, 2);
   }
-  sprite->setUserData(new BonusTargetInfo{kind, multiplier, true});
-  if (m_pShadowLayer) m_pShadowLayer->addChild(sprite);
-  body->GetUserData().pointer = reinterpret_cast<uintptr_t>(sprite);
-  return true;
+  return sprite;
 }
 
 void Ball3GameManager::removeAllPenaltyBody() { m_pEngine->removeAllPenaltyBody(); }

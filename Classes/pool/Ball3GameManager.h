@@ -44,12 +44,24 @@ enum GameSt : int {
   GAMEST_MATCH_END = 14,
   GAMEST_GAME_OVER = 15,
   GAMEST_RESULT = 16,
+  GAMEST_REPLAY = 17,  // the last shot plays again; the aiming state it left comes back after
 };
 
 enum TIMEOVERKIND : int {
   TIMEOVER_AIM = 0,
   TIMEOVER_MOVEBALL = 1,
   TIMEOVER_POCKET = 2,
+};
+
+struct ShotReplay;
+
+// How the last replay went: frames it ran, whether it ran to the shot's end, and whether it left
+// the balls bit for bit where the shot itself did (metres).
+struct ReplayReport {
+  int frames = 0;
+  bool finished = false;
+  bool exact = false;
+  b2Vec2 end[4] = {b2Vec2(0.0f, 0.0f), b2Vec2(0.0f, 0.0f), b2Vec2(0.0f, 0.0f), b2Vec2(0.0f, 0.0f)};
 };
 
 class Ball3GameManager : public engine::Node, public Ball3GameEngineListener, public Ball3GameEngineController {
@@ -150,6 +162,19 @@ class Ball3GameManager : public engine::Node, public Ball3GameEngineListener, pu
   // Bonus targets.
   bool addPenaltyCircleBody(int kind, int multiplier, float x, float y, float radius);
   void removeAllPenaltyBody();
+  // A target's picture with its multiplier label, sized to the radius (pixels).
+  static engine::Node* createBonusTargetSprite(int kind, int multiplier, float radius);
+
+  // Replay of the last shot (Ball3GameManagerReplay.cpp). A replay is offered once the shot has
+  // come to rest and the table waits for the next shot by a local player. It plays the shot again
+  // from its recorded start with the controller kept out (nothing of the match changes and
+  // nothing is sent), then puts the table back as it was.
+  bool canReplay() const;
+  bool startReplay(bool halfSpeed);
+  // Ends a running replay at once and puts the table back; nothing when none runs.
+  void endReplay();
+  bool isReplaying() const;
+  const ReplayReport& getReplayReport() const;
 
   // Guide-line prediction for the cue of the player in turn; writes the predicted contact.
   void setCueTargetBall(b2Vec2& point);
@@ -168,6 +193,8 @@ class Ball3GameManager : public engine::Node, public Ball3GameEngineListener, pu
   void sendMsg_Control(float cueX, float cueY, float cueAng, float spinX, float spinY, int power);
   void sendMsg_TurnEnd(const float* x, const float* y, const bool* alive);
   void sendMsg_TurnEnd_ACk();
+  // Logs whether the shooter's turn end differs from this device's own table, before it is applied.
+  void logTurnEndCorrection() const;
   void sendMsg_TimeOver();
   void sendMsg_Giveup();
   void sendMsg_Retry();
@@ -229,11 +256,19 @@ class Ball3GameManager : public engine::Node, public Ball3GameEngineListener, pu
   GameSt m_nPauseState;
   bool m_bSingleGameOver;
   bool m_bNewBest;
+  // Computer hand: a name for a two-player slot played by the computer (empty: "1Player"/"2Player").
+  std::string m_strSlotName[2];
 
  private:
   using engine::Node::init;
 
   void clearTurnValues();
+  // The replay's record of the shot just given, of its end, and of nothing (a new game).
+  void recordShot();
+  void noteShotEnd();
+  void clearShotRecord();
+  void updateReplay(float dt);
+  void finishReplay(bool finished);
   void clearPlayers();
   void clearBalls();
   void placeBonusTarget();
@@ -246,6 +281,7 @@ class Ball3GameManager : public engine::Node, public Ball3GameEngineListener, pu
   Ball3GameAppLink* m_pAppLink;     // not owned
   PlayerDataInfo* m_pOwnMyProfile;  // owned; stands in when the application keeps no profile
   PlayerDataInfo* m_pOppProfile;    // owned: the profile of slot 1
+  ShotReplay* m_pShotReplay;        // owned; made with the first shot
 };
 
 }  // namespace vantelo

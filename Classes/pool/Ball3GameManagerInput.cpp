@@ -45,6 +45,7 @@ const b2Vec2 kCushionLines[4][2] = {
 
 bool Ball3GameManager::MouseDown(engine::Touch* touch, engine::Event* event, const b2Vec2& point) {
   (void)touch, (void)event;
+  if (m_nState == GAMEST_REPLAY) return false;
   m_lastTouch = point;
   if (isRemoteTurn()) return false;
   if (m_nInputMode == 1) {
@@ -55,7 +56,7 @@ bool Ball3GameManager::MouseDown(engine::Touch* touch, engine::Event* event, con
 
 void Ball3GameManager::MouseMove(engine::Touch* touch, engine::Event* event, const b2Vec2& point) {
   (void)touch, (void)event;
-  if (isRemoteTurn()) return;
+  if (isRemoteTurn() || m_nState == GAMEST_REPLAY) return;
   Ball3GamePlayer* cur = getCurrentTurnPlayer();
   if (!cur) return;
   Ball3GameCue* cue = cur->getCue();
@@ -157,12 +158,14 @@ void Ball3GameManager::setPower(int power) {
 }
 
 void Ball3GameManager::shoot(int power) {
+  if (m_nState == GAMEST_REPLAY) return;  // the replay's table is not the match's
   Ball3GamePlayer* cur = getCurrentTurnPlayer();
   Ball3GameCue* cue = cur->getCue();
   b2Vec2 n = cue->m_aimDir;
   n.Normalize();
   const float p = static_cast<float>(power);
   m_pEngine->applyForce(cur->m_nCueBall, p * n.x, p * n.y, cue->m_spin.x * kSpinScale, cue->m_spin.y * kSpinScale);
+  recordShot();
   m_pAppLink->playSound("CUE_COLLIDE_S");
   m_nState = GAMEST_SHOT;
   cur->hideCue();

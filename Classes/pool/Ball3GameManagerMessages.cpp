@@ -1,8 +1,16 @@
 // The in-game messages this device sends to the other one. Each message goes out as styled JSON
 // text inside a "sendmessage" command on the host command path. Floats are written as doubles with
 // enough digits that the other side reads back the very same float.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
 #include "app/JsonText.h"
+#include "engine/core/Log.h"
+#include "pool/B2Lib/B2Table.h"
 #include "pool/Ball3GameAppLink.h"
+#include "pool/Ball3GameEngine.h"
 #include "pool/Ball3GameManager.h"
 
 namespace vantelo {
@@ -62,6 +70,36 @@ void Ball3GameManager::sendMsg_TurnEnd(const float* x, const float* y, const boo
 }
 
 void Ball3GameManager::sendMsg_TurnEnd_ACk() { sendMessage(message("msg_main_trunend_Ack")); }
+
+void Ball3GameManager::logTurnEndCorrection() const {
+  // The shooter's positions are what its table computed; the same binary on the same input
+  // computes the same bits, so any difference here is a divergence of the two simulations.
+  auto bits = [](float f) {
+    uint32_t u = 0;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+  };
+  std::string diff;
+  for (int i = 0; i < 4; ++i) {
+    b2Body* body = m_pEngine->getBallBody(i);
+    if (!body) continue;
+    const bool alive = Ball3GameEngine::getBallData(body)->inPlay;
+    const float x = body->GetPosition().x * b2table::PTM_RATIO;
+    const float y = body->GetPosition().y * b2table::PTM_RATIO;
+    const bool same =
+        alive == m_bRecvAlive[i] && (!alive || (bits(x) == bits(m_fRecvX[i]) && bits(y) == bits(m_fRecvY[i])));
+    if (same) continue;
+    char line[160];
+    std::snprintf(line, sizeof line, " ball %d own (%a, %a, %d) received (%a, %a, %d)", i, static_cast<double>(x),
+                  static_cast<double>(y), alive ? 1 : 0, static_cast<double>(m_fRecvX[i]),
+                  static_cast<double>(m_fRecvY[i]), m_bRecvAlive[i] ? 1 : 0);
+    diff += line;
+  }
+  if (diff.empty())
+    engine::log("turn end received: same as this table");
+  else
+    engine::log("turn end received: differs from this table:%s", diff.c_str());
+}
 
 void Ball3GameManager::sendMsg_TimeOver() { sendMessage(message("msg_main_timeover")); }
 

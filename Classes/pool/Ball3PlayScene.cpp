@@ -19,6 +19,7 @@
 #include "engine/render/SpriteFrame.h"
 #include "multiplayer/PlayerDataInfo.h"
 #include "platform/Bridge.h"
+#include "pool/Ball3AutoPlayer.h"
 #include "pool/Ball3GameAppLink.h"
 #include "pool/Ball3GameCue.h"
 #include "pool/Ball3GameEngine.h"
@@ -35,6 +36,8 @@ namespace vantelo {
 
 int Ball3PlayScene::m_gamemode = 0;
 int Ball3PlayScene::m_gamekind = GAMEKIND_4BALL;
+int Ball3PlayScene::m_computerStrength = -1;
+uint64_t Ball3PlayScene::m_computerSeed = 0;
 
 namespace {
 
@@ -237,6 +240,8 @@ Ball3PlayScene::Ball3PlayScene()
       m_pPauseButton(nullptr),
       m_pAngleButton(nullptr),
       m_pSpinButton(nullptr),
+      m_pHintButton(nullptr),
+      m_pComputerLabel(nullptr),
       m_pAngleGlow(nullptr),
       m_pSpinGlow(nullptr),
       m_pEndScoreObj(nullptr),
@@ -251,7 +256,8 @@ Ball3PlayScene::Ball3PlayScene()
       m_nLeaderBoardReports(0),
       m_nTargetHole(0),
       m_pAppLink(nullptr),
-      m_pSceneLink(nullptr) {}
+      m_pSceneLink(nullptr),
+      m_pAutoPlayer(nullptr) {}
 
 Ball3PlayScene::~Ball3PlayScene() {
   hideMidAd();
@@ -269,6 +275,8 @@ Ball3PlayScene::~Ball3PlayScene() {
     m_pPauseLayer->release();
     m_pPauseLayer = nullptr;
   }
+  // The computer hand goes before the controller it plays; a search it left runs out harmlessly.
+  setAutoPlayer(nullptr);
   if (m) {
     // The controller must not call back into a scene that is going.
     m->m_pScene = nullptr;
@@ -323,6 +331,7 @@ bool Ball3PlayScene::init() {
   addChild(m_pResultLayer);
 
   buildCommonNodes();
+  buildReplayButtons();  // replay of the last shot
 
   m_pGameManager = Ball3GameManager::create(this, m_gamemode, m_gamekind, m_pAppLink);
   if (!m_pGameManager) return false;
@@ -339,6 +348,7 @@ bool Ball3PlayScene::init() {
     buildGauges();
   else if (m_gamemode == 0)
     buildSingleHud();
+  buildComputerHand();
   checkDieballInfo();
   resetDieballInfo();
 
@@ -518,6 +528,60 @@ void Ball3PlayScene::buildSingleHud() {
   m_pBestPanel->addChild(m_pBestLabel);
 }
 
+void Ball3PlayScene::buildComputerHand() {
+  Ball3AutoPlayer::Settings settings;
+  if (m_gamemode == 1 && m_computerStrength >= 0 && m_computerStrength <= 2) {
+    static const char* const kLevels[3] = {"cpu_easy", "cpu_normal", "cpu_hard"};
+    settings.strength = static_cast<ai::Strength>(m_computerStrength);
+    settings.slot[0] = false;
+    settings.slot[1] = true;
+    settings.seed = m_computerSeed;
+    if (settings.seed == 0) {
+      settings.seed = static_cast<uint64_t>(utils::rand()) << 32;
+      settings.seed |= utils::rand();
+    }
+    setAutoPlayer(Ball3AutoPlayer::create(m_pGameManager, settings));
+    const std::string name = m_pAppLink->getString("computer");
+    m_pGameManager->m_strSlotName[1] = name;
+    if (m_pInfoPanel[1]) {
+      m_pComputerLabel = label(14);
+      m_pComputerLabel->setString(name + " (" + m_pAppLink->getString(kLevels[m_computerStrength]) + ")");
+      m_pComputerLabel->setAnchorPoint(engine::Vec2(0, 0.5f));
+      m_pComputerLabel->setPosition(68, 55);
+      const float room = 160.0f;
+      const float width = m_pComputerLabel->getContentSize().width;
+      if (width > room) m_pComputerLabel->setScale(room / width);
+      m_pInfoPanel[1]->addChild(m_pComputerLabel);
+    }
+  } else if (m_gamemode == 0) {
+    // Single play: no slot of its own, only the hint.
+    settings.slot[0] = false;
+    settings.slot[1] = false;
+    setAutoPlayer(Ball3AutoPlayer::create(m_pGameManager, settings));
+    m_pHintButton = button("game/ui_hint.png", this, click_selector(Ball3PlayScene::onClick_Hint));
+    m_pHintButton->setPosition(444, 590);
+    m_layers[5]->addChild(m_pHintButton);
+    engine::Label* words = label(12);
+    words->setString(m_pAppLink->getString("hint"));
+    const engine::Size size = m_pHintButton->getContentSize();
+    words->setPosition(size.width * 0.5f, -5);
+    if (words->getContentSize().width > 80.0f) words->setScale(80.0f / words->getContentSize().width);
+    m_pHintButton->addChild(words);
+  }
+}
+
+void Ball3PlayScene::setAutoPlayer(Ball3AutoPlayer* player) {
+  if (player == m_pAutoPlayer) return;
+  if (m_pAutoPlayer) m_pAutoPlayer->removeFromParentAndCleanup(true);
+  m_pAutoPlayer = player;
+  if (player) {
+    if (player->getParent()) player->removeFromParentAndCleanup(false);
+    addChild(player, -1);
+  }
+}
+
+bool Ball3PlayScene::isComputerTurn() const { return m_pAutoPlayer && m_pAutoPlayer->isPlayingTurn(); }
+
 void Ball3PlayScene::buildScreens() {
   m_layers[6]->addChild(dimmer());
   m_pTextGame = picture("game/text_game.png");
@@ -592,6 +656,9 @@ void Ball3PlayScene::update(float dt) {
   QdLayer::update(dt);
   if (m_pGameManager) m_pGameManager->update(dt);
   checkTimer();
+  // The hint button dims while its search runs.
+  if (m_pHintButton && m_pAutoPlayer) m_pHintButton->setOpacity(m_pAutoPlayer->isBusy() ? 128 : 255);
+  updateReplayButtons();  // replay of the last shot
 }
 
 void Ball3PlayScene::onEnterTransitionDidFinish() {

@@ -27,6 +27,7 @@ class ProgressTimerProc;
 
 namespace vantelo {
 
+class Ball3AutoPlayer;
 class Ball3GameAppLink;
 class Ball3GameManager;
 class Ball3PauseLayer;
@@ -37,6 +38,10 @@ class Ball3PlayScene : public QdLayer, public QdPlayGameListener {
   // The mode and kind the next scene plays: 0 single, 1 two players, 2 online; 2 or 3 balls.
   static int m_gamemode;
   static int m_gamekind;
+  // Two-player play against the computer: the strength of slot 1's computer hand (0 easy, 1 normal,
+  // 2 hard; -1 two people), and the seed of its decisions (0: one drawn from the game's generator).
+  static int m_computerStrength;
+  static uint64_t m_computerSeed;
 
   // Power slider, in the power gauge's coordinates.
   static constexpr float kShotRestX = 30.0f;
@@ -127,6 +132,23 @@ class Ball3PlayScene : public QdLayer, public QdPlayGameListener {
   bool isSpinControlShown() const;
   // The power of a drag point's height on the slider, before the controller's clamp.
   static int powerForDragY(float dragY);
+
+  // The hint of single play: the search's shot shown on the cue.
+  bool onClick_Hint(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
+  // The computer hand of this scene (the computer's slot, or the hint), or null.
+  Ball3AutoPlayer* getAutoPlayer() const { return m_pAutoPlayer; }
+  // Makes `player` this scene's computer hand (a child of the scene); the one before goes.
+  void setAutoPlayer(Ball3AutoPlayer* player);
+  // The player in turn is played by the computer: the table and the controls ignore touches.
+  bool isComputerTurn() const;
+
+  // Replay of the last shot (Ball3PlaySceneReplay.cpp): two buttons on the bottom rail, shown
+  // while the controller can replay, for normal and for half speed.
+  bool onClick_Replay(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
+  bool onClick_ReplayHalf(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
+  void updateReplayButtons();
+  CCTouchSprite* m_pReplayButton = nullptr;
+  CCTouchSprite* m_pReplayHalfButton = nullptr;
 
   // Pause.
   void setPaues(bool pause);
@@ -235,6 +257,8 @@ class Ball3PlayScene : public QdLayer, public QdPlayGameListener {
   CCTouchSprite* m_pPauseButton;
   CCTouchSprite* m_pAngleButton;
   CCTouchSprite* m_pSpinButton;
+  CCTouchSprite* m_pHintButton;     // single play
+  engine::Label* m_pComputerLabel;  // two players against the computer: slot 1's name
   engine::Sprite* m_pAngleGlow;
   engine::Sprite* m_pSpinGlow;
   engine::Node* m_pEndScoreObj;
@@ -261,7 +285,10 @@ class Ball3PlayScene : public QdLayer, public QdPlayGameListener {
   void buildTwoPlayerHud();
   void buildGauges();
   void buildSingleHud();
+  void buildComputerHand();
   void buildScreens();
+  void buildReplayButtons();
+  bool replayClicked(tagCLICK_EVENT_ID phase, bool inside, bool halfSpeed);
   void showGameOver();
   void showResult(int value);
   void countOnlineResult(bool won);
@@ -282,6 +309,7 @@ class Ball3PlayScene : public QdLayer, public QdPlayGameListener {
 
   Ball3GameAppLink* m_pAppLink;
   Ball3SceneAppLink* m_pSceneLink;
+  Ball3AutoPlayer* m_pAutoPlayer;  // a child of the scene
 };
 
 }  // namespace vantelo

@@ -8,6 +8,7 @@
 #include "engine/render/Sprite.h"
 #include "platform/Bridge.h"
 #include "pool/B2Lib/B2Table.h"
+#include "pool/Ball3AutoPlayer.h"
 #include "pool/Ball3GameAppLink.h"
 #include "pool/Ball3GameCue.h"
 #include "pool/Ball3GameEngine.h"
@@ -35,6 +36,7 @@ void Ball3PlayScene::routeTouch(const std::vector<engine::Touch*>& touches, int 
   if (m->m_nState != GAMEST_MOVE_BALL && m->m_nState != GAMEST_AIM) return;
   if (m->m_nInputMode != 0 && m->m_nInputMode != 1) return;
   engine::Touch* touch = touches.front();
+  if (phase == 0 && m_pAutoPlayer) m_pAutoPlayer->clearHint();
   const engine::Vec2 p = convertToNodeSpace(touch->getLocation());
   const b2Vec2 point(p.x, p.y);
   engine::Event event;
@@ -61,7 +63,8 @@ void Ball3PlayScene::ccTouchesEnded(const std::vector<engine::Touch*>& touches, 
 void Ball3PlayScene::ccTouchesCancelled(const std::vector<engine::Touch*>&, engine::Event*) {}
 
 bool Ball3PlayScene::isGameTouchEnabled() const {
-  return isTouchEnabled() && !m_bLeaving && !const_cast<Ball3PlayScene*>(this)->isUpLayerExistAndModal();
+  return isTouchEnabled() && !m_bLeaving && !const_cast<Ball3PlayScene*>(this)->isUpLayerExistAndModal() &&
+         !isComputerTurn();
 }
 
 // ---- Shot slider -------------------------------------------------------------------------------
@@ -80,10 +83,11 @@ void Ball3PlayScene::moveShotButton(float dragY) {
 
 bool Ball3PlayScene::onClick_Shot(engine::Ref*, engine::Touch* touch, tagCLICK_EVENT_ID phase, int, bool inside) {
   Ball3GameManager* m = m_pGameManager;
-  if (!m || !isTouchEnabled() || m_bLeaving || m->isRemoteTurn()) return false;
+  if (!m || !isTouchEnabled() || m_bLeaving || m->isRemoteTurn() || isComputerTurn()) return false;
   if (m->m_nState != GAMEST_AIM) return false;
   Ball3GamePlayer* cur = m->getCurrentTurnPlayer();
   if (!cur || !touch) return false;
+  if (phase == CLICK_EVENT_BEGAN && m_pAutoPlayer) m_pAutoPlayer->clearHint();
   Ball3GameCue* cue = cur->getCue();
   const engine::Vec2 g = m_pPowerGauge->convertToNodeSpace(touch->getLocation());
   cue->m_dragPoint.Set(g.x, g.y);
@@ -132,7 +136,7 @@ bool Ball3PlayScene::onClick_Shot(engine::Ref*, engine::Touch* touch, tagCLICK_E
 bool Ball3PlayScene::OnClick_SpinChange(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside) {
   Ball3GameManager* m = m_pGameManager;
   if (!m || !isTouchEnabled() || m_bLeaving || !inside) return false;
-  if (m->m_nState != GAMEST_AIM || m->isRemoteTurn()) return false;
+  if (m->m_nState != GAMEST_AIM || m->isRemoteTurn() || isComputerTurn()) return false;
   if (phase != CLICK_EVENT_ENDED) return true;
   m_pAppLink->playSound("BTN_CLICK");
   OnClick_SpinEnd();
@@ -142,7 +146,7 @@ bool Ball3PlayScene::OnClick_SpinChange(engine::Ref*, engine::Touch*, tagCLICK_E
 bool Ball3PlayScene::OnClick_AngChange(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside) {
   Ball3GameManager* m = m_pGameManager;
   if (!m || !isTouchEnabled() || m_bLeaving || !inside) return false;
-  if (m->m_nState != GAMEST_AIM || m->m_nInputMode != 0 || m->isRemoteTurn()) return false;
+  if (m->m_nState != GAMEST_AIM || m->m_nInputMode != 0 || m->isRemoteTurn() || isComputerTurn()) return false;
   if (phase != CLICK_EVENT_ENDED) return true;
   m_pAppLink->playSound("BTN_CLICK");
   m->m_bCoarseAim = !m->m_bCoarseAim;
@@ -194,6 +198,18 @@ void Ball3PlayScene::OnClick_Freeball_OKkEnd() {
   m->resetGameTime(resume == GAMEST_AIM ? Ball3GameManager::kTurnSeconds : 10.0f);
 }
 
+// ---- Hint --------------------------------------------------------------------------------------
+
+bool Ball3PlayScene::onClick_Hint(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside) {
+  Ball3GameManager* m = m_pGameManager;
+  if (!m || !m_pAutoPlayer || !isGameTouchEnabled() || !inside) return false;
+  if (m->m_nState != GAMEST_AIM || m->isRemoteTurn() || m_pAutoPlayer->isBusy()) return false;
+  if (phase != CLICK_EVENT_ENDED) return true;
+  m_pAppLink->playSound("BTN_CLICK");
+  m_pAutoPlayer->showHint();
+  return true;
+}
+
 // ---- Pause -------------------------------------------------------------------------------------
 
 bool Ball3PlayScene::OnClick_Pause(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside) {
@@ -225,6 +241,7 @@ void Ball3PlayScene::setPaues(bool pause) {
   childAllPauseActionScheduler(this);
   pauseSchedulerAndActions();
   m->setPause();
+  updateReplayButtons();  // the scene's update stands still until the pause ends
   m_pPauseLayer->refreshSoundButtons();
   addLayer(m_pPauseLayer, true, 0);
   // The overlay is a child like any other: it must run while the rest stands still.

@@ -16,6 +16,8 @@
 #include "engine/actions/ActionInterval.h"
 #include "engine/actions/TransitionScene.h"
 #include "engine/core/Director.h"
+#include "engine/core/Log.h"
+#include "engine/io/UserDefault.h"
 #include "engine/render/Label.h"
 #include "engine/render/Scale9Sprite.h"
 #include "engine/render/Sprite.h"
@@ -39,6 +41,8 @@ const engine::Rect kPopupCentre(21, 21, 6, 6);
 const char* const kSocialPageUrl = "https://social.quandor.com/ferrolin";
 const char* const kVersionText = "Ver 1.3.0";
 const char* const kBuildCode = "AGGF";
+// The last two-player choice: -1 two people, 0..2 the computer's strength.
+const char* const kComputerChoiceKey = "title_vs_computer";
 
 std::string withBreaks(std::string text) {
   utils::ReplaceString(text, "|", "\n");
@@ -149,6 +153,12 @@ TitleScene::TitleScene()
       m_pChoiceClose(nullptr),
       m_pChoice3Ball(nullptr),
       m_pChoice4Ball(nullptr),
+      m_pComputerPanel(nullptr),
+      m_pComputerToggle(nullptr),
+      m_pComputerTick(),
+      m_pLevelButton(),
+      m_bVsComputer(false),
+      m_nComputerLevel(1),
       m_pOptionPopup(nullptr),
       m_pOptionClose(nullptr),
       m_pSoundOnButton(nullptr),
@@ -180,6 +190,11 @@ bool TitleScene::init() {
   setName("TitleScene");
   m_bSideMenuOpen = m_bSideMenuMoving = m_bOptionOpen = m_bChoiceOpen = m_bQuitOpen = false;
   m_nSelectMode = 0;
+  {
+    const int last = engine::UserDefault::getInstance()->getIntegerForKey(kComputerChoiceKey, -1);
+    m_bVsComputer = last >= 0 && last <= 2;
+    m_nComputerLevel = m_bVsComputer ? last : 1;
+  }
   setTouchEnabled(true);
   setKeypadEnabled(true);
 
@@ -279,6 +294,47 @@ bool TitleScene::init() {
     m_pChoicePopup->addChild(m_pChoiceClose);
     m_pChoicePopup->addChild(m_pChoice3Ball);
     m_pChoicePopup->addChild(m_pChoice4Ball);
+  }
+  // The vs-computer choice: a tick box with its words, and the three strengths below it.
+  m_pComputerPanel = engine::Scale9Sprite::create("common/popup.png", engine::Rect(), kPopupCentre);
+  if (!m_pComputerPanel) return false;
+  m_pComputerPanel->setContentSize(engine::Size(400, 110));
+  m_pComputerPanel->setPosition(240, 365);
+  addChild(m_pComputerPanel);
+  {
+    m_pComputerToggle = makeButton("title/select_cpu.png", this, click_selector(TitleScene::onClick_VsComputer));
+    if (!m_pComputerToggle) return false;
+    m_pComputerToggle->setPosition(200, 78);
+    m_pComputerPanel->addChild(m_pComputerToggle);
+    const engine::Size bar = m_pComputerToggle->getContentSize();
+    const char* const ticks[2] = {"title/select_tick000.png", "title/select_tick001.png"};
+    for (int i = 0; i < 2; ++i) {
+      m_pComputerTick[i] = engine::Sprite::create(ticks[i]);
+      if (!m_pComputerTick[i]) return false;
+      m_pComputerTick[i]->setPosition(26, bar.height * 0.5f + 1);
+      m_pComputerToggle->addChild(m_pComputerTick[i], 1);
+    }
+    engine::Label* words = engine::Label::create(app()->getstringData("vscomputer"), engine::kDefaultFontName, 18);
+    words->setAnchorPoint(engine::Vec2(0, 0.5f));
+    words->setPosition(50, bar.height * 0.5f + 1);
+    if (words->getContentSize().width > bar.width - 60)
+      words->setScale((bar.width - 60) / words->getContentSize().width);
+    m_pComputerToggle->addChild(words, 1);
+    const char* const levels[3] = {"cpu_easy", "cpu_normal", "cpu_hard"};
+    for (int i = 0; i < 3; ++i) {
+      CCTouchSprite* b = makeButton("title/select_level.png", this, click_selector(TitleScene::onClick_ComputerLevel));
+      if (!b) return false;
+      b->setTag(i);
+      b->setPosition(80 + 120 * i, 30);
+      m_pComputerPanel->addChild(b);
+      engine::Label* name = engine::Label::create(app()->getstringData(levels[i]), engine::kDefaultFontName, 16);
+      const engine::Size size = b->getContentSize();
+      name->setPosition(size.width * 0.5f, size.height * 0.5f + 1);
+      if (name->getContentSize().width > size.width - 12)
+        name->setScale((size.width - 12) / name->getContentSize().width);
+      b->addChild(name, 1);
+      m_pLevelButton[i] = b;
+    }
   }
 
   // Options box.
@@ -442,6 +498,8 @@ void TitleScene::show34Choice() {
   m_pChoiceDimmer->setVisible(true);
   m_pChoicePopup->setOpacity(255);
   m_pChoicePopup->setVisible(true);
+  if (m_pComputerPanel) m_pComputerPanel->setVisible(m_nSelectMode == 1);
+  refreshComputerChoice();
 }
 
 void TitleScene::hide34Choice() {
@@ -450,6 +508,7 @@ void TitleScene::hide34Choice() {
   m_pChoiceDimmer->setVisible(false);
   m_pChoicePopup->setOpacity(0);
   m_pChoicePopup->setVisible(false);
+  if (m_pComputerPanel) m_pComputerPanel->setVisible(false);
 }
 
 bool TitleScene::onClick_Choice3Ball(engine::Ref* sender, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside) {
@@ -465,6 +524,14 @@ bool TitleScene::onClick_Choice3Ball(engine::Ref* sender, engine::Touch*, tagCLI
       track("TITLE", "MAINMENU", "SELECT", m_nSelectMode == 0 ? "MAIN_GAME_SINGLE" : "MAIN_GAME_2PLAYER");
       Ball3PlayScene::m_gamemode = m_nSelectMode;
       Ball3PlayScene::m_gamekind = threeBall ? 3 : 2;
+      Ball3PlayScene::m_computerStrength = m_nSelectMode == 1 && m_bVsComputer ? m_nComputerLevel : -1;
+      Ball3PlayScene::m_computerSeed = 0;
+      if (m_nSelectMode == 1) {
+        // The next visit offers the same choice.
+        engine::UserDefault* settings = engine::UserDefault::getInstance();
+        settings->setIntegerForKey(kComputerChoiceKey, Ball3PlayScene::m_computerStrength);
+        if (!settings->flush()) engine::log("title: the vs-computer choice is not kept");
+      }
       leaveForPlay();
       break;
     case 2:
@@ -497,7 +564,45 @@ bool TitleScene::onClick_Choice34Exit(engine::Ref*, engine::Touch*, tagCLICK_EVE
 // Swallows touches around the box, so nothing behind it reacts; the box's own buttons, which
 // come after the dimmer, get theirs.
 bool TitleScene::onClick_Choice34BlackBack(engine::Ref*, engine::Touch* touch, tagCLICK_EVENT_ID, int, bool inside) {
-  return m_bChoiceOpen && inside && !touchOn(m_pChoicePopup, touch);
+  return m_bChoiceOpen && inside && !touchOn(m_pChoicePopup, touch) && !touchOn(m_pComputerPanel, touch);
+}
+
+bool TitleScene::onClick_VsComputer(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside) {
+  bool claim = false;
+  if (!m_bChoiceOpen || m_nSelectMode != 1 || m_bSideMenuMoving || m_bOptionOpen || m_bLeaving) return false;
+  if (!clickShouldAct(isTouchEnabled(), phase, inside, &claim)) return claim;
+  playClick();
+  m_bVsComputer = !m_bVsComputer;
+  refreshComputerChoice();
+  return claim;
+}
+
+// Choosing a strength also chooses to play the computer.
+bool TitleScene::onClick_ComputerLevel(engine::Ref* sender, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside) {
+  bool claim = false;
+  if (!m_bChoiceOpen || m_nSelectMode != 1 || m_bSideMenuMoving || m_bOptionOpen || m_bLeaving) return false;
+  if (!clickShouldAct(isTouchEnabled(), phase, inside, &claim)) return claim;
+  const engine::Node* button = dynamic_cast<engine::Node*>(sender);
+  if (!button || button->getTag() < 0 || button->getTag() > 2) return claim;
+  playClick();
+  m_nComputerLevel = button->getTag();
+  m_bVsComputer = true;
+  refreshComputerChoice();
+  return claim;
+}
+
+void TitleScene::refreshComputerChoice() {
+  if (m_pComputerTick[0]) m_pComputerTick[0]->setVisible(!m_bVsComputer);
+  if (m_pComputerTick[1]) m_pComputerTick[1]->setVisible(m_bVsComputer);
+  for (int i = 0; i < 3; ++i) {
+    CCTouchSprite* b = m_pLevelButton[i];
+    if (!b) continue;
+    // The chosen strength stands out; all three stay greyed while two people play.
+    const bool chosen = m_bVsComputer && i == m_nComputerLevel;
+    const engine::Color3B colour = chosen ? engine::Color3B(255, 255, 255) : engine::Color3B(120, 120, 120);
+    if (auto* face = dynamic_cast<engine::Sprite*>(b->getNormalImage())) face->setColor(colour);
+    b->setScale(chosen ? 1.08f : 1.0f);
+  }
 }
 
 void TitleScene::leaveForPlay() {

@@ -70,6 +70,10 @@ class TitleScene : public QdLayer, public QdPlayGameListener {
   bool onClick_Choice34Exit(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
   bool onClick_Choice34BlackBack(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag,
                                  bool inside);
+  // Two players: the computer takes the second player's place, at the strength chosen.
+  bool onClick_VsComputer(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
+  bool onClick_ComputerLevel(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
+  void refreshComputerChoice();
   void changeTouchEnable(float dt);
   bool removeLayer(QdLayer* layer) override;
   void checkGoogleLogin();
@@ -169,6 +173,13 @@ class TitleScene : public QdLayer, public QdPlayGameListener {
   CCTouchSprite* m_pChoiceClose;
   CCTouchSprite* m_pChoice3Ball;
   CCTouchSprite* m_pChoice4Ball;
+  // The vs-computer choice, above the box while two-player play is being chosen.
+  engine::Scale9Sprite* m_pComputerPanel;
+  CCTouchSprite* m_pComputerToggle;
+  engine::Sprite* m_pComputerTick[2];  // empty, ticked
+  CCTouchSprite* m_pLevelButton[3];    // easy, normal, hard
+  bool m_bVsComputer;
+  int m_nComputerLevel;  // 0 easy, 1 normal, 2 hard
 
   engine::Scale9Sprite* m_pOptionPopup;
   CCTouchSprite* m_pOptionClose;

@@ -44,6 +44,14 @@ struct FakeController : vantelo::Ball3GameEngineController {
     auto it = targets.find(target);
     return it == targets.end() ? nullptr : &it->second;
   }
+  // Every shot starts in a new world: the records follow the targets' new bodies.
+  void penaltyBodyRebuilt(b2Body* oldBody, b2Body* newBody) override {
+    auto it = targets.find(oldBody);
+    if (it == targets.end()) return;
+    const vantelo::BonusTargetInfo info = it->second;
+    targets.erase(it);
+    targets[newBody] = info;
+  }
   void setSingleGameOver() override { ++singleGameOverCalls; }
   void setTurnScore(int score) override { turnScore = score; }
   void sendSingleScoreAchievements() override { ++achievementCalls; }

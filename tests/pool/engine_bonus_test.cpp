@@ -47,8 +47,9 @@ TEST(BonusTarget, BlockedSpotsAreRefusedAndChangeNothing) {
 TEST(BonusTarget, ObjectBallRollsThroughWithoutCollecting) {
   Table t;
   t.place(b2Vec2(80, 100), b2Vec2(206, 150));
-  b2Body* target = addTarget(t, 206, 350, 20);
+  addTarget(t, 206, 350, 20);
   t.engine.applyForce(2, 0, 15, 0, 0);
+  b2Body* target = t.engine.m_penaltyList.front();  // the shot's world holds a new body
   t.runShot();
   EXPECT_GT(t.posPx(2).y, 400.0f) << "ball 2 passed the target";
   EXPECT_TRUE(t.controller.targets[target].active);
@@ -60,9 +61,10 @@ TEST(BonusTarget, ObjectBallRollsThroughWithoutCollecting) {
 TEST(BonusTarget, BallZeroCollectsOnceAndTheTargetIsGoneAfterThatStep) {
   Table t;
   t.place(b2Vec2(206, 150), b2Vec2(300, 600));
-  b2Body* target = addTarget(t, 206, 350, 20);
+  addTarget(t, 206, 350, 20);
   const int bodies = bodyCount(t.engine);
   t.engine.applyForce(0, 0, 15, 0, 0);
+  b2Body* target = t.engine.m_penaltyList.front();  // the shot's world holds a new body
   int stepOfCollection = -1;
   for (int i = 0; i < 400 && t.engine.m_bRun; ++i) {
     const b2Vec2 v = t.velPx(0);

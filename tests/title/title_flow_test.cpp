@@ -12,6 +12,8 @@
 #include "engine/actions/TransitionScene.h"
 #include "multiplayer/PlayerDataInfo.h"
 #include "platform/NativeEntry.h"
+#include "pool/Ball3AutoPlayer.h"
+#include "pool/Ball3GameManager.h"
 #include "pool/Ball3PlayScene.h"
 #include "pool/Logo.h"
 
@@ -111,6 +113,94 @@ TEST_F(TitleTest, EveryLocalModeButtonStartsItsGame) {
     EXPECT_NE(dynamic_cast<Ball3PlayScene*>(runningLayer()), nullptr);
     EXPECT_FALSE(app()->m_bTitleShown);
   }
+}
+
+// The scene's computer choice is a static: later tests start without one.
+struct NoComputerAfter {
+  ~NoComputerAfter() { Ball3PlayScene::m_computerStrength = -1; }
+};
+
+TEST_F(TitleTest, TwoPlayersCanBeAgainstTheComputerAtEachStrength) {
+  NoComputerAfter reset;
+  // One device, one title visit after another: each visit offers the choice the last one made.
+  struct Case {
+    const char* what;
+    int taps;      // the strength button tapped, or -1 the tick box once, -2 twice, -3 nothing
+    bool ticked;   // the tick box as the box opens
+    int strength;  // the computer's, -1 for two people
+    bool threeBall;
+  } cases[] = {{"untouched at first", -3, false, -1, false},
+               {"easy", 0, false, 0, true},
+               {"normal", 1, true, 1, false},
+               {"hard", 2, true, 2, true},
+               {"untouched after hard", -3, true, 2, false},
+               {"unticked", -1, true, -1, true},
+               {"ticked", -1, false, 1, false},
+               {"unticked and ticked", -2, true, 1, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    beginRun();
+    Ball3PlayScene::m_computerStrength = 99;
+    TitleScene* t = startTitle();
+    ASSERT_NE(t, nullptr);
+    EXPECT_FALSE(t->m_pComputerPanel->isVisible());
+    tap(t->m_pTwoButton);
+    ASSERT_TRUE(t->m_bChoiceOpen);
+    ASSERT_TRUE(t->m_pComputerPanel->isVisible());
+    EXPECT_EQ(t->m_pComputerTick[1]->isVisible(), c.ticked);
+    if (c.taps >= 0) tap(t->m_pLevelButton[c.taps]);
+    if (c.taps == -1 || c.taps == -2) tap(t->m_pComputerToggle);
+    if (c.taps == -2) tap(t->m_pComputerToggle);
+    EXPECT_EQ(t->m_bVsComputer, c.strength >= 0);
+    EXPECT_EQ(t->m_pComputerTick[1]->isVisible(), c.strength >= 0);
+    EXPECT_TRUE(t->m_bChoiceOpen) << "the choice stays open";
+    tap(c.threeBall ? t->m_pChoice3Ball : t->m_pChoice4Ball);
+    EXPECT_EQ(Ball3PlayScene::m_gamemode, 1);
+    EXPECT_EQ(Ball3PlayScene::m_gamekind, c.threeBall ? 3 : 2);
+    EXPECT_EQ(Ball3PlayScene::m_computerStrength, c.strength);
+    seconds(0.7f);
+    auto* play = dynamic_cast<Ball3PlayScene*>(runningLayer());
+    ASSERT_NE(play, nullptr);
+    vantelo::Ball3AutoPlayer* computer = play->getAutoPlayer();
+    if (c.strength < 0) {
+      EXPECT_EQ(computer, nullptr);
+      EXPECT_EQ(play->m_pComputerLabel, nullptr);
+      EXPECT_TRUE(play->getGameManager()->m_strSlotName[1].empty());
+      continue;
+    }
+    ASSERT_NE(computer, nullptr);
+    EXPECT_FALSE(computer->playsSlot(0));
+    EXPECT_TRUE(computer->playsSlot(1));
+    EXPECT_EQ(static_cast<int>(computer->settings().strength), c.strength);
+    EXPECT_EQ(play->getGameManager()->m_strSlotName[1], app()->getstringData("computer"));
+    ASSERT_NE(play->m_pComputerLabel, nullptr);
+    EXPECT_NE(play->m_pComputerLabel->getString().find(app()->getstringData("computer")), std::string::npos);
+    // Everything else is two-player play: two players, the first one breaks.
+    EXPECT_EQ(play->getGameManager()->m_pPlayers.size(), 2u);
+    EXPECT_EQ(play->getGameManager()->m_nTurnIndex, 0);
+  }
+}
+
+TEST_F(TitleTest, SinglePlayOffersNoComputerButAHint) {
+  NoComputerAfter reset;
+  beginRun();
+  Ball3PlayScene::m_computerStrength = 2;
+  TitleScene* t = startTitle();
+  ASSERT_NE(t, nullptr);
+  tap(t->m_pSingleButton);
+  ASSERT_TRUE(t->m_bChoiceOpen);
+  EXPECT_FALSE(t->m_pComputerPanel->isVisible());
+  // The hidden panel's buttons do nothing.
+  tap(t->m_pLevelButton[0]);
+  EXPECT_FALSE(t->m_bVsComputer);
+  tap(t->m_pChoice4Ball);
+  EXPECT_EQ(Ball3PlayScene::m_computerStrength, -1);
+  seconds(0.7f);
+  auto* play = dynamic_cast<Ball3PlayScene*>(runningLayer());
+  ASSERT_NE(play, nullptr);
+  ASSERT_NE(play->m_pHintButton, nullptr);
+  ASSERT_NE(play->getAutoPlayer(), nullptr);
+  EXPECT_FALSE(play->getAutoPlayer()->playsSlot(0));
 }
 
 TEST_F(TitleTest, OnlinePlayNeedsSignInThenMatchMakesAndStartsOnTheOpponentsStatistics) {

@@ -58,10 +58,14 @@ b2Body* B2Table::createCushionLoop(b2World* world, b2Fixture** outFixture) {
 }
 
 b2Body* B2Table::createBall(b2World* world, float xPx, float yPx, uintptr_t userData) {
+  return createBallAt(world, b2Vec2(xPx / b2table::PTM_RATIO, yPx / b2table::PTM_RATIO), userData);
+}
+
+b2Body* B2Table::createBallAt(b2World* world, const b2Vec2& centre, uintptr_t userData, float angle) {
   b2BodyDef bodyDef;
   bodyDef.type = b2_dynamicBody;
-  bodyDef.position.Set(xPx / b2table::PTM_RATIO, yPx / b2table::PTM_RATIO);
-  bodyDef.angle = 0.0f;
+  bodyDef.position = centre;
+  bodyDef.angle = angle;
   bodyDef.linearDamping = 0.95f;
   bodyDef.angularDamping = 0.0001f;
   bodyDef.bullet = true;
@@ -86,9 +90,14 @@ b2Body* B2Table::createBall(b2World* world, float xPx, float yPx, uintptr_t user
 }
 
 b2Body* B2Table::createSensorCircle(b2World* world, float xPx, float yPx, float radiusPx) {
+  return createSensorCircleAt(world, b2Vec2(xPx / b2table::PTM_RATIO, yPx / b2table::PTM_RATIO),
+                              radiusPx / b2table::PTM_RATIO);
+}
+
+b2Body* B2Table::createSensorCircleAt(b2World* world, const b2Vec2& centre, float radius) {
   b2BodyDef bodyDef;
   bodyDef.type = b2_staticBody;
-  bodyDef.position.Set(xPx / b2table::PTM_RATIO, yPx / b2table::PTM_RATIO);
+  bodyDef.position = centre;
   b2Body* body = world->CreateBody(&bodyDef);
   if (!body) {
     return nullptr;
@@ -96,7 +105,7 @@ b2Body* B2Table::createSensorCircle(b2World* world, float xPx, float yPx, float 
 
   b2CircleShape circle;
   circle.m_p.Set(0.0f, 0.0f);
-  circle.m_radius = radiusPx / b2table::PTM_RATIO;
+  circle.m_radius = radius;
 
   b2FixtureDef fixtureDef;
   fixtureDef.shape = &circle;

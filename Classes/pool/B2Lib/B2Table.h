@@ -41,10 +41,14 @@ class B2Table {
 
   // A ball: dynamic bullet body with a circle of BALL_RADIUS, positioned in pixels.
   static b2Body* createBall(b2World* world, float xPx, float yPx, uintptr_t userData);
+  // The same at a centre given in metres, taken as it is.
+  static b2Body* createBallAt(b2World* world, const b2Vec2& centre, uintptr_t userData, float angle = 0.0f);
 
   // A static sensor circle (a bonus target), positioned and sized in pixels. Null when the
   // world refuses the body or its fixture (as it does while it is stepping).
   static b2Body* createSensorCircle(b2World* world, float xPx, float yPx, float radiusPx);
+  // The same with centre and radius in metres, taken as they are.
+  static b2Body* createSensorCircleAt(b2World* world, const b2Vec2& centre, float radius);
 };
 
 }  // namespace vantelo

@@ -36,7 +36,6 @@ Ball3GameBall* Ball3GameBall::create(Ball3GameEngineController* controller, int 
 Ball3GameBall::Ball3GameBall(Ball3GameEngineController* controller)
     : m_pGameManager(controller),
       m_nIndex(0),
-      m_pBody(nullptr),
       m_pTouchSprite(nullptr),
       m_pShadowSprite(nullptr),
       m_pModel(nullptr),
@@ -71,13 +70,12 @@ bool Ball3GameBall::init(int index) {
   m_fRollAxisX = m_fRollAxisY = m_fRollAxisZ = 0;
   m_fRollAngle = 0;
 
-  Ball3GameEngine* engine = m_pGameManager ? m_pGameManager->getGameEngine() : nullptr;
-  m_pBody = engine ? engine->getBallBody(index) : nullptr;
-  if (!m_pBody) return false;
+  const b2Body* body = getBody();
+  if (!body) return false;
 
   textureFileName(index, m_szTextureFile, sizeof m_szTextureFile);
 
-  const b2Vec2& pos = m_pBody->GetPosition();
+  const b2Vec2& pos = body->GetPosition();
   m_pTouchSprite = CCTouchSprite::create(nullptr, nullptr, nullptr, this, click_selector(Ball3GameBall::OnClick_Ball));
   if (!m_pTouchSprite) return false;
   m_pTouchSprite->retain();
@@ -121,12 +119,14 @@ void Ball3GameBall::update(float dt) { (void)dt; }
 
 void Ball3GameBall::step(float dt) {
   (void)dt;
-  const b2Vec2& pos = m_pBody->GetPosition();
+  const b2Body* body = getBody();
+  if (!body) return;
+  const b2Vec2& pos = body->GetPosition();
   const engine::Vec2 screen(pos.x * kPixelsPerMetre, pos.y * kPixelsPerMetre);
   m_pTouchSprite->setPosition(screen);
   m_pShadowSprite->setPosition(screen.x + 4, screen.y - 4);
 
-  const b2Vec2 v = m_pBody->GetLinearVelocity();
+  const b2Vec2 v = body->GetLinearVelocity();
   b2Vec2 n = v;
   n.Normalize();                   // left as it is when shorter than the epsilon
   if (n.Length() == 0.0f) return;  // at rest the ball keeps its face
@@ -135,12 +135,20 @@ void Ball3GameBall::step(float dt) {
   if (std::fabs(n.y) >= kEpsilon) m_fRollAxisX = n.y;
   if (std::fabs(n.x) >= kEpsilon) m_fRollAxisY = -n.x;
   // Spin about the vertical only once the body has turned at all.
-  m_fRollAxisZ = m_pBody->GetAngle() != 0.0f ? (m_pBody->GetAngularVelocity() * -10.0f) / kCircumference : 0.0f;
+  m_fRollAxisZ = body->GetAngle() != 0.0f ? (body->GetAngularVelocity() * -10.0f) / kCircumference : 0.0f;
   m_fRollAngle = -v.Length() * kRollDegreesPerSpeed * kPi / 180.0f;
   m_pModel->SetRotate(m_fRollAxisX, m_fRollAxisY, m_fRollAxisZ, m_fRollAngle);
 }
 
-BallData* Ball3GameBall::getBallData() const { return m_pBody ? Ball3GameEngine::getBallData(m_pBody) : nullptr; }
+b2Body* Ball3GameBall::getBody() const {
+  Ball3GameEngine* engine = m_pGameManager ? m_pGameManager->getGameEngine() : nullptr;
+  return engine ? engine->getBallBody(m_nIndex) : nullptr;
+}
+
+BallData* Ball3GameBall::getBallData() const {
+  b2Body* body = getBody();
+  return body ? Ball3GameEngine::getBallData(body) : nullptr;
+}
 
 bool Ball3GameBall::OnClick_Ball(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag,
                                  bool inside) {

@@ -37,7 +37,9 @@ class Ball3GameBall : public engine::Node {
 
   BallData* getBallData() const;
   int getIndex() const { return m_nIndex; }
-  b2Body* getBody() const { return m_pBody; }
+  // The ball's body in the engine's current world; every shot starts in a new world, so the
+  // node never keeps it.
+  b2Body* getBody() const;
   CCTouchSprite* getTouchSprite() const { return m_pTouchSprite; }
   engine::Sprite* getShadowSprite() const { return m_pShadowSprite; }
   CCMD2Model* getModel() const { return m_pModel; }
@@ -56,7 +58,6 @@ class Ball3GameBall : public engine::Node {
 
   Ball3GameEngineController* m_pGameManager;  // not owned
   int m_nIndex;
-  b2Body* m_pBody;
   CCTouchSprite* m_pTouchSprite;    // retained
   engine::Sprite* m_pShadowSprite;  // retained
   CCMD2Model* m_pModel;             // a child of the touch sprite

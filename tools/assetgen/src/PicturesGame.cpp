@@ -416,6 +416,24 @@ ImagePtr shine() {
   return img;
 }
 
+// A light bulb: the hint button's icon.
+void bulb(Canvas& c, double cx, double cy, double s, const Color& col) {
+  cairo_t* cr = c.cr();
+  const double u = s / 10;
+  c.fillCircle(cx, cy - 1.2 * u, 3.3 * u, col);
+  cairo_move_to(cr, cx - 2.2 * u, cy + 0.8 * u);
+  cairo_line_to(cr, cx + 2.2 * u, cy + 0.8 * u);
+  cairo_line_to(cr, cx + 1.5 * u, cy + 3.0 * u);
+  cairo_line_to(cr, cx - 1.5 * u, cy + 3.0 * u);
+  cairo_close_path(cr);
+  c.set(col);
+  cairo_fill(cr);
+  c.fillRoundRect(cx - 1.5 * u, cy + 3.4 * u, 3.0 * u, 0.8 * u, 0.3 * u, col);
+  c.fillRoundRect(cx - 1.1 * u, cy + 4.5 * u, 2.2 * u, 0.8 * u, 0.3 * u, col);
+  // the glint
+  c.fillCircle(cx - 1.2 * u, cy - 2.3 * u, 0.8 * u, pal::gold.shade(0.6));
+}
+
 }  // namespace
 
 void addGamePictures(Registry& r) {
@@ -423,6 +441,7 @@ void addGamePictures(Registry& r) {
   r.picture("game/ui_pause.png", [] { return roundButton(64, pal::wood, icon::pause); });
   r.picture("game/ui_detail.png", [] { return roundButton(64, pal::green, icon::crosshair); });
   r.picture("game/ui_spin.png", [] { return roundButton(64, pal::red, icon::spin); });
+  r.picture("game/ui_hint.png", [] { return roundButton(64, pal::goldDark, bulb); });
   for (int i = 0; i < 5; ++i) {
     char name[40];
     std::snprintf(name, sizeof name, "game/button_effect%03d.png", i);

@@ -1,4 +1,5 @@
 // Pictures of the title screen, the shared popups and buttons, and the maker's logo.
+#include <algorithm>
 #include <cmath>
 
 #include "Registry.h"
@@ -115,6 +116,24 @@ ImagePtr makerLogo() {
   return img;
 }
 
+// A button face without words: the words are the game's own labels, in every language.
+ImagePtr plainButton(int w, int h, const Color& base) {
+  auto img = make(w, h);
+  Canvas c(*img);
+  buttonBody(c, 0, 0, w, h, std::min(12.0, h * 0.3), base);
+  return img;
+}
+
+// The tick box of a choice: empty, or ticked.
+ImagePtr tickBox(bool ticked) {
+  auto img = make(30, 30);
+  Canvas c(*img);
+  c.fillRoundRect(1, 1, 28, 28, 6, pal::cream);
+  c.strokeRoundRect(2, 2, 26, 26, 5, pal::woodDark, 2);
+  if (ticked) icon::check(c, 15, 15, 26, pal::green);
+  return img;
+}
+
 }  // namespace
 
 void addMenuPictures(Registry& r) {
@@ -169,6 +188,10 @@ void addMenuPictures(Registry& r) {
               [](Lang l) { return wordButton(124, 56, word("more", l), pal::gold, pal::ink, l); });
   r.localised("title/select_3ball.png", [](Lang l) { return selectCard(3, l); });
   r.localised("title/select_4ball.png", [](Lang l) { return selectCard(4, l); });
+  r.picture("title/select_cpu.png", [] { return plainButton(360, 40, pal::wood); });
+  r.picture("title/select_level.png", [] { return plainButton(112, 40, pal::green); });
+  r.picture("title/select_tick000.png", [] { return tickBox(false); });
+  r.picture("title/select_tick001.png", [] { return tickBox(true); });
   r.picture("title/sub_bg.png", sidePanel);
   r.picture("title/main_option.png", [] { return roundButton(64, pal::wood, icon::gear); });
   r.picture("title/more_btn.png", [] { return roundButton(56, pal::gold, icon::grid); });

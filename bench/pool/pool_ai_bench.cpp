@@ -1,0 +1,282 @@
+// The computer's shot search on positions from real play: for each game, seeded games are played
+// from the opening rack (the opening scatter, then a mix of weak planned shots and random shots)
+// and every position a shooter faced is kept. Then, for each strength, the share of positions where
+// the plan's shot (its execution noise included) scores when played out, and the wall time of a
+// decision at the strongest level on 15, 2 and 1 threads.
+//
+//   pool_ai_bench [--positions N] [--timing-positions N] [--threads A,B,C] [--game 4|3]
+//                 [--strength easy|medium|strong]
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "pool/B2Lib/B2Table.h"
+#include "pool/Ball3GameEngine.h"
+#include "pool/Ball3GameEngineAppLink.h"
+#include "pool/ai/ShotPlanner.h"
+
+namespace {
+
+using vantelo::Ball3GameEngine;
+namespace ai = vantelo::ai;
+
+const b2Vec2 kRack4Ball[4] = {b2Vec2(239, 200), b2Vec2(206, 611), b2Vec2(206, 200), b2Vec2(206, 528)};
+const b2Vec2 kRack3Ball[4] = {b2Vec2(239, 200), b2Vec2(206, 528), b2Vec2(206, 200), b2Vec2(206, 1528)};
+constexpr int kShotsPerGame = 12;
+
+struct SilentLink : vantelo::Ball3GameEngineAppLink {
+  void playBallCollideSound() override {}
+  int getSingleScoreTotal(unsigned) override { return 0; }
+  void setSingleScoreTotal(unsigned, int) override {}
+  int getSingleAddScoreCnt() override { return 0; }
+  void setSingleAddScoreCnt(int) override {}
+  void saveSaveData() override {}
+};
+
+uint64_t splitmix(uint64_t& s) {
+  uint64_t x = (s += 0x9E3779B97F4A7C15ull);
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  return x ^ (x >> 31);
+}
+
+float uniform(uint64_t& s) { return static_cast<float>(splitmix(s) >> 40) * (1.0f / 16777216.0f); }
+
+// The rack, then the opening scatter as the play scene starts it: every ball of the game thrown
+// with the match's two random speeds, the table stepped until it rests.
+ai::TableSnapshot openingTable(unsigned kind, uint64_t& rng) {
+  SilentLink link;
+  Ball3GameEngine engine(kind, nullptr, nullptr);
+  engine.setAppLink(&link);
+  const b2Vec2* rack = kind == vantelo::GAMEKIND_3BALL ? kRack3Ball : kRack4Ball;
+  for (int i = 0; i < 4; ++i) engine.setBallPos(i, rack[i].x, rack[i].y);
+  if (kind == vantelo::GAMEKIND_3BALL) engine.ballRemove(3);
+  const float a = static_cast<float>(splitmix(rng) % 70 + 30) / 10.0f + 0.7f;
+  const float b = static_cast<float>(splitmix(rng) % 50 + 50) / 10.0f + 0.5f;
+  engine.applyForce(0, 0.0f, 0.0f, 0.0f, 0.0f);
+  const b2Vec2 v[4] = {b2Vec2(a, b), b2Vec2(b, a), b2Vec2(-a, b), b2Vec2(-b, a)};
+  const int balls = kind == vantelo::GAMEKIND_4BALL ? 4 : 3;
+  for (int i = 0; i < balls; ++i) engine.getBallBody(i)->SetLinearVelocity(v[i]);
+  for (int n = 0; engine.m_bRun && n < 20000; ++n) engine.tick(vantelo::b2table::STEP_TIME);
+  return ai::snapshotOf(engine, 0, 1);
+}
+
+// A shot a casual player might try: at one of the balls to strike, some cut, some power, some spin.
+ai::Shot randomShot(const ai::TableSnapshot& t, uint64_t& rng) {
+  const int target = t.gameKind == vantelo::GAMEKIND_4BALL ? 2 + static_cast<int>(splitmix(rng) % 2)
+                                                           : (splitmix(rng) % 2 ? 2 : t.cueBall ^ 1);
+  b2Vec2 d(t.x[target] - t.x[t.cueBall], t.y[target] - t.y[t.cueBall]);
+  const float length = std::max(d.Normalize(), 30.0f);
+  const float cut = std::asin(std::min(1.0f, (uniform(rng) * 1.8f - 0.9f) * 29.2f / length));
+  ai::Shot s;
+  s.aimX = std::cos(cut) * d.x - std::sin(cut) * d.y;
+  s.aimY = std::sin(cut) * d.x + std::cos(cut) * d.y;
+  s.power = 20 + static_cast<int>(uniform(rng) * 75.0f);
+  if (splitmix(rng) % 2) {
+    s.spinX = uniform(rng) * 80.0f - 40.0f;
+    s.spinY = uniform(rng) * 80.0f - 40.0f;
+  }
+  return ai::withinControls(s);
+}
+
+// Positions a shooter faced in seeded two-player games.
+std::vector<ai::TableSnapshot> playedPositions(unsigned kind, int count, uint64_t seed) {
+  std::vector<ai::TableSnapshot> positions;
+  uint64_t rng = seed;
+  while (static_cast<int>(positions.size()) < count) {
+    ai::TableSnapshot t = openingTable(kind, rng);
+    for (int shot = 0; shot < kShotsPerGame && static_cast<int>(positions.size()) < count; ++shot) {
+      positions.push_back(t);
+      ai::Shot s;
+      if (splitmix(rng) % 2) {
+        ai::PlanOptions o;
+        o.strength = ai::Strength::Easy;
+        o.seed = splitmix(rng);
+        s = ai::planShot(t, o).shot;
+      } else {
+        s = randomShot(t, rng);
+      }
+      const ai::ShotOutcome out = ai::simulateShot(t, s);
+      for (int i = 0; i < 4; ++i) {
+        t.x[i] = out.x[i];
+        t.y[i] = out.y[i];
+        t.inPlay[i] = out.inPlay[i];
+      }
+      if (!out.scored) t.cueBall ^= 1;
+    }
+  }
+  return positions;
+}
+
+std::string loadAverage() {
+  std::ifstream in("/proc/loadavg");
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
+double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+struct Timing {
+  double median = 0.0;
+  double max = 0.0;
+  double total = 0.0;
+};
+
+Timing summarise(std::vector<double> t) {
+  Timing r;
+  if (t.empty()) return r;
+  std::sort(t.begin(), t.end());
+  r.median = t.size() % 2 ? t[t.size() / 2] : 0.5 * (t[t.size() / 2 - 1] + t[t.size() / 2]);
+  r.max = t.back();
+  for (double x : t) r.total += x;
+  return r;
+}
+
+bool sameShot(const ai::Shot& a, const ai::Shot& b) {
+  return std::memcmp(&a.aimX, &b.aimX, sizeof a.aimX) == 0 && std::memcmp(&a.aimY, &b.aimY, sizeof a.aimY) == 0 &&
+         a.power == b.power && std::memcmp(&a.spinX, &b.spinX, sizeof a.spinX) == 0 &&
+         std::memcmp(&a.spinY, &b.spinY, sizeof a.spinY) == 0;
+}
+
+const char* strengthName(ai::Strength s) {
+  switch (s) {
+    case ai::Strength::Easy:
+      return "easy";
+    case ai::Strength::Medium:
+      return "medium";
+    case ai::Strength::Strong:
+      return "strong";
+  }
+  return "?";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int positionsPerGame = 200;
+  int timingPositions = 40;
+  std::vector<int> threadCounts = {15, 2, 1};
+  std::vector<unsigned> kinds = {vantelo::GAMEKIND_4BALL, vantelo::GAMEKIND_3BALL};
+  std::vector<ai::Strength> strengths = {ai::Strength::Easy, ai::Strength::Medium, ai::Strength::Strong};
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const char* value = i + 1 < argc ? argv[i + 1] : "";
+    if (arg == "--positions") {
+      positionsPerGame = std::atoi(value);
+      ++i;
+    } else if (arg == "--timing-positions") {
+      timingPositions = std::atoi(value);
+      ++i;
+    } else if (arg == "--threads") {
+      threadCounts.clear();
+      for (const char* p = value; *p;) {
+        threadCounts.push_back(std::atoi(p));
+        const char* comma = std::strchr(p, ',');
+        if (!comma) break;
+        p = comma + 1;
+      }
+      ++i;
+    } else if (arg == "--game") {
+      kinds = {std::string(value) == "3" ? vantelo::GAMEKIND_3BALL : vantelo::GAMEKIND_4BALL};
+      ++i;
+    } else if (arg == "--strength") {
+      const std::string s = value;
+      strengths = {s == "easy" ? ai::Strength::Easy : s == "medium" ? ai::Strength::Medium : ai::Strength::Strong};
+      ++i;
+    } else {
+      std::fprintf(stderr,
+                   "usage: %s [--positions N] [--timing-positions N] [--threads A,B,C] [--game 4|3] "
+                   "[--strength easy|medium|strong]\n",
+                   argv[0]);
+      return 2;
+    }
+  }
+
+  std::printf("load average at start: %s\n", loadAverage().c_str());
+  std::printf("hardware threads: %u\n\n", std::thread::hardware_concurrency());
+  for (unsigned kind : kinds) {
+    const char* game = kind == vantelo::GAMEKIND_4BALL ? "4-ball" : "3-ball";
+    const auto made = std::chrono::steady_clock::now();
+    const std::vector<ai::TableSnapshot> positions = playedPositions(kind, positionsPerGame, 20260 + kind);
+    std::printf("%s: %zu positions from play (%.1f s to make)\n", game, positions.size(),
+                seconds(std::chrono::steady_clock::now() - made));
+
+    for (ai::Strength strength : strengths) {
+      int scored = 0;
+      int expected = 0;
+      long candidates = 0;
+      double robustness = 0.0;
+      std::vector<double> times;
+      for (size_t i = 0; i < positions.size(); ++i) {
+        ai::PlanOptions o;
+        o.strength = strength;
+        o.seed = 1000 + i;
+        o.threads = threadCounts.front();
+        const auto start = std::chrono::steady_clock::now();
+        const ai::Plan plan = ai::planShot(positions[i], o);
+        times.push_back(seconds(std::chrono::steady_clock::now() - start));
+        scored += ai::simulateShot(positions[i], plan.shot).scored ? 1 : 0;
+        expected += plan.expectsScore ? 1 : 0;
+        candidates += plan.candidates;
+        robustness += plan.robustness;
+      }
+      const Timing t = summarise(times);
+      std::printf(
+          "  %-6s scores %5.1f %% (%d/%zu; the search found a scoring shot in %5.1f %%; disturbed copies of the "
+          "chosen shot score in %5.1f %%), %ld shots simulated per decision, decision median %.3f s max %.3f s "
+          "on %d threads\n",
+          strengthName(strength), 100.0 * scored / positions.size(), scored, positions.size(),
+          100.0 * expected / positions.size(), 100.0 * robustness / positions.size(),
+          candidates / static_cast<long>(positions.size()), t.median, t.max, threadCounts.front());
+      std::fflush(stdout);
+    }
+
+    // Decision time at the strongest level on each thread count, on the first positions; the plans
+    // must agree bit for bit.
+    const size_t n = std::min(positions.size(), static_cast<size_t>(std::max(timingPositions, 0)));
+    if (n == 0) continue;
+    std::vector<ai::Plan> reference;
+    double firstTotal = 0.0;
+    double lastTotal = 0.0;
+    for (size_t k = 0; k < threadCounts.size(); ++k) {
+      std::vector<double> times;
+      int mismatches = 0;
+      for (size_t i = 0; i < n; ++i) {
+        ai::PlanOptions o;
+        o.strength = ai::Strength::Strong;
+        o.seed = 1000 + i;
+        o.threads = threadCounts[k];
+        const auto start = std::chrono::steady_clock::now();
+        const ai::Plan plan = ai::planShot(positions[i], o);
+        times.push_back(seconds(std::chrono::steady_clock::now() - start));
+        if (k == 0) {
+          reference.push_back(plan);
+        } else if (!sameShot(plan.shot, reference[i].shot)) {
+          ++mismatches;
+        }
+      }
+      const Timing t = summarise(times);
+      if (k == 0) firstTotal = t.total;
+      lastTotal = t.total;
+      std::printf("  strong on %2d threads: decision median %.3f s, max %.3f s over %zu positions%s\n", threadCounts[k],
+                  t.median, t.max, n,
+                  k == 0 ? "" : (mismatches ? " -- PLANS DIFFER" : ", plans identical to the first run"));
+      std::fflush(stdout);
+    }
+    if (threadCounts.size() > 1 && firstTotal > 0.0) {
+      std::printf("  speed-up from %d to %d threads: %.2fx\n", threadCounts.back(), threadCounts.front(),
+                  lastTotal / firstTotal);
+    }
+    std::printf("\n");
+  }
+  std::printf("load average at end: %s\n", loadAverage().c_str());
+  return 0;
+}
