@@ -300,20 +300,49 @@ DesktopWindow::RunStats DesktopWindow::run(int quitAfterFrames, const std::strin
     if (!pumpEvents()) break;
     const Uint64 now = SDL_GetPerformanceCounter();
     const double sinceLast = (now - last) / freq;
-    if (frame > 0) stats.slowestFrameMs = std::max(stats.slowestFrameMs, sinceLast * 1000.0);
+    if (frame > 0) {
+      stats.slowestFrameMs = std::max(stats.slowestFrameMs, sinceLast * 1000.0);
+      stats.framesOver50Ms += sinceLast > 0.050;
+    }
     last = now;
     // A stall (debugger, drag of the window) must not make the table jump.
-    const float dt = static_cast<float>(std::min(sinceLast, 0.25));
+    const float dt = m_bUnpaced ? 1.0f / 60.0f : static_cast<float>(std::min(sinceLast, 0.25));
     if (m_pHost) m_pHost->tick(dt);
+    NativeDemoBeforeFrame(dt);
     if (director->isAnimating()) {
+      // The phase of the frame drawn is the one the update starts from.
+      const int phase = NativeFramePhase();
       const double cpuBefore = threadCpuMs();
       director->mainLoop(dt);
-      stats.frameCpuMs.push_back(threadCpuMs() - cpuBefore);
+      const double cpu = threadCpuMs() - cpuBefore;
+      stats.frameCpuMs.push_back(cpu);
       if (quitAfterFrames > 0 && frame + 1 == quitAfterFrames && shot.empty()) shot = screenshotPath;
       if (!shot.empty() && !saveScreenshot(shot)) std::fprintf(stderr, "ferrolin: cannot write %s\n", shot.c_str());
+      if (!m_strScreenDir.empty()) pictureOfScreen(frame);
       const Uint64 swapStart = SDL_GetPerformanceCounter();
       SDL_GL_SwapWindow(m_pWindow);
-      stats.swapMs.push_back((SDL_GetPerformanceCounter() - swapStart) * 1000.0 / freq);
+      const double swap = (SDL_GetPerformanceCounter() - swapStart) * 1000.0 / freq;
+      stats.swapMs.push_back(swap);
+      if (phase == 1) {
+        stats.scatterCpuMs.push_back(cpu);
+        stats.scatterSwapMs.push_back(swap);
+      } else if (phase == 2) {
+        stats.aimCpuMs.push_back(cpu);
+        stats.aimSwapMs.push_back(swap);
+      }
+      NativeDemoAfterFrame();
+      if (NativeDemoWantsClose()) {
+        // As the window's close button: the same event, the same teardown.
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = SDL_GetWindowID(m_pWindow);
+        e.window.event = SDL_WINDOWEVENT_CLOSE;
+        SDL_PushEvent(&e);
+      }
+      if (m_bStopWhenDemoEnds && NativeDemoFinished()) {
+        stats.frames = frame + 1;
+        break;
+      }
     } else {
       if (!shot.empty())
         std::fprintf(stderr, "ferrolin: no picture of frame %d (the game is in the background)\n", frame);
@@ -322,6 +351,7 @@ DesktopWindow::RunStats DesktopWindow::run(int quitAfterFrames, const std::strin
     stats.frames = frame + 1;
     // Frames are due at fixed steps of the animation interval, so a late frame does not push every
     // later one back; after a long stall the steps start again from now.
+    if (m_bUnpaced) continue;
     const double interval = director->getAnimationInterval();
     const double elapsed = (SDL_GetPerformanceCounter() - start) / freq;
     deadline += interval;
@@ -330,6 +360,20 @@ DesktopWindow::RunStats DesktopWindow::run(int quitAfterFrames, const std::strin
   }
   stats.seconds = (SDL_GetPerformanceCounter() - start) / freq;
   return stats;
+}
+
+void DesktopWindow::pictureOfScreen(int frame) {
+  const std::string name = NativeScreenName();
+  m_nScreenFrames = name == m_strScreen ? m_nScreenFrames + 1 : 0;
+  m_strScreen = name;
+  if (name.empty() || m_nScreenFrames != 30) return;
+  if (std::find(m_screensTaken.begin(), m_screensTaken.end(), name) != m_screensTaken.end()) return;
+  m_screensTaken.push_back(name);
+  const std::string path = m_strScreenDir + "/" + name + ".png";
+  if (!saveScreenshot(path))
+    std::fprintf(stderr, "ferrolin: cannot write %s\n", path.c_str());
+  else
+    std::printf("screen %s at frame %d\n", name.c_str(), frame - m_nScreenFrames);
 }
 
 bool DesktopWindow::saveScreenshot(const std::string& path) const {

@@ -24,13 +24,24 @@ class DesktopWindow {
   // The host whose service page takes the back key and clicks while it is open (may be null).
   void setHost(DesktopHost* host) { m_pHost = host; }
   void setScript(EventScript script) { m_script = std::move(script); }
+  // Frames on virtual time (1/60 s each) as fast as they can be drawn, instead of at 60 a second.
+  void setUnpaced(bool unpaced) { m_bUnpaced = unpaced; }
+  // Writes DIR/NAME.png of each screen the first time it shows and has stood for half a second
+  // (NAME as NativeScreenName gives it).
+  void setScreenDir(const std::string& dir) { m_strScreenDir = dir; }
+  // Stops when the demo has played what it was asked to.
+  void setStopWhenDemoEnds(bool stop) { m_bStopWhenDemoEnds = stop; }
 
   struct RunStats {
     int frames = 0;
     double seconds = 0;
     double slowestFrameMs = 0;       // the longest time from one frame's start to the next's
+    int framesOver50Ms = 0;          // frames whose start came more than 50 ms after the last's
     std::vector<double> frameCpuMs;  // per drawn frame: CPU time of the update and the drawing
     std::vector<double> swapMs;      // per drawn frame: the driver finishing and showing it
+    // The same two, of the play scene's frames only: during the opening scatter and while aiming.
+    std::vector<double> scatterCpuMs, scatterSwapMs;
+    std::vector<double> aimCpuMs, aimSwapMs;
     // The p-th percentile (0 ... 100) of samples; 0 for none.
     static double percentile(std::vector<double> samples, double p);
   };
@@ -47,6 +58,7 @@ class DesktopWindow {
  private:
   bool pumpEvents();  // false when the window was closed
   void playScript(int frame, std::string& shotPath);
+  void pictureOfScreen(int frame);  // frame: the one just drawn
   void frameResized();
   void toggleFullscreen();
   void backKey();
@@ -57,6 +69,12 @@ class DesktopWindow {
   EventScript m_script;
   std::string m_strError;
   bool m_bMouseDown = false;
+  bool m_bUnpaced = false;
+  std::string m_strScreenDir;
+  std::string m_strScreen;  // the screen of the last frame and how many frames it has stood
+  int m_nScreenFrames = 0;
+  std::vector<std::string> m_screensTaken;
+  bool m_bStopWhenDemoEnds = false;
   float m_fMouseX = 0;  // where the pressed pointer was last
   float m_fMouseY = 0;
   bool m_bMinimized = false;

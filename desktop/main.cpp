@@ -3,13 +3,18 @@
 // launches, runs a number of frames on virtual time and reports the first scene.
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
+#include <time.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "EventScript.h"
 #include "Window.h"
@@ -21,9 +26,181 @@
 #include "engine/io/UserDefault.h"
 #include "platform/NativeEntry.h"
 #include "platform/desktop/DesktopHost.h"
+#include "platform/desktop/LocalServer.h"
 #include "platform/desktop/SdlAudioBackend.h"
 
 namespace {
+
+// ---- Online play ------------------------------------------------------------------------------
+// The broker and the account. The password comes from a file or the environment, never from the
+// command line (which every user of the machine can read) and is never printed.
+struct OnlineOptions {
+  std::string server;        // HOST:PORT
+  std::string passwordFile;  // its first line; else $FERROLIN_PASSWORD
+  bool localServer = false;  // a broker and a lobby of our own, for the run
+  std::vector<std::string> localPlayers;
+  bool trace = false;
+  double timeScale = -1.0;  // headless: < 0 takes 1 (real time) when online
+  int keepAlive = 60;
+
+  std::string host = "127.0.0.1";
+  int port = 0;
+};
+
+const char kOnlineUsage[] =
+    "  --server HOST:PORT   online play through the broker there (the account is --name)\n"
+    "  --password-file F    the account's password is the first line of F (else $FERROLIN_PASSWORD)\n"
+    "  --local-server       start a broker and a lobby for this run on --server's address (default\n"
+    "                       127.0.0.1:1883; 0.0.0.0:PORT for a LAN), accounts for --name and each\n"
+    "                       --local-player NAME; passwords in WRITABLE/online/credentials/NAME\n"
+    "  --online-trace       log the command of every in-game message sent and received\n"
+    "  --time-scale X       headless online: frames run at most X times real time (default 1)\n"
+    "  --keep-alive S       seconds between the broker link's keep-alives (default 60)\n";
+
+// A value of one of the online flags; false when `a` is not one of them.
+bool parseOnline(const std::string& a, int argc, char** argv, int& i, OnlineOptions& o, bool& ok) {
+  auto value = [&](std::string& out) {
+    if (i + 1 >= argc) {
+      std::fprintf(stderr, "ferrolin: %s needs a value\n", a.c_str());
+      return false;
+    }
+    out = argv[++i];
+    return true;
+  };
+  std::string v;
+  ok = true;
+  if (a == "--server") {
+    ok = value(o.server);
+    const size_t colon = o.server.rfind(':');
+    char* end = nullptr;
+    const long port = colon == std::string::npos ? 0 : std::strtol(o.server.c_str() + colon + 1, &end, 10);
+    if (ok && (colon == 0 || colon == std::string::npos || !end || *end || port < 1 || port > 65535)) {
+      std::fprintf(stderr, "ferrolin: --server wants HOST:PORT, got '%s'\n", o.server.c_str());
+      ok = false;
+    } else if (ok) {
+      o.host = o.server.substr(0, colon);
+      o.port = static_cast<int>(port);
+    }
+  } else if (a == "--password-file") {
+    ok = value(o.passwordFile);
+  } else if (a == "--local-server") {
+    o.localServer = true;
+  } else if (a == "--local-player") {
+    ok = value(v);
+    if (ok) o.localPlayers.push_back(v);
+  } else if (a == "--online-trace") {
+    o.trace = true;
+  } else if (a == "--time-scale") {
+    ok = value(v);
+    char* end = nullptr;
+    if (ok) o.timeScale = std::strtod(v.c_str(), &end);
+    if (ok && (!end || *end || !(o.timeScale > 0.0) || o.timeScale > 1000.0)) {
+      std::fprintf(stderr, "ferrolin: --time-scale wants a factor above 0, got '%s'\n", v.c_str());
+      ok = false;
+    }
+  } else if (a == "--keep-alive") {
+    ok = value(v);
+    char* end = nullptr;
+    if (ok) o.keepAlive = static_cast<int>(std::strtol(v.c_str(), &end, 10));
+    if (ok && (!end || *end || o.keepAlive < 2 || o.keepAlive > 3600)) {
+      std::fprintf(stderr, "ferrolin: --keep-alive wants seconds (2 to 3600), got '%s'\n", v.c_str());
+      ok = false;
+    }
+  } else {
+    return false;
+  }
+  return true;
+}
+
+std::string firstLine(const std::string& path, bool& readable) {
+  std::ifstream f(path);
+  readable = static_cast<bool>(f);
+  std::string line;
+  std::getline(f, line);
+  while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+  return line;
+}
+
+std::string besideExecutable(const char* name) {
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string(name) : (self.parent_path() / name).string();
+}
+
+std::string onlineScript() {
+  const char* env = std::getenv("FERROLIN_ONLINE_SCRIPT");
+  if (env && *env) return env;
+#ifdef FERROLIN_SOURCE_DIR
+  return std::string(FERROLIN_SOURCE_DIR) + "/scripts/online";
+#else
+  return "scripts/online";
+#endif
+}
+
+// Sets the host's online options; starts the local server when asked. False: the run cannot go on.
+bool setUpOnline(OnlineOptions& o, const std::string& name, const std::string& writable, bool headless,
+                 std::unique_ptr<LocalServer>& localServer, DesktopHostOptions& host) {
+  if (o.localServer && o.port == 0) {
+    o.host = "127.0.0.1";
+    o.port = 1883;
+  }
+  if (o.port == 0) {
+    if (!o.passwordFile.empty() || !o.localPlayers.empty())
+      std::fprintf(stderr, "ferrolin: --password-file and --local-player need --server or --local-server\n");
+    return o.passwordFile.empty() && o.localPlayers.empty();
+  }
+  if (name.empty()) {
+    std::fprintf(stderr, "ferrolin: online play needs --name (the broker account)\n");
+    return false;
+  }
+  std::string password;
+  if (o.localServer) {
+    LocalServer::Options s;
+    s.script = onlineScript();
+    const char* lobby = std::getenv("FERROLIN_LOBBY");
+    s.lobby = lobby && *lobby ? lobby : besideExecutable("ferrolin-lobby");
+    s.dir = writable + "/online";
+    s.bind = o.host;
+    s.port = o.port;
+    s.players = o.localPlayers;
+    s.players.push_back(name);
+    localServer = std::make_unique<LocalServer>(s);
+    std::string error;
+    if (!localServer->start(error)) {
+      std::fprintf(stderr, "ferrolin: --local-server: %s\n", error.c_str());
+      return false;
+    }
+    std::fprintf(stderr, "ferrolin: local server on %s:%d; passwords in %s/credentials/\n", o.host.c_str(), o.port,
+                 s.dir.c_str());
+    if (o.host == "0.0.0.0") o.host = "127.0.0.1";
+  }
+  if (!o.passwordFile.empty()) {
+    bool readable = false;
+    password = firstLine(o.passwordFile, readable);
+    if (!readable) {
+      std::fprintf(stderr, "ferrolin: cannot read the password file %s\n", o.passwordFile.c_str());
+      return false;
+    }
+  } else if (const char* env = std::getenv("FERROLIN_PASSWORD")) {
+    password = env;
+  } else if (localServer) {
+    password = localServer->password(name);
+  }
+  if (password.empty()) {
+    std::fprintf(stderr, "ferrolin: no password for %s: give --password-file FILE or set FERROLIN_PASSWORD\n",
+                 name.c_str());
+    return false;
+  }
+  host.serverHost = o.host;
+  host.serverPort = o.port;
+  host.serverPassword = password;
+  host.keepAliveSeconds = o.keepAlive;
+  host.traceOnline = o.trace;
+  // Headless frames run on virtual time; against a peer they must not outrun the real clock the
+  // messages travel on, or the game's waits would end before any answer could come.
+  if (headless) host.timeScale = o.timeScale > 0.0 ? o.timeScale : 1.0;
+  return true;
+}
 
 struct Options {
   std::string resources;
@@ -40,6 +217,13 @@ struct Options {
   bool stats = false;
   std::string screenshot;
   std::string events;
+  OnlineOptions online;
+  // Demo: scripted players from the title through games and back.
+  bool demo = false;
+  bool unpaced = false;
+  NativeDemoOptions demoOptions;
+  std::string tableLog;
+  std::string screens;
 };
 
 // The window's size and state are kept with the game's settings for the next start.
@@ -69,8 +253,35 @@ void usage(FILE* out) {
                "                   key escape|backspace|f2|f11, click X Y, down/move/up X Y,\n"
                "                   resize W H, minimize, restore, shot FILE, close)\n"
                "  --stats          at the end: frames run, time, slowest frame, and the median and\n"
-               "                   99th percentile of each frame's CPU time and of the driver's swap\n"
+               "                   99th percentile of each frame's CPU time and of the driver's swap,\n"
+               "                   also apart for the play scene's opening scatter and its aiming\n"
+               "demo (scripted players use the title and the table through touches, as a person):\n"
+               "  --demo           play games by themselves: both sides, pauses now and then, results\n"
+               "                   answered with a rematch or by leaving, then the next mode of the list\n"
+               "  --demo-games L   the modes in turn, a comma list of s3 s4 t3 t4 o3 o4 (s single,\n"
+               "                   t two players, o online; 3 the 3-ball, 4 the 4-ball game);\n"
+               "                   default s3,s4,t3,t4. Online the demo plays its own side (slot 0)\n"
+               "  --demo-count N   stop after N games (results reached or games given up) back on the\n"
+               "                   title (default: no end)\n"
+               "  --seed N         the demo's choices and shots repeat for the same N (default 1)\n"
+               "  --demo-rematches N  answer N results in a row with the rematch, then leave for the\n"
+               "                   title (default: a seeded choice)\n"
+               "  --demo-give-up G[:S]  give game G (counted from 1) up after S of the demo's shots in\n"
+               "                   it (default S 2): the back key and yes to the give-up question\n"
+               "  --demo-close G[:S]  close the window mid-game of game G after S shots (as its close\n"
+               "                   button)\n"
+               "  --demo-no-pause  never pause\n"
+               "  --demo-drags     the demo's own seeded drags on the cloth and the shot slider take the\n"
+               "                   shots (default: the computer hand, Easy or Medium by game, plays)\n"
+               "  --unpaced        windowed: frames on virtual time as fast as they draw\n"
+               "  --screens DIR    windowed: DIR/NAME.png of each screen once it has stood half a second\n"
+               "                   (title, title-choice, single3-aim, two4-pause, two4-result, ...)\n"
+               "  --table-log F    after every settled turn, a line: game G shot S turn T kind K, then\n"
+               "                   for balls 0..3 x y (metres, %%a hex floats) and 1 if in play\n"
+               "  e.g. ferrolin --demo --demo-games o3 --demo-count 3 --demo-rematches 1 --demo-give-up 3\n"
+               "       plays three online 3-ball games: one rematch, then gives the third up mid-game\n"
                "keys: Esc or Backspace back, F11 full screen, F2 achievements and best scores\n");
+  std::fputs(kOnlineUsage, out);
 }
 
 bool parse(int argc, char** argv, Options& o) {
@@ -85,7 +296,10 @@ bool parse(int argc, char** argv, Options& o) {
       return true;
     };
     std::string v;
-    if (a == "--help" || a == "-h") {
+    bool onlineOk = true;
+    if (parseOnline(a, argc, argv, i, o.online, onlineOk)) {
+      if (!onlineOk) return false;
+    } else if (a == "--help" || a == "-h") {
       usage(stdout);
       std::exit(0);
     } else if (a == "--screenshot") {
@@ -98,6 +312,40 @@ bool parse(int argc, char** argv, Options& o) {
       o.openLinks = true;
     } else if (a == "--stats") {
       o.stats = true;
+    } else if (a == "--demo") {
+      o.demo = true;
+    } else if (a == "--unpaced") {
+      o.unpaced = true;
+    } else if (a == "--demo-no-pause") {
+      o.demoOptions.pauses = false;
+    } else if (a == "--demo-drags") {
+      o.demoOptions.drags = true;
+    } else if (a == "--demo-games") {
+      o.demo = true;
+      if (!value(o.demoOptions.games)) return false;
+    } else if (a == "--table-log") {
+      if (!value(o.tableLog)) return false;
+    } else if (a == "--screens") {
+      if (!value(o.screens)) return false;
+    } else if (a == "--seed" || a == "--demo-count" || a == "--demo-rematches") {
+      char* end = nullptr;
+      if (!value(v)) return false;
+      const long long n = std::strtoll(v.c_str(), &end, 10);
+      if (!end || *end || n < 0) {
+        std::fprintf(stderr, "ferrolin: %s wants a count, got '%s'\n", a.c_str(), v.c_str());
+        return false;
+      }
+      if (a == "--seed") o.demoOptions.seed = static_cast<unsigned long long>(n);
+      if (a == "--demo-count") o.demoOptions.count = static_cast<int>(n);
+      if (a == "--demo-rematches") o.demoOptions.rematches = static_cast<int>(n);
+    } else if (a == "--demo-give-up" || a == "--demo-close") {
+      int game = 0, shot = 2;
+      if (!value(v) || std::sscanf(v.c_str(), "%d:%d", &game, &shot) < 1 || game <= 0 || shot < 0) {
+        std::fprintf(stderr, "ferrolin: %s wants GAME or GAME:SHOTS, got '%s'\n", a.c_str(), v.c_str());
+        return false;
+      }
+      (a == "--demo-give-up" ? o.demoOptions.giveUpGame : o.demoOptions.closeGame) = game;
+      (a == "--demo-give-up" ? o.demoOptions.giveUpShot : o.demoOptions.closeShot) = shot;
     } else if (a == "--events") {
       if (!value(o.events)) return false;
     } else if (a == "--name") {
@@ -149,6 +397,23 @@ std::string writableDir(const Options& o) {
   return std::string(home && *home ? home : "/tmp") + "/.local/share/ferrolin";
 }
 
+// CPU time of this thread (the game's update and the drawing calls, without the waits).
+double threadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
+
+// One line of play-scene frame times; the driver's own time (the swap) apart when there is one.
+void reportPhase(const char* name, const std::vector<double>& cpuMs, const std::vector<double>* swapMs) {
+  using S = DesktopWindow::RunStats;
+  std::printf("play %s: %zu frames, CPU median %.3f ms, p99 %.3f ms", name, cpuMs.size(), S::percentile(cpuMs, 50),
+              S::percentile(cpuMs, 99));
+  if (swapMs)
+    std::printf("; swap (driver): median %.3f ms, p99 %.3f ms", S::percentile(*swapMs, 50), S::percentile(*swapMs, 99));
+  std::printf("\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -192,6 +457,14 @@ int main(int argc, char** argv) {
   hostOptions.clipboard = [](const std::string& text) {
     return SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_SetClipboardText(text.c_str()) == 0;
   };
+  std::unique_ptr<LocalServer> localServer;
+  if (!setUpOnline(opt.online, opt.name, writableDir(opt), opt.headless || !haveDisplay, localServer, hostOptions))
+    return 2;
+  // INT and TERM end the game as its own quit does: settings saved, the lobby told, the local
+  // server stopped.
+  hostOptions.quit = [] { NativeGoEnd(); };
+  std::signal(SIGINT, [](int) { DesktopHost::requestQuit(); });
+  std::signal(SIGTERM, [](int) { DesktopHost::requestQuit(); });
   DesktopHost host(hostOptions);
   setHostBridge(&host);
 
@@ -219,6 +492,18 @@ int main(int argc, char** argv) {
 
   NativeSurfaceCreated(width, height);
   std::printf("first scene: %s\n", NativeFirstSceneName().c_str());
+  if (!opt.tableLog.empty() && !NativeTableLogOpen(opt.tableLog)) {
+    std::fprintf(stderr, "ferrolin: cannot write the table log %s\n", opt.tableLog.c_str());
+    return 1;
+  }
+  if (opt.demo) {
+    opt.demoOptions.virtualTime = opt.unpaced || !windowed;
+    std::string error;
+    if (!NativeDemoStart(opt.demoOptions, error)) {
+      std::fprintf(stderr, "ferrolin: --demo: %s\n", error.c_str());
+      return 2;
+    }
+  }
   std::fflush(stdout);
   host.attachOverlay();
   host.start();
@@ -227,31 +512,55 @@ int main(int argc, char** argv) {
   if (windowed) {
     window.setHost(&host);
     window.setScript(std::move(script));
+    window.setUnpaced(opt.unpaced);
+    window.setScreenDir(opt.screens);
+    window.setStopWhenDemoEnds(opt.demo && opt.demoOptions.count > 0);
     const DesktopWindow::RunStats stats = window.run(opt.frames, opt.screenshot);
     if (opt.stats) {
       using S = DesktopWindow::RunStats;
-      std::printf("frames: %d in %.3f s (%.1f a second), slowest %.1f ms\n", stats.frames, stats.seconds,
-                  stats.seconds > 0 ? stats.frames / stats.seconds : 0.0, stats.slowestFrameMs);
+      std::printf("frames: %d in %.3f s (%.1f a second), slowest %.1f ms, over 50 ms: %d\n", stats.frames,
+                  stats.seconds, stats.seconds > 0 ? stats.frames / stats.seconds : 0.0, stats.slowestFrameMs,
+                  stats.framesOver50Ms);
       std::printf("frame CPU: median %.3f ms, p99 %.3f ms; swap (driver): median %.3f ms, p99 %.3f ms\n",
                   S::percentile(stats.frameCpuMs, 50), S::percentile(stats.frameCpuMs, 99),
                   S::percentile(stats.swapMs, 50), S::percentile(stats.swapMs, 99));
+      reportPhase("scatter", stats.scatterCpuMs, &stats.scatterSwapMs);
+      reportPhase("aiming", stats.aimCpuMs, &stats.aimSwapMs);
     }
     settings->setIntegerForKey(kWindowWidthKey, window.windowedWidth());
     settings->setIntegerForKey(kWindowHeightKey, window.windowedHeight());
     settings->setBoolForKey(kFullscreenKey, window.isFullscreen());
     if (!settings->flush()) std::fprintf(stderr, "ferrolin: the window's size is not kept for the next start\n");
   } else {
-    const int frames = opt.frames < 0 ? 1 : opt.frames;
+    // The demo runs until it has played its games (or --frames, or forever without a count).
+    const int frames = opt.frames >= 0 ? opt.frames : opt.demo ? -1 : 1;
+    std::vector<double> scatterCpuMs, aimCpuMs;
     int i = 0;
-    for (; i < frames && !director->isEnded(); ++i) {
+    for (; (frames < 0 || i < frames) && !director->isEnded(); ++i) {
       host.tick(1.0f / 60.0f);
+      NativeDemoBeforeFrame(1.0f / 60.0f);
+      const int phase = NativeFramePhase();
+      const double cpuBefore = threadCpuMs();
       director->mainLoop(1.0f / 60.0f);
+      const double cpu = threadCpuMs() - cpuBefore;
+      if (phase == 1) scatterCpuMs.push_back(cpu);
+      if (phase == 2) aimCpuMs.push_back(cpu);
+      NativeDemoAfterFrame();
+      if (NativeDemoFinished() || NativeDemoWantsClose()) {
+        ++i;
+        break;
+      }
     }
-    if (opt.stats) std::printf("frames: %d on virtual time\n", i);
+    if (opt.stats) {
+      std::printf("frames: %d on virtual time\n", i);
+      reportPhase("scatter", scatterCpuMs, nullptr);
+      reportPhase("aiming", aimCpuMs, nullptr);
+    }
   }
   std::fflush(stdout);
 
   // The teardown writes the settings and the save file; the director ends on the frame after.
+  NativeDemoStop();
   NativeShutdown();
   director->mainLoop(1.0f / 60.0f);
   host.detachOverlay();

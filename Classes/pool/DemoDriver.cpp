@@ -67,6 +67,11 @@ engine::Vec2 popupButton(CCPopLayer* popup, float widthFraction) {
 
 bool inShot(int state) { return state == GAMEST_SHOT || state == GAMEST_WAIT_ACK; }
 
+// Between games: before the first and after a result. A game starts when the state leaves these.
+bool betweenGames(int state) {
+  return state == GAMEST_WAIT_INIT || state == GAMEST_MATCH_END || state == GAMEST_GAME_OVER || state == GAMEST_RESULT;
+}
+
 // A person's touch would reach the scene: no question or overlay above it, not leaving. (The
 // scene's own test also says no while the computer hand is in turn, which here is always.)
 bool touchesReach(Ball3PlayScene* play) {
@@ -92,13 +97,18 @@ void TableLog::watch(Ball3PlayScene* scene) {
     m_pScene = scene;
     m_nLastState = -1;
     m_bInShot = false;
+    m_bInGame = false;
   }
   if (!scene || !m_pFile) return;
   Ball3GameManager* m = scene->getGameManager();
   if (!m) return;
   const int state = m->m_nState;
-  // A new scene's first look, or the opening roll of a rematch, starts a game.
-  if (m_nLastState == -1 || (state == GAMEST_OPENING && m_nLastState != GAMEST_OPENING)) {
+  // Counted alike on both devices of an online match: each starts its game once, whether it
+  // rolls the opening itself or waits for the other device's.
+  if (betweenGames(state)) {
+    m_bInGame = false;
+  } else if (!m_bInGame) {
+    m_bInGame = true;
     ++m_nGame;
     m_nShot = 0;
     m_bInShot = false;
@@ -241,11 +251,15 @@ void DemoDriver::tick(float dt) {
     if (title && m_bCameFromPlay) {
       ++m_nEntry;
       m_nRematchesThisVisit = 0;
+      // A game left before its result (given up here or by the other side) is over too.
+      if (m_bGameOpen) ++m_nGamesFinished;
+      m_bGameOpen = false;
     }
     if (title) m_bCameFromPlay = m_bAskedSignIn = false;
     if (play) m_bCameFromPlay = true;
     m_pLastScreen = screen;
     m_pHand = nullptr;  // went with the scene it sat at
+    m_bInGame = false;
     m_fIdle = 0;
     m_nLastState = -1;
   }
@@ -305,8 +319,11 @@ void DemoDriver::onPlay(Ball3PlayScene* play) {
   Ball3GameManager* m = play->getGameManager();
   if (!m || play->m_bLeaving) return;
   const int state = m->m_nState;
+  if (betweenGames(state)) m_bInGame = false;
   if (state != m_nLastState) {
-    if (m_nLastState == -1 || state == GAMEST_OPENING) {
+    if (!betweenGames(state) && !m_bInGame) {
+      m_bInGame = true;
+      m_bGameOpen = true;
       ++m_nGameNumber;
       m_nShotsThisGame = 0;
       m_bPausedThisGame = false;
@@ -356,7 +373,6 @@ void DemoDriver::onPlay(Ball3PlayScene* play) {
     } else if (CCPopLayer* popup = topPopup(play)) {
       // The give-up question's yes is on the right; a notice has its one answer in the middle.
       queueClick(popupButton(popup, m_bGivingUp ? 0.75f : 0.5f), 0);
-      if (m_bGivingUp) ++m_nGamesFinished;
       m_bGivingUp = false;
     }
     m_fIdle = 0;
@@ -366,6 +382,7 @@ void DemoDriver::onPlay(Ball3PlayScene* play) {
   if (state == GAMEST_RESULT) {
     if (!m_bResultCounted) {
       m_bResultCounted = true;
+      m_bGameOpen = false;
       ++m_nGamesFinished;
     }
     if (m_fIdle < kResultLook) return;

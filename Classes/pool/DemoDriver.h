@@ -63,6 +63,7 @@ class TableLog {
   const void* m_pScene = nullptr;  // the scene last watched; a new one starts the count again
   int m_nLastState = -1;
   bool m_bInShot = false;
+  bool m_bInGame = false;
   int m_nGame = 0;
   int m_nShot = 0;
   int m_nLines = 0;
@@ -112,7 +113,7 @@ class DemoDriver {
   float m_fIdle = 0;  // time the current screen has been waited on
   const void* m_pLastScreen = nullptr;
   int m_nEntry = 0;          // index into the game list of the mode being played
-  int m_nGamesFinished = 0;  // results reached (and games given up)
+  int m_nGamesFinished = 0;  // results reached, and games left before one
   int m_nGameNumber = 0;     // the game being played, counted from 1
   int m_nShotsThisGame = 0;
   int m_nShots = 0;
@@ -122,6 +123,8 @@ class DemoDriver {
   bool m_bResultCounted = false;
   bool m_bGivingUp = false;
   bool m_bCameFromPlay = false;
+  bool m_bInGame = false;              // a game of the scene on screen is under way
+  bool m_bGameOpen = false;            // the game last started has not been counted as finished
   Ball3AutoPlayer* m_pHand = nullptr;  // the computer hand seated at the scene; not owned
   int m_nHandShots = 0;  // its shots counted so far  // the last screen shown (transitions aside) was a game
   bool m_bAskedSignIn = false;

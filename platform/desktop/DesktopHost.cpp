@@ -10,9 +10,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
@@ -21,10 +23,13 @@
 #include "platform/Bridge.h"
 #include "platform/desktop/GameServiceStore.h"
 #include "platform/desktop/HostOverlay.h"
+#include "platform/desktop/MqttTransport.h"
 
 extern char** environ;
 
 namespace {
+
+volatile sig_atomic_t g_quitRequested = 0;
 
 std::string lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -83,9 +88,23 @@ DesktopHost::DesktopHost(DesktopHostOptions options)
                                : m_options.servicePath;
   m_pStore = std::make_unique<GameServiceStore>(path);
   m_pOverlay = HostOverlay::create();
+
+  if (m_options.serverPort > 0) {
+    MqttTransport::Options o;
+    o.host = m_options.serverHost;
+    o.port = m_options.serverPort;
+    o.name = m_strProfileName;
+    o.password = m_options.serverPassword;
+    o.keepAliveSeconds = m_options.keepAliveSeconds;
+    // Events come on the transport's network thread and go on as they are, as a phone's service
+    // hands them to the game from a thread of its own.
+    m_pTransport = std::make_unique<MqttTransport>(o, [this](const std::string& event) { onlineEvent(event); });
+  }
 }
 
 DesktopHost::~DesktopHost() {
+  // The transport says goodbye to the lobby and stops its thread before anything it calls goes.
+  m_pTransport.reset();
   detachOverlay();
   reapOpeners(false);
 }
@@ -129,9 +148,45 @@ void DesktopHost::detachOverlay() {
   m_pOverlay.reset();
 }
 
+void DesktopHost::requestQuit() {
+  if (g_quitRequested == 0) g_quitRequested = 1;
+}
+
 void DesktopHost::tick(float dt) {
   if (m_pOverlay) m_pOverlay->tick(dt);
   reapOpeners(false);
+  m_virtualSeconds.store(m_virtualSeconds.load() + dt);
+  if (m_pTransport && m_pTransport->connected() != m_bLinkUp) {
+    m_bLinkUp = !m_bLinkUp;
+    engine::log(m_bLinkUp ? "online: connected to the broker" : "online: the link to the broker is lost");
+  }
+  if (g_quitRequested == 1 && m_options.quit) {
+    g_quitRequested = 2;
+    engine::log("desktop host: asked to stop; ending the game");
+    m_options.quit();
+  }
+  pace(dt);
+}
+
+void DesktopHost::pace(float dt) {
+  if (m_options.timeScale <= 0.0) return;
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point now = Clock::now();
+  if (m_fPacedSeconds < 0.0) {
+    m_paceStart = now;
+    m_fPacedSeconds = 0.0;
+  }
+  m_fPacedSeconds += dt;
+  const Clock::time_point due = m_paceStart + std::chrono::duration_cast<Clock::duration>(
+                                                  std::chrono::duration<double>(m_fPacedSeconds / m_options.timeScale));
+  if (due > now) {
+    std::this_thread::sleep_until(due);
+  } else if (now - due > std::chrono::milliseconds(250)) {
+    // Frames that fell behind (a busy machine) are not made up in a burst: the game's clocks then
+    // run slower than real time, never faster.
+    m_paceStart = now;
+    m_fPacedSeconds = 0.0;
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -262,7 +317,54 @@ void DesktopHost::signIn() {
 }
 
 void DesktopHost::start() {
+  if (m_pTransport) {
+    // Signed in means connected to the broker: the game hears "googlelogin" once the broker has
+    // accepted the name and password (or refused them).
+    if (!m_pTransport->start()) {
+      engine::log("online: cannot make a client for %s", m_strProfileName.c_str());
+      return;
+    }
+    engine::log("online: connecting to %s:%d as %s", m_options.serverHost.c_str(), m_options.serverPort,
+                m_strProfileName.c_str());
+    std::string ignored;
+    m_pTransport->handleCommand("{\"command\": \"googlelogin\"}", ignored);
+    return;
+  }
   if (m_pStore->isSignedIn()) signIn();
+}
+
+void DesktopHost::onlineEvent(const std::string& event) {
+  Json::Value e, room;
+  Json::CharReaderBuilder builder;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  std::string errors;
+  if (reader->parse(event.data(), event.data() + event.size(), &e, &errors) && e.isObject()) {
+    // Only strings are read: asString() of an object throws, and this runs on the network thread.
+    auto text = [](const Json::Value& v) { return v.isString() ? v.asString() : std::string(); };
+    const std::string command = lower(text(e["command"]));
+    const std::string message = text(e["ret_msg"]);
+    if (command == "onsetdata" && reader->parse(message.data(), message.data() + message.size(), &room, &errors) &&
+        room.isObject()) {
+      engine::log("online: room event %s", text(room["setdatacom"]).c_str());
+    } else if (command == "onmessage") {
+      traceMessage("<", message);
+    } else if (command == "googlelogin") {
+      engine::log("online: sign-in %s", text(e["ret_code"]) == "0" ? "accepted" : "refused");
+    }
+  }
+  if (m_options.eventSink) m_options.eventSink(event);
+}
+
+void DesktopHost::traceMessage(const char* direction, const std::string& messageText) {
+  if (!m_options.traceOnline) return;
+  Json::Value m;
+  Json::CharReaderBuilder builder;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  std::string errors;
+  const bool ok = reader->parse(messageText.data(), messageText.data() + messageText.size(), &m, &errors) &&
+                  m.isObject() && m["command"].isString();
+  engine::log("online: %s %s at %.3f s", direction, ok ? m["command"].asString().c_str() : "(not a message)",
+              m_virtualSeconds.load());
 }
 
 std::string DesktopHost::qdPlayGameMessage(const std::string& json) {
@@ -276,6 +378,19 @@ std::string DesktopHost::qdPlayGameMessage(const std::string& json) {
     return reply("50001");
   }
   const std::string name = lower(command["command"].asString());
+
+  if (m_pTransport) {
+    if (name == "sendmessage" && command["ret_msg"].isString()) traceMessage(">", command["ret_msg"].asString());
+    std::string answer;
+    if (m_pTransport->handleCommand(json, answer)) {
+      if (answer.find("50001") != std::string::npos) engine::log("online: not connected; %s not sent", name.c_str());
+      return answer;
+    }
+    if (name == "googleinvite" || name == "googleinviteview") {
+      makeToastLong(kInviteNotice);
+      return reply("1", kInviteNotice);
+    }
+  }
 
   if (name == "googlelogin") {
     signIn();

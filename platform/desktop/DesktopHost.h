@@ -2,8 +2,10 @@
 // The host a desktop run provides, doing on a computer what a phone's host does: toasts drawn over
 // the game (and logged), no advertising, links printed and opened only when allowed, the device
 // language and country from the options or the locale, a local sign-in, achievements and
-// leaderboards kept in the writable directory and shown on a page of their own, and a clear notice
-// for the online commands, which need a server.
+// leaderboards kept in the writable directory and shown on a page of their own, and online play
+// through a broker and the lobby (or a clear notice when no server is given).
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,6 +16,7 @@
 
 class GameServiceStore;
 class HostOverlay;
+class MqttTransport;
 
 struct DesktopHostOptions {
   // "" takes them from the locale (LC_ALL, LC_MESSAGES, LANG: "ko_KR.UTF-8").
@@ -32,6 +35,22 @@ struct DesktopHostOptions {
   std::function<void(const std::string& event)> eventSink;
   // Puts a text on the system clipboard (sharing copies the game's link); may be empty.
   std::function<bool(const std::string& text)> clipboard;
+
+  // Online play: the broker's address and this player's account (the profile name). Port 0 leaves
+  // online play off and the online commands get the notice. The password is never logged.
+  std::string serverHost = "127.0.0.1";
+  int serverPort = 0;
+  std::string serverPassword;
+  int keepAliveSeconds = 60;
+  // Logs every in-game message that goes out or comes in (its command only, and the game's time).
+  bool traceOnline = false;
+  // Virtual seconds of frames per real second that tick() lets pass at most; 0 leaves frames
+  // unpaced. A headless online run sets it, so that the game's clocks (the turn end's 60 s wait,
+  // the ping) measure the opponent's answers against a clock that moves with real time.
+  double timeScale = 0.0;
+  // Called once, from tick(), after requestQuit(): the runner ends the game there as the back
+  // key's quit would (the teardown saves, the transport says goodbye).
+  std::function<void()> quit;
 };
 
 class DesktopHost : public HostBridge {
@@ -39,6 +58,8 @@ class DesktopHost : public HostBridge {
   static constexpr const char* kServiceFileName = "game_service.json";
   static constexpr const char* kProfileNameKey = "desktop_profile_name";
   static constexpr const char* kOnlineNotice = "Online play needs a server; it is not available here yet.";
+  static constexpr const char* kInviteNotice =
+      "Invitations are not available on a computer; online play finds an opponent.";
 
   explicit DesktopHost(DesktopHostOptions options);
   ~DesktopHost() override;
@@ -66,8 +87,10 @@ class DesktopHost : public HostBridge {
   void start();
   // Puts the overlay above the running scene (the director's notification node).
   void attachOverlay();
-  // Real time passing, once a frame.
+  // Time passing, once a frame (held back to the time scale, when one is set).
   void tick(float dt);
+  // Safe in a signal handler: the next tick() calls the quit option.
+  static void requestQuit();
   // Waits for the openers started so far to finish (they hand the link on and return).
   void waitForOpeners();
   // Drops the overlay before the GL context goes.
@@ -77,6 +100,9 @@ class DesktopHost : public HostBridge {
   bool isServicePageOpen() const;
   void toggleServicePage();
   void closeServicePage();
+
+  bool isOnline() const { return m_pTransport != nullptr; }
+  MqttTransport* transport() const { return m_pTransport.get(); }
 
   HostOverlay* overlay() const { return m_pOverlay.get(); }
   GameServiceStore& store() { return *m_pStore; }
@@ -100,6 +126,9 @@ class DesktopHost : public HostBridge {
   std::string pageHeading() const;
   void saveStore();
   void reapOpeners(bool wait);
+  void onlineEvent(const std::string& event);
+  void traceMessage(const char* direction, const std::string& messageText);
+  void pace(float dt);
 
   std::string m_strLanguage;
   std::string m_strCountry;
@@ -108,4 +137,11 @@ class DesktopHost : public HostBridge {
   std::unique_ptr<GameServiceStore> m_pStore;
   engine::RefPtr<HostOverlay> m_pOverlay;
   std::vector<int> m_openers;  // process ids of openers not yet reaped
+  std::unique_ptr<MqttTransport> m_pTransport;
+  // Pacing: the real time at which the frames' virtual time started counting, and that time.
+  std::chrono::steady_clock::time_point m_paceStart;
+  double m_fPacedSeconds = -1.0;  // below 0 until the first tick
+  // Every tick's dt, for the trace (read on the network thread).
+  std::atomic<double> m_virtualSeconds{0.0};
+  bool m_bLinkUp = false;  // as tick() last saw the transport
 };

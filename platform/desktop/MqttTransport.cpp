@@ -161,7 +161,9 @@ void MqttTransport::onPublish(mosquitto*, void* self, int mid) {
 
 void MqttTransport::noteRoomEvent(const std::string& eventJson) {
   Json::Value e, room;
-  if (!parse(eventJson, e) || lower(e["command"].asString()) != "onsetdata" || !e["ret_msg"].isString()) return;
+  if (!parse(eventJson, e) || !e["command"].isString() || lower(e["command"].asString()) != "onsetdata" ||
+      !e["ret_msg"].isString())
+    return;
   if (!parse(e["ret_msg"].asString(), room) || !room["setdatacom"].isString()) return;
   const std::string what = lower(room["setdatacom"].asString());
   if (what == "setopp") m_bInRoom = true;

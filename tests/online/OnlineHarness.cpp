@@ -1,5 +1,6 @@
 #include "OnlineHarness.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -35,12 +36,12 @@ std::string readFile(const std::string& path) {
   return ss.str();
 }
 
-bool portAccepts(int port) {
+bool portAccepts(const std::string& host, int port) {
   const int fd = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_port = htons(static_cast<uint16_t>(port));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  inet_pton(AF_INET, host.c_str(), &a.sin_addr);
   const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
   close(fd);
   return ok;
@@ -94,12 +95,13 @@ Child::~Child() {
   if (m_pid > 0) stop(SIGKILL);
 }
 
-Child::Child(Child&& other) noexcept : m_pid(other.m_pid) { other.m_pid = -1; }
+Child::Child(Child&& other) noexcept : m_pid(other.m_pid), m_status(other.m_status) { other.m_pid = -1; }
 
 Child& Child::operator=(Child&& other) noexcept {
   if (this != &other) {
     if (m_pid > 0) stop(SIGKILL);
     m_pid = other.m_pid;
+    m_status = other.m_status;
     other.m_pid = -1;
   }
   return *this;
@@ -110,6 +112,7 @@ bool Child::running() {
   int status = 0;
   if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
     m_pid = -1;
+    m_status = status;
     return false;
   }
   return true;
@@ -141,7 +144,7 @@ int Child::stop(int signal) {
   return status;
 }
 
-OnlineServer::OnlineServer(const std::vector<std::string>& players) {
+OnlineServer::OnlineServer(const std::vector<std::string>& players, const std::string& bind) : m_host(bind) {
   char tmpl[] = "/tmp/carom-online-XXXXXX";
   if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp failed");
   m_dir = tmpl;
@@ -154,7 +157,7 @@ OnlineServer::OnlineServer(const std::vector<std::string>& players) {
   }
   chmod(given.c_str(), 0600);
   std::vector<std::string> argv = {ONLINE_SCRIPT,          "setup",         "--dir", m_dir + "/server", "--port",
-                                   std::to_string(m_port), "--credentials", given};
+                                   std::to_string(m_port), "--credentials", given,   "--bind",          m_host};
   for (size_t i = 1; i < players.size(); i += 2) {
     argv.push_back("--player");
     argv.push_back(players[i]);
@@ -178,14 +181,15 @@ OnlineServer::~OnlineServer() {
 
 void OnlineServer::startBroker() {
   m_broker = Child({"mosquitto", "-c", m_dir + "/mosquitto.conf"}, m_dir + "/broker.log");
-  for (int i = 0; i < 500 && !portAccepts(m_port); ++i) std::this_thread::sleep_for(milliseconds(10));
+  for (int i = 0; i < 500 && !portAccepts(m_host, m_port); ++i) std::this_thread::sleep_for(milliseconds(10));
 }
 
 void OnlineServer::stopBroker() { m_broker.stop(SIGTERM); }
 
 void OnlineServer::startLobby() {
-  m_lobby = Child({LOBBY_EXE, "--port", std::to_string(m_port), "--password-file", m_dir + "/credentials/lobby"},
-                  m_dir + "/lobby.log");
+  m_lobby = Child(
+      {LOBBY_EXE, "--host", m_host, "--port", std::to_string(m_port), "--password-file", m_dir + "/credentials/lobby"},
+      m_dir + "/lobby.log");
 }
 
 int OnlineServer::stopLobby(int signal) { return m_lobby.stop(signal); }
@@ -217,12 +221,13 @@ void Inbox::push(const std::string& eventJson) {
   std::unique_ptr<Json::CharReader> reader(b.newCharReader());
   std::string errors;
   if (reader->parse(eventJson.data(), eventJson.data() + eventJson.size(), &v, &errors) && v.isObject()) {
-    e.command = v["command"].asString();
-    e.code = v["ret_code"].asString();
-    e.text = v["ret_msg"].asString();
+    auto text = [](const Json::Value& m) { return m.isString() ? m.asString() : std::string(); };
+    e.command = text(v["command"]);
+    e.code = text(v["ret_code"]);
+    e.text = text(v["ret_msg"]);
     if (e.command == "onsetdata" &&
         reader->parse(e.text.data(), e.text.data() + e.text.size(), &e.roomEvent, &errors) && e.roomEvent.isObject())
-      e.room = e.roomEvent["setdatacom"].asString();
+      e.room = text(e.roomEvent["setdatacom"]);
   } else {
     e.command = "(unreadable)";
     e.text = eventJson;

@@ -32,6 +32,8 @@ class Child {
 
   pid_t pid() const { return m_pid; }
   bool running();
+  // The exit status (as waitpid gives it) of a process that running() found ended; -1 before.
+  int status() const { return m_status; }
   // Waits for the process to end by itself; the exit status as waitpid gives it.
   int wait();
   // Sends the signal and reaps the process; the exit status as waitpid gives it.
@@ -39,13 +41,15 @@ class Child {
 
  private:
   pid_t m_pid = -1;
+  int m_status = -1;
 };
 
 // A private directory with the account files that scripts/online writes, a broker using them and
 // the lobby. Player passwords are random per run.
 class OnlineServer {
  public:
-  explicit OnlineServer(const std::vector<std::string>& players);
+  // The broker listens on `bind` (a loopback address unless a test made another interface).
+  explicit OnlineServer(const std::vector<std::string>& players, const std::string& bind = "127.0.0.1");
   ~OnlineServer();
 
   void startBroker();
@@ -57,6 +61,7 @@ class OnlineServer {
   bool waitLobbyLine(const std::string& line, int times, milliseconds timeout);
 
   int port() const { return m_port; }
+  const std::string& host() const { return m_host; }
   const std::string& dir() const { return m_dir; }
   std::string password(const std::string& name) const;
   std::string lobbyLog() const;
@@ -64,6 +69,7 @@ class OnlineServer {
 
  private:
   std::string m_dir;
+  std::string m_host;
   int m_port = 0;
   Child m_broker;
   Child m_lobby;

@@ -52,7 +52,7 @@ def layer_of(rel):
         if len(parts) == 2:
             if stem in BRIDGE_FILES:
                 return "bridge"
-            if stem == "NativeEntry":
+            if stem in ("NativeEntry", "NativeDemo"):
                 return "entry"
             return None
         if parts[1] in ("jni", "desktop"):

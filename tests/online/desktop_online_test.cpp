@@ -1,0 +1,233 @@
+// The desktop host on a real broker and lobby: the game's commands become broker traffic, the
+// lobby's events come back through the host's event sink from the network thread, and the runner
+// starts and stops a server of its own.
+#include <gtest/gtest.h>
+#include <mosquitto.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "OnlineHarness.h"
+#include "engine/core/Log.h"
+#include "platform/desktop/DesktopHost.h"
+#include "support/CaromTest.h"
+
+using namespace online;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr milliseconds kWait = 5000ms;
+
+std::string retCode(const std::string& reply) {
+  Json::Value v;
+  return Json::Reader().parse(reply, v) ? v["ret_code"].asString() : "(unreadable)";
+}
+
+std::string styled(const Json::Value& v) { return Json::StyledWriter().write(v); }
+
+bool portAccepts(int port) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  close(fd);
+  return ok;
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream f(path);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+class DesktopOnlineTest : public caromtest::CaromTest {
+ protected:
+  DesktopOnlineTest() : CaromTest("desktop-online") {}
+
+  // A host signed in as `name`, its events in `inbox`, each noted with the thread it came on.
+  std::unique_ptr<DesktopHost> host(OnlineServer& server, const std::string& name, const std::string& password) {
+    DesktopHostOptions o;
+    o.profileName = name;
+    o.servicePath = data(name + "_service.json");
+    o.serverPort = server.port();
+    o.serverPassword = password;
+    o.eventSink = [this](const std::string& event) {
+      if (std::this_thread::get_id() == m_testThread) m_bEventOnTestThread = true;
+      m_inbox.push(event);
+    };
+    return std::make_unique<DesktopHost>(o);
+  }
+
+  Inbox m_inbox;
+  std::thread::id m_testThread = std::this_thread::get_id();
+  std::atomic<bool> m_bEventOnTestThread{false};
+};
+
+TEST_F(DesktopOnlineTest, TheGamesCommandsPlayAMatchThroughTheBrokerAndEventsComeFromTheNetworkThread) {
+  OnlineServer server({"alice", "bob"});
+  server.startBroker();
+  server.startLobby();
+  ASSERT_TRUE(server.waitLobbyLine("lobby: ready", 1, 10s)) << server.lobbyLog();
+  engine::LogCapture log;
+
+  auto alice = host(server, "alice", server.password("alice"));
+  ASSERT_TRUE(alice->isOnline());
+  alice->start();
+  Event ev;
+  ASSERT_TRUE(m_inbox.take([](const Event& e) { return e.command == "googlelogin"; }, ev, kWait));
+  EXPECT_EQ(ev.code, "0") << "signed in means accepted by the broker";
+  EXPECT_EQ(retCode(alice->qdPlayGameMessage(styled(cmd("startmatch4ball")))), "0");
+  std::this_thread::sleep_for(200ms);
+
+  Player bob(server, "bob");
+  ASSERT_TRUE(bob.connect());
+  ASSERT_TRUE(bob.command(cmd("startmatch4ball")));
+  ASSERT_TRUE(m_inbox.takeRoom("setmy", ev, kWait));
+  EXPECT_EQ(ev.roomEvent["name"].asString(), "alice");
+  ASSERT_TRUE(m_inbox.takeRoom("setopp", ev, kWait));
+  EXPECT_EQ(ev.roomEvent["name"].asString(), "bob");
+  ASSERT_TRUE(bob.inbox().takeRoom("setopp", ev, kWait));
+  EXPECT_EQ(ev.roomEvent["name"].asString(), "alice");
+
+  // The game's own envelope: styled text inside "sendmessage"; it reaches bob unchanged.
+  Json::Value shot = cmd("msg_main_control");
+  shot["cue_x"] = 0.6;
+  shot["power"] = 55;
+  Json::Value send = cmd("sendmessage");
+  send["ret_msg"] = styled(shot);
+  EXPECT_EQ(retCode(alice->qdPlayGameMessage(styled(send))), "0");
+  std::string got;
+  ASSERT_TRUE(bob.inbox().take(
+      [](const Event& e) { return e.command == "onmessage" && e.text.find("msg_main") != std::string::npos; }, ev,
+      kWait));
+  EXPECT_EQ(ev.text, styled(shot));
+  ASSERT_TRUE(bob.send("{\"command\": \"msg_main_trunend_Ack\"}"));
+  ASSERT_TRUE(m_inbox.take(
+      [](const Event& e) { return e.command == "onmessage" && e.text.find("Ack") != std::string::npos; }, ev, kWait));
+  EXPECT_EQ(ev.text, "{\"command\": \"msg_main_trunend_Ack\"}");
+
+  EXPECT_EQ(retCode(alice->qdPlayGameMessage(styled(cmd("gamestart")))), "0");
+  ASSERT_TRUE(bob.command(cmd("gamestart")));
+  EXPECT_TRUE(m_inbox.takeRoom("gamestart", ev, kWait));
+  EXPECT_EQ(retCode(alice->qdPlayGameMessage(styled(cmd("leavematch")))), "0");
+  EXPECT_TRUE(m_inbox.takeRoom("myoutend", ev, kWait));
+  EXPECT_TRUE(bob.inbox().takeRoom("oppout", ev, kWait));
+  EXPECT_FALSE(m_bEventOnTestThread) << "events come from the transport's thread";
+
+  // Invitations have no meaning here; the commands the host answers itself still work.
+  EXPECT_EQ(retCode(alice->qdPlayGameMessage(styled(cmd("googleinvite")))), "1");
+  Json::Value board = cmd("changeleaderboard1");
+  board["value"] = 7;
+  EXPECT_EQ(retCode(alice->qdPlayGameMessage(styled(board))), "0");
+
+  const std::string lines = log.text();
+  EXPECT_NE(lines.find("online: room event setopp"), std::string::npos) << lines;
+  EXPECT_EQ(lines.find(server.password("alice")), std::string::npos) << "the password is never logged";
+}
+
+TEST_F(DesktopOnlineTest, AWrongPasswordIsARefusedSignInAndNoServerKeepsTheNotice) {
+  OnlineServer server({"alice"});
+  server.startBroker();
+  auto alice = host(server, "alice", "not her password");
+  alice->start();
+  Event ev;
+  ASSERT_TRUE(m_inbox.take([](const Event& e) { return e.command == "googlelogin"; }, ev, kWait));
+  EXPECT_EQ(ev.code, "1");
+  EXPECT_EQ(retCode(alice->qdPlayGameMessage(styled(cmd("startmatch")))), "50001") << "not connected: not sent";
+  alice.reset();
+
+  DesktopHostOptions offline;
+  offline.servicePath = data("offline.json");
+  DesktopHost local(offline);
+  EXPECT_FALSE(local.isOnline());
+  engine::LogCapture log;
+  EXPECT_EQ(retCode(local.qdPlayGameMessage(styled(cmd("startmatch")))), "1");
+  EXPECT_NE(log.text().find(DesktopHost::kOnlineNotice), std::string::npos);
+}
+
+// Whatever comes down the link goes on to the game unchanged; odd member types do not stop the
+// host's network thread (the game's own reader drops what it cannot use).
+TEST_F(DesktopOnlineTest, OddEventsFromTheLinkAreHandedOnAndTheNextOneStillComes) {
+  OnlineServer server({"alice"});
+  server.startBroker();
+  auto alice = host(server, "alice", server.password("alice"));
+  alice->start();
+  Event ev;
+  ASSERT_TRUE(m_inbox.take([](const Event& e) { return e.command == "googlelogin"; }, ev, kWait));
+  // In the lobby's name (no lobby runs here), straight to alice's downlink.
+  mosquitto_lib_init();
+  mosquitto* lobby = mosquitto_new("lobby", true, nullptr);
+  mosquitto_username_pw_set(lobby, "lobby", server.password("lobby").c_str());
+  ASSERT_EQ(mosquitto_connect(lobby, "127.0.0.1", server.port(), 30), MOSQ_ERR_SUCCESS);
+  ASSERT_EQ(mosquitto_loop_start(lobby), MOSQ_ERR_SUCCESS);
+  const std::vector<std::string> odd = {
+      R"({"command":{"x":1},"ret_msg":"a"})",
+      R"({"command":"onsetdata","ret_code":{"a":[]},"ret_msg":"{\"setdatacom\":{\"x\":1}}"})",
+      R"({"command":"googlelogin","ret_code":[1]})",
+      R"({"command":"onmessage","ret_msg":{"command":"ping"}})",
+      "not json",
+      R"({"command":"onmessage","ret_code":"0","ret_msg":"{\"command\": \"last\"}"})",
+  };
+  for (const std::string& o : odd)
+    mosquitto_publish(lobby, nullptr, "carom/down/alice", static_cast<int>(o.size()), o.data(), 1, false);
+  EXPECT_TRUE(m_inbox.take([](const Event& e) { return e.text == "{\"command\": \"last\"}"; }, ev, kWait));
+  EXPECT_EQ(m_inbox.all().size(), odd.size() + 1) << "every one handed on, with the sign-in";
+  mosquitto_disconnect(lobby);
+  mosquitto_loop_stop(lobby, false);
+  mosquitto_destroy(lobby);
+}
+
+// The runner's own server: up while it runs, for its player and the others named, gone after.
+TEST_F(DesktopOnlineTest, TheRunnersLocalServerServesOtherPlayersAndStopsAtExit) {
+  const int port = freeLoopbackPort();
+  const std::string writable = data("runner");
+  const std::string logPath = data("runner.log");
+  Child runner({FERROLIN_EXE, "--headless", "--resources", CAROM_RES_DIR, "--writable", writable, "--name", "alice",
+                "--local-server", "--server", "127.0.0.1:" + std::to_string(port), "--local-player", "bob",
+                "--local-player", "carol", "--frames", "100000"},
+               logPath);
+  const std::string credentials = writable + "/online/credentials/";
+  // The lobby's lines come on the runner's standard error.
+  for (int i = 0; i < 1000 && readFile(logPath).find("lobby: ready") == std::string::npos; ++i)
+    std::this_thread::sleep_for(10ms);
+  ASSERT_TRUE(portAccepts(port)) << readFile(logPath);
+
+  // Two other players pair through it, with the passwords it made.
+  auto password = [&](const char* name) {
+    std::string p = readFile(credentials + name);
+    while (!p.empty() && p.back() == '\n') p.pop_back();
+    return p;
+  };
+  Player bob("bob", password("bob"), port);
+  Player carol("carol", password("carol"), port);
+  ASSERT_TRUE(bob.connect(10s));
+  ASSERT_TRUE(carol.connect(10s));
+  ASSERT_TRUE(bob.command(cmd("startmatch")));
+  std::this_thread::sleep_for(200ms);
+  ASSERT_TRUE(carol.command(cmd("startmatch")));
+  Event ev;
+  ASSERT_TRUE(bob.inbox().takeRoom("setopp", ev, 10s)) << readFile(logPath);
+  EXPECT_EQ(ev.roomEvent["name"].asString(), "carol");
+  for (int i = 0; i < 500 && readFile(logPath).find("online: sign-in accepted") == std::string::npos; ++i)
+    std::this_thread::sleep_for(10ms);
+  EXPECT_NE(readFile(logPath).find("online: sign-in accepted"), std::string::npos) << readFile(logPath);
+
+  // TERM ends the game as its quit does, and the server with it.
+  const int status = runner.stop(SIGTERM);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << readFile(logPath);
+  for (int i = 0; i < 500 && portAccepts(port); ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_FALSE(portAccepts(port)) << "the broker stops with the runner";
+  EXPECT_EQ(readFile(logPath).find(password("alice")), std::string::npos) << "the password is never printed";
+}
+
+}  // namespace
