@@ -280,8 +280,9 @@ void usage(FILE* out) {
                "                   for balls 0..3 x y (metres, %%a hex floats) and 1 if in play\n"
                "  e.g. ferrolin --demo --demo-games o3 --demo-count 3 --demo-rematches 1 --demo-give-up 3\n"
                "       plays three online 3-ball games: one rematch, then gives the third up mid-game\n"
-               "keys: Esc or Backspace back, F11 full screen, F2 achievements and best scores\n");
+               "online:\n");
   std::fputs(kOnlineUsage, out);
+  std::fputs("keys: Esc or Backspace back, F11 full screen, F2 achievements and best scores\n", out);
 }
 
 bool parse(int argc, char** argv, Options& o) {
