@@ -198,7 +198,7 @@ class OnlineMatchTest : public ::testing::Test {
   std::unique_ptr<Game> bob;
 };
 
-TEST_F(OnlineMatchTest, WholeGamesOfBothKindsWithARematchAndAGameLeftMidwayKeepBothTablesBitIdentical) {
+TEST_F(OnlineMatchTest, WholeGamesOfBothKindsWithARematchAndAGiveUpKeepBothTablesBitIdentical) {
 #if defined(__SANITIZE_ADDRESS__)
   // Whole games run at a hundred times real time, where the 60 s acknowledgement wait is 0.6 s of
   // wall time; sanitized game processes cannot keep that pace. The fault tests below run here too.
@@ -208,29 +208,29 @@ TEST_F(OnlineMatchTest, WholeGamesOfBothKindsWithARematchAndAGameLeftMidwayKeepB
   for (const char* kind : {"o4", "o3"}) {
     SCOPED_TRACE(kind);
     makeGames(kFastScale, kind);
-    // Game 1 to a result, then the rematch, which alice leaves mid-game by quitting.
-    alice->start({"--demo-games", kind, "--demo-rematches", "1", "--seed", "3"});
+    // Game 1 to a result, then the rematch, which alice gives up after her first shot in it.
+    alice->start(
+        {"--demo-games", kind, "--demo-count", "2", "--demo-rematches", "1", "--demo-give-up", "2:1", "--seed", "3"});
     std::this_thread::sleep_for(300ms);
     bob->start({"--demo-games", kind, "--demo-rematches", "1", "--seed", "4"});
     ASSERT_TRUE(alice->waitFor("online: < msg_main_retry", 1, 240s));
     ASSERT_TRUE(alice->waitFor("online: > msg_main_retry", 1, 30s));
-    const int turns = alice->turnEnds() + bob->turnEnds();
-    for (int i = 0; i < 1200 && alice->turnEnds() + bob->turnEnds() < turns + 2; ++i) std::this_thread::sleep_for(50ms);
-    ASSERT_GE(alice->turnEnds() + bob->turnEnds(), turns + 2) << "the rematch is played";
-    // TERM is the game's own quit: the lobby hears alice leave, and bob wins the game she left.
-    int status = alice->child().stop(SIGTERM);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    ASSERT_TRUE(bob->waitFor("online: room event oppout", 1, 30s));
-    std::this_thread::sleep_for(1s);  // the result is saved
-    status = bob->child().stop(SIGTERM);
+    // Giving up online is the back key's question answered yes: the game leaves the room, and
+    // the lobby tells bob, who wins. Alice is still running: it was her give-up, not a quit.
+    ASSERT_TRUE(bob->waitFor("online: room event oppout", 1, 120s)) << "alice gives the rematch up";
+    // Her second game over, alice's demo ends by itself back on the title.
+    EXPECT_EQ(alice->waitExit(60s), 0);
+    std::this_thread::sleep_for(1s);  // bob's result is saved
+    const int status = bob->child().stop(SIGTERM);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 
     expectIdenticalTables();
     const int k = kind[1] - '0';
     const auto ra = alice->record(k), rb = bob->record(k);
-    EXPECT_EQ(ra.first + ra.second, 1) << "alice: " << ra.first << " won, " << ra.second << " lost";
+    EXPECT_EQ(ra.first + ra.second, 2) << "alice: " << ra.first << " won, " << ra.second << " lost";
     EXPECT_EQ(rb.first + rb.second, 2) << "bob: " << rb.first << " won, " << rb.second << " lost";
-    EXPECT_EQ(rb.first, ra.second + 1) << "the game alice left is bob's win, counted once";
+    EXPECT_EQ(rb.first, ra.second) << "each game is one side's win and the other's loss";
+    EXPECT_GE(ra.second, 1) << "the game alice gave up is her loss";
     EXPECT_EQ(count(alice->logText() + bob->logText(), "WAIT TIME ERROR"), 0);
   }
 }
