@@ -313,9 +313,12 @@ DesktopWindow::RunStats DesktopWindow::run(int quitAfterFrames, const std::strin
       // The phase of the frame drawn is the one the update starts from.
       const int phase = NativeFramePhase();
       const double cpuBefore = threadCpuMs();
+      const double driverBefore = engine::gl::driverMs();
       director->mainLoop(dt);
       const double cpu = threadCpuMs() - cpuBefore;
+      const double driver = engine::gl::driverMs() - driverBefore;
       stats.frameCpuMs.push_back(cpu);
+      stats.frameDriverMs.push_back(driver);
       if (quitAfterFrames > 0 && frame + 1 == quitAfterFrames && shot.empty()) shot = screenshotPath;
       if (!shot.empty() && !saveScreenshot(shot)) std::fprintf(stderr, "ferrolin: cannot write %s\n", shot.c_str());
       if (!m_strScreenDir.empty()) pictureOfScreen(frame);
@@ -325,9 +328,11 @@ DesktopWindow::RunStats DesktopWindow::run(int quitAfterFrames, const std::strin
       stats.swapMs.push_back(swap);
       if (phase == 1) {
         stats.scatterCpuMs.push_back(cpu);
+        stats.scatterDriverMs.push_back(driver);
         stats.scatterSwapMs.push_back(swap);
       } else if (phase == 2) {
         stats.aimCpuMs.push_back(cpu);
+        stats.aimDriverMs.push_back(driver);
         stats.aimSwapMs.push_back(swap);
       }
       NativeDemoAfterFrame();

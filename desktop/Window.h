@@ -35,13 +35,14 @@ class DesktopWindow {
   struct RunStats {
     int frames = 0;
     double seconds = 0;
-    double slowestFrameMs = 0;       // the longest time from one frame's start to the next's
-    int framesOver50Ms = 0;          // frames whose start came more than 50 ms after the last's
-    std::vector<double> frameCpuMs;  // per drawn frame: CPU time of the update and the drawing
-    std::vector<double> swapMs;      // per drawn frame: the driver finishing and showing it
-    // The same two, of the play scene's frames only: during the opening scatter and while aiming.
-    std::vector<double> scatterCpuMs, scatterSwapMs;
-    std::vector<double> aimCpuMs, aimSwapMs;
+    double slowestFrameMs = 0;          // the longest time from one frame's start to the next's
+    int framesOver50Ms = 0;             // frames whose start came more than 50 ms after the last's
+    std::vector<double> frameCpuMs;     // per drawn frame: CPU time of the update and the drawing
+    std::vector<double> frameDriverMs;  // per drawn frame: of that, the time inside the driver's calls
+    std::vector<double> swapMs;         // per drawn frame: the driver finishing and showing it
+    // The same three, of the play scene's frames only: during the opening scatter and while aiming.
+    std::vector<double> scatterCpuMs, scatterDriverMs, scatterSwapMs;
+    std::vector<double> aimCpuMs, aimDriverMs, aimSwapMs;
     // The p-th percentile (0 ... 100) of samples; 0 for none.
     static double percentile(std::vector<double> samples, double p);
   };

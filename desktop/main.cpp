@@ -6,6 +6,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -405,14 +406,22 @@ double threadCpuMs() {
   return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
 }
 
-// One line of play-scene frame times; the driver's own time (the swap) apart when there is one.
-void reportPhase(const char* name, const std::vector<double>& cpuMs, const std::vector<double>* swapMs) {
+// One line of play-scene frame times: the CPU time of the frame without the time inside the
+// driver's calls (the game's and the engine's own work), the driver's calls, and the swap apart.
+void reportPhase(const char* name, const std::vector<double>& cpuMs, const std::vector<double>* driverMs,
+                 const std::vector<double>* swapMs) {
   using S = DesktopWindow::RunStats;
-  std::printf("play %s: %zu frames, CPU median %.3f ms, p99 %.3f ms", name, cpuMs.size(), S::percentile(cpuMs, 50),
-              S::percentile(cpuMs, 99));
+  std::vector<double> own = cpuMs;
+  if (driverMs && driverMs->size() == own.size())
+    for (size_t i = 0; i < own.size(); ++i) own[i] = std::max(0.0, own[i] - (*driverMs)[i]);
+  std::printf("play %s: %zu frames, CPU without the driver: median %.3f ms, p99 %.3f ms", name, own.size(),
+              S::percentile(own, 50), S::percentile(own, 99));
+  if (driverMs)
+    std::printf("; driver calls: median %.3f ms, p99 %.3f ms", S::percentile(*driverMs, 50),
+                S::percentile(*driverMs, 99));
   if (swapMs)
-    std::printf("; swap (driver): median %.3f ms, p99 %.3f ms", S::percentile(*swapMs, 50), S::percentile(*swapMs, 99));
-  std::printf("\n");
+    std::printf("; swap: median %.3f ms, p99 %.3f ms", S::percentile(*swapMs, 50), S::percentile(*swapMs, 99));
+  std::printf("; whole CPU: median %.3f ms, p99 %.3f ms\n", S::percentile(cpuMs, 50), S::percentile(cpuMs, 99));
 }
 
 }  // namespace
@@ -525,8 +534,8 @@ int main(int argc, char** argv) {
       std::printf("frame CPU: median %.3f ms, p99 %.3f ms; swap (driver): median %.3f ms, p99 %.3f ms\n",
                   S::percentile(stats.frameCpuMs, 50), S::percentile(stats.frameCpuMs, 99),
                   S::percentile(stats.swapMs, 50), S::percentile(stats.swapMs, 99));
-      reportPhase("scatter", stats.scatterCpuMs, &stats.scatterSwapMs);
-      reportPhase("aiming", stats.aimCpuMs, &stats.aimSwapMs);
+      reportPhase("scatter", stats.scatterCpuMs, &stats.scatterDriverMs, &stats.scatterSwapMs);
+      reportPhase("aiming", stats.aimCpuMs, &stats.aimDriverMs, &stats.aimSwapMs);
     }
     settings->setIntegerForKey(kWindowWidthKey, window.windowedWidth());
     settings->setIntegerForKey(kWindowHeightKey, window.windowedHeight());
@@ -554,8 +563,8 @@ int main(int argc, char** argv) {
     }
     if (opt.stats) {
       std::printf("frames: %d on virtual time\n", i);
-      reportPhase("scatter", scatterCpuMs, nullptr);
-      reportPhase("aiming", aimCpuMs, nullptr);
+      reportPhase("scatter", scatterCpuMs, nullptr, nullptr);
+      reportPhase("aiming", aimCpuMs, nullptr, nullptr);
     }
   }
   std::fflush(stdout);

@@ -280,6 +280,7 @@ void CCMD2Model::draw() {
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glVertexAttribPointer(engine::kVertexAttribPosition, 3, GL_FLOAT, GL_FALSE, 0, m_vertexBuffer.data());
     glVertexAttribPointer(engine::kVertexAttribTexCoords, 2, GL_FLOAT, GL_FALSE, 0, m_texCoordBuffer.data());
+    engine::gl::DriverCall timed;
     glDrawArrays(GL_TRIANGLES, 0, GLsizei(md.nTriangles) * 3);
     engine::gl::addDrawCalls(1);
   }

@@ -175,6 +175,7 @@ void Director::drawScene() {
     // The context may have come after the view: keep the design area's viewport in force.
     if (m_pView) m_pView->applyViewport();
     glClearColor(0, 0, 0, 1);
+    gl::DriverCall timed;
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
   if (m_pRunningScene) m_pRunningScene->visit();

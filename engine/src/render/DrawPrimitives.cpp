@@ -46,7 +46,10 @@ void submit(GLenum mode, size_t count) {
   if (count == 0) return;
   glVertexAttribPointer(kVertexAttribPosition, 2, GL_FLOAT, GL_FALSE, sizeof(ColorVertex), &g_vertices[0].x);
   glVertexAttribPointer(kVertexAttribColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ColorVertex), &g_vertices[0].c);
-  glDrawArrays(mode, 0, static_cast<GLsizei>(count));
+  {
+    gl::DriverCall timed;
+    glDrawArrays(mode, 0, static_cast<GLsizei>(count));
+  }
   GLStateCache::addDrawCalls(1);
 }
 

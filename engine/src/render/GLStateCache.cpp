@@ -1,5 +1,7 @@
 #include "render/GLStateCache.h"
 
+#include <chrono>
+
 #include "render/QuadBatch.h"
 
 namespace engine {
@@ -129,6 +131,18 @@ unsigned contextGeneration() { return GLStateCache::contextGeneration(); }
 void addDrawCalls(unsigned n) { GLStateCache::addDrawCalls(n); }
 unsigned drawCalls() { return GLStateCache::drawCalls(); }
 void resetDrawCalls() { GLStateCache::resetDrawCalls(); }
+
+namespace {
+thread_local double t_driverMs = 0.0;
+long long nowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+}  // namespace
+
+double driverMs() { return t_driverMs; }
+DriverCall::DriverCall() : m_nStartNs(nowNs()) {}
+DriverCall::~DriverCall() { t_driverMs += static_cast<double>(nowNs() - m_nStartNs) / 1e6; }
 }  // namespace gl
 
 }  // namespace engine

@@ -87,7 +87,10 @@ void QuadBatch::flush() {
     glVertexAttribPointer(kVertexAttribColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
                           base + offsetof(V3F_C4B_T2F, color));
     glVertexAttribPointer(kVertexAttribTexCoords, 2, GL_FLOAT, GL_FALSE, stride, base + offsetof(V3F_C4B_T2F, u));
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(m_nCount * 6), GL_UNSIGNED_SHORT, m_indices.data());
+    {
+      gl::DriverCall timed;
+      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(m_nCount * 6), GL_UNSIGNED_SHORT, m_indices.data());
+    }
     GLStateCache::addDrawCalls(1);
   }
   m_nCount = 0;

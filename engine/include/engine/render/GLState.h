@@ -54,6 +54,21 @@ unsigned contextGeneration();
 void addDrawCalls(unsigned n);
 unsigned drawCalls();
 void resetDrawCalls();
+
+// Time spent inside the driver's drawing, clearing and upload calls on this thread, added up in
+// milliseconds, so frame statistics can tell the game's own work from the driver's. A DriverCall
+// around such a call counts it.
+double driverMs();
+class DriverCall {
+ public:
+  DriverCall();
+  ~DriverCall();
+  DriverCall(const DriverCall&) = delete;
+  DriverCall& operator=(const DriverCall&) = delete;
+
+ private:
+  long long m_nStartNs;
+};
 }  // namespace gl
 
 }  // namespace engine
