@@ -113,6 +113,7 @@ Ball3GameManager::Ball3GameManager(Ball3PlayScene* scene, int mode, int kind, Ba
       m_curTouch(0.0f, 0.0f),
       m_upTouch(0.0f, 0.0f),
       m_bOpeningStarted(false),
+      m_bOpeningEndReceived(false),
       m_nState(GAMEST_WAIT_INIT),
       m_nInputMode(0),
       m_nSavedState(GAMEST_AIM),
@@ -374,6 +375,7 @@ void Ball3GameManager::setFirstTurn() {
   resetGameTime(kTurnSeconds);
   m_nState = host ? GAMEST_OPENING : GAMEST_WAIT_INIT;
   m_bOpeningStarted = false;
+  m_bOpeningEndReceived = false;
   getMyPlayer()->m_nCueBall = m_nFirstTurn;
   getOppPlayer()->m_nCueBall = m_nFirstTurn ^ 1;
 }
@@ -407,6 +409,23 @@ void Ball3GameManager::setGame() {
   m_bPlaying = true;
 
   if (getOppUserIn()) showTurnToast();
+}
+
+void Ball3GameManager::setOpeningEnd() {
+  // The other device may have started its opening a little earlier (it sent the opening speeds)
+  // and so reached the end first. Ending here while the balls still roll would leave the rest of
+  // the scatter in the shot record, and the first shot would be judged on it.
+  if (m_nState == GAMEST_OPENING && m_bOpeningStarted && m_pEngine->m_bRun) {
+    m_bOpeningEndReceived = true;
+    return;
+  }
+  m_bOpeningEndReceived = false;
+  m_nState = GAMEST_OPENING_END;
+  if (m_pScene) m_pScene->checkGameSt();
+  if (Ball3GamePlayer* cur = getCurrentTurnPlayer()) {
+    cur->getCue()->setAngAtBall(m_pEngine->getTargetBall());
+    cur->showCue();
+  }
 }
 
 void Ball3GameManager::initGameBall() {
@@ -513,6 +532,7 @@ void Ball3GameManager::update(float dt) {
     } else {
       // This device broke: the other device's opening end decides.
       m_pEngine->procTurnHoleBall();
+      if (m_bOpeningEndReceived) setOpeningEnd();
     }
     return;
   }

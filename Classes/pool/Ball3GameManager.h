@@ -127,6 +127,9 @@ class Ball3GameManager : public engine::Node, public Ball3GameEngineListener, pu
   void startGame() { initGame(); }
   void setFirstTurn();
   void setGame();
+  // The other device's opening has come to rest (online, on the device that breaks). This
+  // device's opening ends with it, or once its own balls are at rest when they still roll.
+  void setOpeningEnd();
   void initGameBall();
   void singleContGame();
   void stopGame();
@@ -247,6 +250,7 @@ class Ball3GameManager : public engine::Node, public Ball3GameEngineListener, pu
   b2Vec2 m_curTouch;
   b2Vec2 m_upTouch;
   bool m_bOpeningStarted;
+  bool m_bOpeningEndReceived;  // the other device's opening end came while this opening still ran
   GameSt m_nState;
   int m_nInputMode;
   GameSt m_nSavedState;

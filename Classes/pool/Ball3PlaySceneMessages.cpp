@@ -92,12 +92,7 @@ void Ball3PlayScene::onMessage(std::string text) {
     m->m_nState = GAMEST_OPENING;
     checkGameSt();
   } else if (is("msg_main_init_end")) {
-    m->m_nState = GAMEST_OPENING_END;
-    checkGameSt();
-    if (Ball3GamePlayer* cur = m->getCurrentTurnPlayer()) {
-      cur->getCue()->setAngAtBall(m->getGameEngine()->getTargetBall());
-      cur->showCue();
-    }
+    m->setOpeningEnd();
   } else if (is("msg_main_ball")) {
     const int index = memberInt(msg, "index", -1);
     const float x = memberFloat(msg, "x");

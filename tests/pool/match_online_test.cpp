@@ -340,6 +340,45 @@ TEST_F(OnlineMatch, ALostAcknowledgementEndsTheShootersMatchAfterSixtySeconds) {
   EXPECT_FALSE(guestScene->m_bLeaving);
 }
 
+class OnlineThreeBall : public OnlineMatch {
+ protected:
+  int kind() const override { return vantelo::GAMEKIND_3BALL; }
+};
+
+TEST_F(OnlineThreeBall, AGuestWhoBreaksLateEndsItsOpeningAtRestAndJudgesItsShotAsTheHostDoes) {
+  ASSERT_TRUE(bothAim());
+  // The host gives up, so the guest breaks the rematch. The host's opening message reaches the
+  // guest a few frames late: the host's opening then comes to rest, and its opening end arrives,
+  // while the guest's balls still roll.
+  a->setMyGiveup();
+  a->sendMsg_Giveup();
+  deliver();
+  ASSERT_TRUE(b->m_bIWon);
+  int late = 6;
+  hold = [&late](const Parcel& p) { return p.message["command"].asString() == "msg_main_init" && late-- > 0; };
+  rematch();
+  ASSERT_TRUE(step([this] { return sentCount(host, "msg_main_init_end") == 1 && wire.empty(); }));
+  hold = nullptr;
+  ASSERT_TRUE(b->getGameEngine()->m_bRun) << "the opening end came before the guest's own opening rested";
+  EXPECT_EQ(b->m_nState, GAMEST_OPENING);
+  ASSERT_TRUE(bothAim());
+  EXPECT_TRUE(sameTable(a, b));
+  EXPECT_TRUE(b->getGameEngine()->m_hitList.empty()) << "the opening's contacts are no part of the first shot";
+
+  // The breaker's cue ball runs straight into the other cue ball and nothing else: no score on
+  // either device, whatever the opening's cue ball touched.
+  const b2Vec2 pos[4] = {b2Vec2(206, 150), b2Vec2(206, 400), b2Vec2(80, 650), b2Vec2(206, 1528)};
+  place(a, pos);
+  place(b, pos);
+  ASSERT_TRUE(sameTable(a, b));
+  shootAt(b, b2Vec2(206, 450), 15);
+  ASSERT_TRUE(turnOver());
+  EXPECT_TRUE(sameTable(a, b));
+  EXPECT_EQ(a->m_nTurnIndex, 0) << "the host takes the turn";
+  EXPECT_EQ(b->m_nTurnIndex, 1) << "the guest passes it";
+  EXPECT_EQ(a->getGameEngine()->m_turnState[1].pointsLeft, b->getGameEngine()->m_turnState[0].pointsLeft);
+}
+
 TEST_F(OnlineMatch, AGiveUpWinsForTheOtherSideAndTheWinnerBreaksTheRematch) {
   ASSERT_TRUE(bothAim());
   // The guest gives up: the host wins.
