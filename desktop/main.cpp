@@ -274,6 +274,7 @@ void usage(FILE* out) {
                "  --demo-no-pause  never pause\n"
                "  --demo-drags     the demo's own seeded drags on the cloth and the shot slider take the\n"
                "                   shots (default: the computer hand, Easy or Medium by game, plays)\n"
+               "  --demo-strength S  the computer hand plays every game at easy, normal or hard\n"
                "  --unpaced        windowed: frames on virtual time as fast as they draw\n"
                "  --screens DIR    windowed: DIR/NAME.png of each screen once it has stood half a second\n"
                "                   (title, title-choice, single3-aim, two4-pause, two4-result, ...)\n"
@@ -322,6 +323,16 @@ bool parse(int argc, char** argv, Options& o) {
       o.demoOptions.pauses = false;
     } else if (a == "--demo-drags") {
       o.demoOptions.drags = true;
+    } else if (a == "--demo-strength") {
+      if (!value(v)) return false;
+      const char* names[] = {"easy", "normal", "hard"};
+      o.demoOptions.strength = -2;
+      for (int k = 0; k < 3; ++k)
+        if (v == names[k]) o.demoOptions.strength = k;
+      if (o.demoOptions.strength < 0) {
+        std::fprintf(stderr, "ferrolin: --demo-strength wants easy, normal or hard, got '%s'\n", v.c_str());
+        return false;
+      }
     } else if (a == "--demo-games") {
       o.demo = true;
       if (!value(o.demoOptions.games)) return false;

@@ -55,6 +55,11 @@ bool NativeDemoStart(const NativeDemoOptions& o, std::string& error) {
     error = "counts cannot be negative";
     return false;
   }
+  if (o.strength < -1 || o.strength > 2) {
+    error = "the strength is easy, normal or hard";
+    return false;
+  }
+  s.m_nStrength = o.strength;
   s.m_nCount = o.count;
   s.m_nSeed = o.seed;
   s.m_nRematches = o.rematches;

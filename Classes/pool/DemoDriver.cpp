@@ -432,7 +432,9 @@ void DemoDriver::onPlay(Ball3PlayScene* play) {
 void DemoDriver::seatComputerHand(Ball3PlayScene* play) {
   Ball3GameManager* m = play->getGameManager();
   Ball3AutoPlayer::Settings s;
-  s.strength = uniform(0, 1) == 0 ? ai::Strength::Easy : ai::Strength::Medium;
+  const bool easy = uniform(0, 1) == 0;  // drawn whatever the setting, so the seeds that follow repeat
+  s.strength = m_settings.m_nStrength >= 0 ? static_cast<ai::Strength>(m_settings.m_nStrength)
+                                           : (easy ? ai::Strength::Easy : ai::Strength::Medium);
   s.seed = m_rng();
   s.threads = 2;
   s.pace = m_settings.m_fPace;

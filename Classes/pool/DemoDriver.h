@@ -39,6 +39,7 @@ struct DemoSettings {
   // The shots: the computer hand plays every side the demo plays (Easy or Medium, seeded per
   // game); with m_bDrags the demo's own seeded drags on the cloth and on the shot slider do.
   bool m_bDrags = false;
+  int m_nStrength = -1;  // the computer hand: 0 Easy, 1 Medium, 2 Strong; -1 Easy or Medium by game
   float m_fPace = 2.0f;  // the computer hand's pace (1: a person's)
   // Frames run on virtual time: a running search is waited for, so that a run repeats.
   bool m_bVirtualTime = false;

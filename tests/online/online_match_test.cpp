@@ -23,9 +23,11 @@ using namespace std::chrono_literals;
 namespace {
 
 // Virtual seconds per real second: the turn end's 60 s wait is 6 s of real time. Whole games run
-// faster (a 3-ball game takes some hundred shots), with a wait of 0.6 s of real time.
+// faster, with a wait of 2 s of real time: while one side waits, its clock runs at the full scale,
+// so the other side must not fall behind by more than that, even on two busy cores (the hands'
+// own searches and a control message for every frame of a turning cue take their time).
 constexpr int kScale = 10;
-constexpr int kFastScale = 100;
+constexpr int kFastScale = 30;
 
 std::string readFile(const std::string& path) {
   std::ifstream f(path);
@@ -200,19 +202,20 @@ class OnlineMatchTest : public ::testing::Test {
 
 TEST_F(OnlineMatchTest, WholeGamesOfBothKindsWithARematchAndAGiveUpKeepBothTablesBitIdentical) {
 #if defined(__SANITIZE_ADDRESS__)
-  // Whole games run at a hundred times real time, where the 60 s acknowledgement wait is 0.6 s of
-  // wall time; sanitized game processes cannot keep that pace. The fault tests below run here too.
-  GTEST_SKIP() << "whole games at 100 times real time are left to the normal build";
+  // Whole games run at thirty times real time, where the 60 s acknowledgement wait is 2 s of wall
+  // time; sanitized game processes cannot keep that pace. The fault tests below run here too.
+  GTEST_SKIP() << "whole games at 30 times real time are left to the normal build";
 #endif
   startLobby();
   for (const char* kind : {"o4", "o3"}) {
     SCOPED_TRACE(kind);
     makeGames(kFastScale, kind);
     // Game 1 to a result, then the rematch, which alice gives up after her first shot in it.
-    alice->start(
-        {"--demo-games", kind, "--demo-count", "2", "--demo-rematches", "1", "--demo-give-up", "2:1", "--seed", "3"});
+    // Easy hands decide quickest, so neither side keeps the other waiting long.
+    alice->start({"--demo-games", kind, "--demo-count", "2", "--demo-rematches", "1", "--demo-give-up", "2:1",
+                  "--demo-strength", "easy", "--seed", "3"});
     std::this_thread::sleep_for(300ms);
-    bob->start({"--demo-games", kind, "--demo-rematches", "1", "--seed", "4"});
+    bob->start({"--demo-games", kind, "--demo-rematches", "1", "--demo-strength", "easy", "--seed", "4"});
     ASSERT_TRUE(alice->waitFor("online: < msg_main_retry", 1, 240s));
     ASSERT_TRUE(alice->waitFor("online: > msg_main_retry", 1, 30s));
     // Giving up online is the back key's question answered yes: the game leaves the room, and
