@@ -147,6 +147,15 @@ class Ball3GameEngine : public b2ContactListener {
   // Aim geometry. Positions in metres except where a function says pixels.
   static float getDistance(float x1, float y1, float x2, float y2);
   static float check_LineCollide(b2Vec2 dir, b2Body* cueBody, b2Body* targetBody, b2Vec2& contact);
+  // The ball in play that the aim line from the cue ball meets, the nearest by centre distance
+  // when it meets several: its index (-1 for none), the signed overlap in pixels and the contact
+  // point in metres. The guide line, the computer's search and the shot series all aim by it.
+  struct AimContact {
+    int ball = -1;
+    float overlapPx = 0.0f;
+    b2Vec2 contact = b2Vec2(0.0f, 0.0f);
+  };
+  AimContact findAimContact(int cueBall, const b2Vec2& aimDir) const;
   static float calcPointLineLength(float px, float py, float ax, float ay, float bx, float by, float D, b2Vec2& out);
   static void intersection(float cx, float cy, float R, float x1, float y1, float x2, float y2, b2Vec2& out);
   static void closestpointonline(float px, float py, float x1, float y1, float x2, float y2, float radius,

@@ -70,6 +70,33 @@ float Ball3GameEngine::getDistance(float x1, float y1, float x2, float y2) {
   return std::sqrt(dx * dx + dy * dy);
 }
 
+Ball3GameEngine::AimContact Ball3GameEngine::findAimContact(int cueBall, const b2Vec2& aimDir) const {
+  constexpr float kAimRayMetres = 100.0f;
+  constexpr float kNoBallDistance = 1664.0f;
+  AimContact found;
+  b2Body* c = getBallBody(cueBall);
+  if (!c) return found;
+  float bestDistance = kNoBallDistance;
+  b2Vec2 dir = aimDir;
+  dir.Normalize();
+  const b2Vec2 aim = kAimRayMetres * dir;
+  for (int i = 0; i < 4; ++i) {
+    b2Body* body = getBallBody(i);
+    if (!body || i == cueBall || !getBallData(body)->inPlay) continue;
+    b2Vec2 contact(0.0f, 0.0f);
+    const float m = check_LineCollide(aim, c, body, contact);
+    if (m == 0.0f) continue;
+    const float distance = b2Distance(c->GetPosition(), body->GetPosition());
+    if (distance < bestDistance) {
+      found.ball = i;
+      found.overlapPx = m * b2table::PTM_RATIO;
+      found.contact = contact;
+      bestDistance = distance;
+    }
+  }
+  return found;
+}
+
 float Ball3GameEngine::check_LineCollide(b2Vec2 dir, b2Body* cueBody, b2Body* targetBody, b2Vec2& contact) {
   const b2Vec2 c = cueBody->GetPosition();
   const b2Vec2 t = targetBody->GetPosition();

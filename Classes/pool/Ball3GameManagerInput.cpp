@@ -29,8 +29,6 @@ constexpr float kSpinLimit = 56.0f;
 constexpr float kSpinDeadZone = 11.0f;
 constexpr float kSpinCentreX = 66.0f;
 constexpr float kSpinCentreY = 85.0f;
-constexpr float kNoBallDistance = 1664.0f;
-constexpr float kAimRayMetres = 100.0f;
 constexpr float kGuideRayPixels = 1280.0f;
 constexpr float kRadToDeg = 57.29578f;
 
@@ -235,27 +233,11 @@ void Ball3GameManager::setCueTargetBall(b2Vec2& point) {
   b2Body* c = m_pEngine->getBallBody(cur->m_nCueBall);
   if (!c) return;
 
+  const Ball3GameEngine::AimContact hit = m_pEngine->findAimContact(cur->m_nCueBall, cue->m_aimDir);
+  int best = hit.ball;
+  const float overlap = hit.overlapPx;
   point.SetZero();
-  int best = -1;
-  float bestDistance = kNoBallDistance;
-  float overlap = 0.0f;
-  b2Vec2 dir = cue->m_aimDir;
-  dir.Normalize();
-  const b2Vec2 aim = kAimRayMetres * dir;
-  for (int i = 0; i < 4; ++i) {
-    b2Body* body = m_pEngine->getBallBody(i);
-    if (!body || i == cur->m_nCueBall || !Ball3GameEngine::getBallData(body)->inPlay) continue;
-    b2Vec2 contact(0.0f, 0.0f);
-    const float m = Ball3GameEngine::check_LineCollide(aim, c, body, contact);
-    if (m == 0.0f) continue;
-    const float distance = b2Distance(c->GetPosition(), body->GetPosition());
-    if (distance < bestDistance) {
-      overlap = m * kPpm;
-      point = kPpm * contact;
-      best = i;
-      bestDistance = distance;
-    }
-  }
+  if (best != -1) point = kPpm * hit.contact;
 
   const b2Vec2 from = kPpm * c->GetPosition();
   const float dBall = b2Distance(from, point) / kPpm;

@@ -20,9 +20,6 @@ namespace {
 constexpr float kPpm = vantelo::b2table::PTM_RATIO;
 // Engine spin units per pixel of the spin control.
 constexpr float kSpinScale = 14.6f / 66.0f;
-// The guide line looks this far along the aim for a ball, and takes none farther than this.
-constexpr float kAimRayMetres = 100.0f;
-constexpr float kNoBallDistance = 1664.0f;
 constexpr float kFrame = 1.0f / 60.0f;
 // A shot on this table stops within a few hundred steps; this bound only keeps a fault finite.
 constexpr int kMaxFrames = 60 * 600;
@@ -299,26 +296,7 @@ b2Vec2 aimDirection(const b2Vec2& cueCentrePx, const b2Vec2& targetPx) {
 }
 
 float aimOverlap(Ball3GameEngine& engine, int cueBall, const b2Vec2& aimDir) {
-  b2Body* c = engine.getBallBody(cueBall);
-  if (!c) return 0.0f;
-  float bestDistance = kNoBallDistance;
-  float overlap = 0.0f;
-  b2Vec2 dir = aimDir;
-  dir.Normalize();
-  const b2Vec2 aim = kAimRayMetres * dir;
-  for (int i = 0; i < 4; ++i) {
-    b2Body* body = engine.getBallBody(i);
-    if (!body || i == cueBall || !Ball3GameEngine::getBallData(body)->inPlay) continue;
-    b2Vec2 contact(0.0f, 0.0f);
-    const float m = Ball3GameEngine::check_LineCollide(aim, c, body, contact);
-    if (m == 0.0f) continue;
-    const float distance = b2Distance(c->GetPosition(), body->GetPosition());
-    if (distance < bestDistance) {
-      overlap = m * kPpm;
-      bestDistance = distance;
-    }
-  }
-  return std::fabs(overlap);
+  return std::fabs(engine.findAimContact(cueBall, aimDir).overlapPx);
 }
 
 ShotCommand shotCommand(int cueBall, const b2Vec2& aimDir, const b2Vec2& spin, int power, float overlap) {

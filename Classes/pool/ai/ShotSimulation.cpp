@@ -123,26 +123,7 @@ struct TableCopy {
   // What the cue's guide line computes for this aim: the overlap of the nearest ball (by centre
   // distance) that the aim line meets, whether or not a cushion comes first.
   float overlapFor(int cueBall, const Shot& shot) const {
-    b2Body* c = engine.getBallBody(cueBall);
-    if (!c) return 0.0f;
-    b2Vec2 dir(shot.aimX, shot.aimY);
-    dir.Normalize();
-    const b2Vec2 aim = 100.0f * dir;
-    float bestDistance = 1664.0f;
-    float overlap = 0.0f;
-    for (int i = 0; i < 4; ++i) {
-      b2Body* body = engine.getBallBody(i);
-      if (!body || i == cueBall || !Ball3GameEngine::getBallData(body)->inPlay) continue;
-      b2Vec2 contact(0.0f, 0.0f);
-      const float m = Ball3GameEngine::check_LineCollide(aim, c, body, contact);
-      if (m == 0.0f) continue;
-      const float distance = b2Distance(c->GetPosition(), body->GetPosition());
-      if (distance < bestDistance) {
-        overlap = m * kPpm;
-        bestDistance = distance;
-      }
-    }
-    return std::fabs(overlap);
+    return std::fabs(engine.findAimContact(cueBall, b2Vec2(shot.aimX, shot.aimY)).overlapPx);
   }
 };
 
