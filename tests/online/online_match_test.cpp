@@ -72,6 +72,8 @@ class Game {
   // `prefix` runs the game through another program (a network namespace's "ip netns exec NS").
   void start(const std::vector<std::string>& demo, const std::vector<std::string>& prefix = {}) {
     std::vector<std::string> argv = prefix;
+    // Easy hands decide quickest: neither side keeps the other waiting, and none runs out its aim
+    // clock, even sanitized on two busy cores.
     const std::vector<std::string> game = {FERROLIN_EXE,
                                            "--headless",
                                            "--resources",
@@ -89,6 +91,8 @@ class Game {
                                            "--online-trace",
                                            "--demo",
                                            "--demo-no-pause",
+                                           "--demo-strength",
+                                           "easy",
                                            "--table-log",
                                            table(),
                                            "--frames",
@@ -211,11 +215,10 @@ TEST_F(OnlineMatchTest, WholeGamesOfBothKindsWithARematchAndAGiveUpKeepBothTable
     SCOPED_TRACE(kind);
     makeGames(kFastScale, kind);
     // Game 1 to a result, then the rematch, which alice gives up after her first shot in it.
-    // Easy hands decide quickest, so neither side keeps the other waiting long.
-    alice->start({"--demo-games", kind, "--demo-count", "2", "--demo-rematches", "1", "--demo-give-up", "2:1",
-                  "--demo-strength", "easy", "--seed", "3"});
+    alice->start(
+        {"--demo-games", kind, "--demo-count", "2", "--demo-rematches", "1", "--demo-give-up", "2:1", "--seed", "3"});
     std::this_thread::sleep_for(300ms);
-    bob->start({"--demo-games", kind, "--demo-rematches", "1", "--demo-strength", "easy", "--seed", "4"});
+    bob->start({"--demo-games", kind, "--demo-rematches", "1", "--seed", "4"});
     ASSERT_TRUE(alice->waitFor("online: < msg_main_retry", 1, 240s));
     ASSERT_TRUE(alice->waitFor("online: > msg_main_retry", 1, 30s));
     // Giving up online is the back key's question answered yes: the game leaves the room, and
