@@ -18,6 +18,9 @@ class Ball3GameEngineAppLink {
 
   // The link to the application manager singleton.
   static Ball3GameEngineAppLink* sharedLink();
+  // A link that plays nothing and keeps nothing, for engines that only simulate (the computer's
+  // search, benchmarks); safe to share between threads.
+  static Ball3GameEngineAppLink* silentLink();
 };
 
 }  // namespace vantelo

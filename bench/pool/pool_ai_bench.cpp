@@ -31,15 +31,6 @@ const b2Vec2 kRack4Ball[4] = {b2Vec2(239, 200), b2Vec2(206, 611), b2Vec2(206, 20
 const b2Vec2 kRack3Ball[4] = {b2Vec2(239, 200), b2Vec2(206, 528), b2Vec2(206, 200), b2Vec2(206, 1528)};
 constexpr int kShotsPerGame = 12;
 
-struct SilentLink : vantelo::Ball3GameEngineAppLink {
-  void playBallCollideSound() override {}
-  int getSingleScoreTotal(unsigned) override { return 0; }
-  void setSingleScoreTotal(unsigned, int) override {}
-  int getSingleAddScoreCnt() override { return 0; }
-  void setSingleAddScoreCnt(int) override {}
-  void saveSaveData() override {}
-};
-
 uint64_t splitmix(uint64_t& s) {
   uint64_t x = (s += 0x9E3779B97F4A7C15ull);
   x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
@@ -52,9 +43,8 @@ float uniform(uint64_t& s) { return static_cast<float>(splitmix(s) >> 40) * (1.0
 // The rack, then the opening scatter as the play scene starts it: every ball of the game thrown
 // with the match's two random speeds, the table stepped until it rests.
 ai::TableSnapshot openingTable(unsigned kind, uint64_t& rng) {
-  SilentLink link;
   Ball3GameEngine engine(kind, nullptr, nullptr);
-  engine.setAppLink(&link);
+  engine.setAppLink(vantelo::Ball3GameEngineAppLink::silentLink());
   const b2Vec2* rack = kind == vantelo::GAMEKIND_3BALL ? kRack3Ball : kRack4Ball;
   for (int i = 0; i < 4; ++i) engine.setBallPos(i, rack[i].x, rack[i].y);
   if (kind == vantelo::GAMEKIND_3BALL) engine.ballRemove(3);

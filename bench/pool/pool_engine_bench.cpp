@@ -29,16 +29,6 @@ b2Vec2 breakForce() {
   return 100.0f * d;
 }
 
-// Sound and save data are the application's business; the benchmark measures the table.
-struct SilentLink : vantelo::Ball3GameEngineAppLink {
-  void playBallCollideSound() override {}
-  int getSingleScoreTotal(unsigned) override { return 0; }
-  void setSingleScoreTotal(unsigned, int) override {}
-  int getSingleAddScoreCnt() override { return 0; }
-  void setSingleAddScoreCnt(int) override {}
-  void saveSaveData() override {}
-};
-
 struct LocalPlayer : vantelo::Ball3GameEngineController {
   int getTurnCueBall() const override { return 0; }
   float getTurnAimOverlap() const override { return 28.324f; }
@@ -51,12 +41,11 @@ struct LocalPlayer : vantelo::Ball3GameEngineController {
   void sendSingleScoreAchievements() override {}
 };
 
-SilentLink g_link;
 LocalPlayer g_player;
 
 std::unique_ptr<Ball3GameEngine> newBreak() {
   auto engine = std::make_unique<Ball3GameEngine>(vantelo::GAMEKIND_4BALL, nullptr, &g_player);
-  engine->setAppLink(&g_link);
+  engine->setAppLink(vantelo::Ball3GameEngineAppLink::silentLink());
   engine->setBall(0, 0);
   engine->setInitScore(5, 5);
   const b2Vec2 f = breakForce();

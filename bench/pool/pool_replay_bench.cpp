@@ -12,19 +12,8 @@ namespace {
 using vantelo::Ball3GameEngine;
 namespace table = vantelo::b2table;
 
-struct SilentLink : vantelo::Ball3GameEngineAppLink {
-  void playBallCollideSound() override {}
-  int getSingleScoreTotal(unsigned) override { return 0; }
-  void setSingleScoreTotal(unsigned, int) override {}
-  int getSingleAddScoreCnt() override { return 0; }
-  void setSingleAddScoreCnt(int) override {}
-  void saveSaveData() override {}
-};
-
-SilentLink g_link;
-
 void setUpTable(Ball3GameEngine& engine) {
-  engine.setAppLink(&g_link);
+  engine.setAppLink(vantelo::Ball3GameEngineAppLink::silentLink());
   engine.setBall(0, 0);
   engine.setBallPos(1, 206, 528);
   engine.setBallPos(3, 206, 1528);

@@ -1,7 +1,7 @@
-// One shot played out on a private copy of the table. Each simulation owns its engine, its world,
-// its controller and its application link, and touches nothing shared: the engine's fallbacks (the
-// lone controller, the application manager's link) are never reached, because both are replaced
-// before the first step.
+// One shot played out on a private copy of the table. Each simulation owns its engine, its world
+// and its controller, and its application link is the silent one, which keeps nothing: the
+// engine's fallbacks (the lone controller, the application manager's link) are never reached,
+// because both are replaced before the first step.
 #include "pool/ai/ShotSimulation.h"
 
 #include <algorithm>
@@ -78,17 +78,6 @@ class PlannerController final : public Ball3GameEngineController {
   std::vector<Target> m_targets;
 };
 
-// No sound and no save file.
-class SilentAppLink final : public Ball3GameEngineAppLink {
- public:
-  void playBallCollideSound() override {}
-  int getSingleScoreTotal(unsigned) override { return 0; }
-  void setSingleScoreTotal(unsigned, int) override {}
-  int getSingleAddScoreCnt() override { return 0; }
-  void setSingleAddScoreCnt(int) override {}
-  void saveSaveData() override {}
-};
-
 bool isScoring(unsigned gameKind, int result) {
   if (result == TURN_BANK_SCORE || result == TURN_CUSHION_SCORE) return true;
   return gameKind == GAMEKIND_4BALL && result == TURN_SCORE;
@@ -97,12 +86,11 @@ bool isScoring(unsigned gameKind, int result) {
 // The table copied into an engine: positions, balls out of play, bonus targets.
 struct TableCopy {
   PlannerController controller;
-  SilentAppLink link;
   Ball3GameEngine engine;
 
   explicit TableCopy(const TableSnapshot& table)
       : controller(table.cueBall, table.gameMode), engine(table.gameKind, nullptr, &controller) {
-    engine.setAppLink(&link);
+    engine.setAppLink(Ball3GameEngineAppLink::silentLink());
     for (int i = 0; i < 4; ++i) engine.setBallPos(i, table.x[i], table.y[i]);
     for (int i = 0; i < 4; ++i) {
       if (!table.inPlay[i]) engine.ballRemove(i);
