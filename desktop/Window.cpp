@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <string>
 
 #include <GLES2/gl2.h>
 
@@ -367,7 +369,36 @@ DesktopWindow::RunStats DesktopWindow::run(int quitAfterFrames, const std::strin
   return stats;
 }
 
+// The large picture of the screen last taken: once the window system has carried out the size
+// change and two frames have been drawn at it. A screen that changed meanwhile is not taken.
+void DesktopWindow::largePicture() {
+  ++m_nLargeFrames;
+  const bool sized = m_nWidth == m_nLargeWidth && m_nHeight == m_nLargeHeight;
+  if (sized && m_nLargeFrames >= 3) {
+    if (NativeScreenName() == m_strLargePending) {
+      const std::string dir =
+          m_strScreenDir + "/" + std::to_string(m_nLargeWidth) + "x" + std::to_string(m_nLargeHeight);
+      std::error_code ec;
+      std::filesystem::create_directories(dir, ec);
+      const std::string path = dir + "/" + m_strLargePending + ".png";
+      if (!saveScreenshot(path)) std::fprintf(stderr, "ferrolin: cannot write %s\n", path.c_str());
+    } else {
+      std::fprintf(stderr, "ferrolin: screen %s changed before its large picture\n", m_strLargePending.c_str());
+    }
+  } else if (m_nLargeFrames < 60) {
+    return;
+  } else {
+    std::fprintf(stderr, "ferrolin: the window never took %dx%d\n", m_nLargeWidth, m_nLargeHeight);
+  }
+  m_strLargePending.clear();
+  SDL_SetWindowSize(m_pWindow, m_nRestoreWidth, m_nRestoreHeight);
+}
+
 void DesktopWindow::pictureOfScreen(int frame) {
+  if (!m_strLargePending.empty()) {
+    largePicture();
+    return;
+  }
   const std::string name = NativeScreenName();
   m_nScreenFrames = name == m_strScreen ? m_nScreenFrames + 1 : 0;
   m_strScreen = name;
@@ -379,6 +410,12 @@ void DesktopWindow::pictureOfScreen(int frame) {
     std::fprintf(stderr, "ferrolin: cannot write %s\n", path.c_str());
   else
     std::printf("screen %s at frame %d\n", name.c_str(), frame - m_nScreenFrames);
+  if (m_nLargeWidth > 0 && m_nLargeHeight > 0 && !m_bFullscreen) {
+    m_strLargePending = name;
+    m_nLargeFrames = 0;
+    SDL_GetWindowSize(m_pWindow, &m_nRestoreWidth, &m_nRestoreHeight);
+    SDL_SetWindowSize(m_pWindow, m_nLargeWidth, m_nLargeHeight);
+  }
 }
 
 bool DesktopWindow::saveScreenshot(const std::string& path) const {

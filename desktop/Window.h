@@ -29,6 +29,12 @@ class DesktopWindow {
   // Writes DIR/NAME.png of each screen the first time it shows and has stood for half a second
   // (NAME as NativeScreenName gives it).
   void setScreenDir(const std::string& dir) { m_strScreenDir = dir; }
+  // With a screen folder: each screen's picture is also taken at this window size, into
+  // DIR/WxH/NAME.png (the window is made that size for a few frames, then given its size back).
+  void setLargeScreenSize(int width, int height) {
+    m_nLargeWidth = width;
+    m_nLargeHeight = height;
+  }
   // Stops when the demo has played what it was asked to.
   void setStopWhenDemoEnds(bool stop) { m_bStopWhenDemoEnds = stop; }
 
@@ -75,6 +81,13 @@ class DesktopWindow {
   std::string m_strScreen;  // the screen of the last frame and how many frames it has stood
   int m_nScreenFrames = 0;
   std::vector<std::string> m_screensTaken;
+  int m_nLargeWidth = 0;
+  int m_nLargeHeight = 0;
+  std::string m_strLargePending;  // the screen whose large picture is waiting for the new size
+  int m_nLargeFrames = 0;         // frames since the large size was asked for
+  int m_nRestoreWidth = 0;
+  int m_nRestoreHeight = 0;
+  void largePicture();
   bool m_bStopWhenDemoEnds = false;
   float m_fMouseX = 0;  // where the pressed pointer was last
   float m_fMouseY = 0;

@@ -225,6 +225,8 @@ struct Options {
   NativeDemoOptions demoOptions;
   std::string tableLog;
   std::string screens;
+  int largeWidth = 0;  // --screens-large: each screen's picture also at this window size
+  int largeHeight = 0;
 };
 
 // The window's size and state are kept with the game's settings for the next start.
@@ -278,6 +280,8 @@ void usage(FILE* out) {
                "  --unpaced        windowed: frames on virtual time as fast as they draw\n"
                "  --screens DIR    windowed: DIR/NAME.png of each screen once it has stood half a second\n"
                "                   (title, title-choice, single3-aim, two4-pause, two4-result, ...)\n"
+               "  --screens-large WxH  with --screens: each screen also at WxH (the window takes that\n"
+               "                   size for a few frames), into DIR/WxH/NAME.png\n"
                "  --table-log F    after every settled turn, a line: game G shot S turn T kind K, then\n"
                "                   for balls 0..3 x y (metres, %%a hex floats) and 1 if in play\n"
                "  e.g. ferrolin --demo --demo-games o3 --demo-count 3 --demo-rematches 1 --demo-give-up 3\n"
@@ -340,6 +344,12 @@ bool parse(int argc, char** argv, Options& o) {
       if (!value(o.tableLog)) return false;
     } else if (a == "--screens") {
       if (!value(o.screens)) return false;
+    } else if (a == "--screens-large") {
+      if (!value(v) || std::sscanf(v.c_str(), "%dx%d", &o.largeWidth, &o.largeHeight) != 2 || o.largeWidth <= 0 ||
+          o.largeHeight <= 0) {
+        std::fprintf(stderr, "ferrolin: --screens-large wants WIDTHxHEIGHT, got '%s'\n", v.c_str());
+        return false;
+      }
     } else if (a == "--seed" || a == "--demo-count" || a == "--demo-rematches") {
       char* end = nullptr;
       if (!value(v)) return false;
@@ -535,6 +545,7 @@ int main(int argc, char** argv) {
     window.setScript(std::move(script));
     window.setUnpaced(opt.unpaced);
     window.setScreenDir(opt.screens);
+    window.setLargeScreenSize(opt.largeWidth, opt.largeHeight);
     window.setStopWhenDemoEnds(opt.demo && opt.demoOptions.count > 0);
     const DesktopWindow::RunStats stats = window.run(opt.frames, opt.screenshot);
     if (opt.stats) {

@@ -10,6 +10,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/SaveData.h"
@@ -228,7 +229,7 @@ TEST_F(DesktopDemoTest, TheDemoPlayersFinishATwoPlayerGameAndGoBackToTheTitle) {
   fs::create_directories(shots);
   const RunnerResult r =
       run("--unpaced --frame 480x800 --demo --demo-games t4 --demo-count 1 --seed 2 --frames 60000"
-          " --screens '" +
+          " --screens-large 1080x1920 --screens '" +
               shots.string() + "'",
           false);
   ASSERT_EQ(r.status, 0) << r.output;
@@ -240,6 +241,16 @@ TEST_F(DesktopDemoTest, TheDemoPlayersFinishATwoPlayerGameAndGoBackToTheTitle) {
     ASSERT_TRUE(fs::exists(picture)) << name << "\n" << r.output;
     keep(picture, "screens-demo");
   }
+  // Each screen at the large size too, and the window given its own size back after each.
+  for (const auto& [file, width, height] :
+       {std::make_tuple(shots / "1080x1920" / "two4-result.png", 1080, 1920),
+        std::make_tuple(shots / "two4-result.png", 480, 800), std::make_tuple(shots / "title.png", 480, 800)}) {
+    engine::Image image;
+    ASSERT_TRUE(image.initWithFile(file.string())) << file << "\n" << r.output;
+    EXPECT_EQ(image.getWidth(), width) << file;
+    EXPECT_EQ(image.getHeight(), height) << file;
+  }
+  keep(shots / "1080x1920" / "two4-result.png", "screens-demo-1080x1920");
 }
 
 TEST_F(DesktopDemoTest, ClosingTheWindowMidGameKeepsSettingsStatisticsAndBestScores) {
