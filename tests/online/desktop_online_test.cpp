@@ -170,6 +170,17 @@ TEST_F(DesktopOnlineTest, OddEventsFromTheLinkAreHandedOnAndTheNextOneStillComes
   mosquitto_username_pw_set(lobby, "lobby", server.password("lobby").c_str());
   ASSERT_EQ(mosquitto_connect(lobby, "127.0.0.1", server.port(), 30), MOSQ_ERR_SUCCESS);
   ASSERT_EQ(mosquitto_loop_start(lobby), MOSQ_ERR_SUCCESS);
+  // The sign-in answer comes with the connection; alice's downlink subscription may still be on
+  // its way, and what the broker gets before it reaches no one. So first a probe, until one arrives.
+  const std::string probe = R"({"command":"onmessage","ret_code":"0","ret_msg":"{\"command\": \"probe\"}"})";
+  bool probed = false;
+  for (int i = 0; i < 50 && !probed; ++i) {
+    mosquitto_publish(lobby, nullptr, "carom/down/alice", static_cast<int>(probe.size()), probe.data(), 1, false);
+    probed = m_inbox.take([](const Event& e) { return e.text == "{\"command\": \"probe\"}"; }, ev, 200ms);
+  }
+  ASSERT_TRUE(probed) << "alice's downlink never delivered";
+  std::this_thread::sleep_for(300ms);  // a probe still in flight lands before the count
+  const size_t before = m_inbox.all().size();
   const std::vector<std::string> odd = {
       R"({"command":{"x":1},"ret_msg":"a"})",
       R"({"command":"onsetdata","ret_code":{"a":[]},"ret_msg":"{\"setdatacom\":{\"x\":1}}"})",
@@ -181,7 +192,7 @@ TEST_F(DesktopOnlineTest, OddEventsFromTheLinkAreHandedOnAndTheNextOneStillComes
   for (const std::string& o : odd)
     mosquitto_publish(lobby, nullptr, "carom/down/alice", static_cast<int>(o.size()), o.data(), 1, false);
   EXPECT_TRUE(m_inbox.take([](const Event& e) { return e.text == "{\"command\": \"last\"}"; }, ev, kWait));
-  EXPECT_EQ(m_inbox.all().size(), odd.size() + 1) << "every one handed on, with the sign-in";
+  EXPECT_EQ(m_inbox.all().size(), before + odd.size()) << "every one handed on";
   mosquitto_disconnect(lobby);
   mosquitto_loop_stop(lobby, false);
   mosquitto_destroy(lobby);
