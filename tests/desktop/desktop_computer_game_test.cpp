@@ -41,6 +41,11 @@ class ComputerGameTest : public caromtest::CaromTest {
 };
 
 TEST_F(ComputerGameTest, TheRunnerPlaysATwoPlayerGameAgainstTheComputerToTheResult) {
+#if defined(__SANITIZE_ADDRESS__)
+  // A whole game in the window: the sanitized runner plays whole games in scripts/soak (ten
+  // minutes under the leak check); here it would cost the sanitizer pass over a minute on two cores.
+  GTEST_SKIP() << "whole window games are left to the normal build and the soak";
+#endif
   // A device past its first launches (no promotion page), whose last two-player game was against
   // the hard computer: the title offers that again.
   caromtest::writeFile(m_dataDir / "UserDefault.json", "{ \"plcnt\" : 9, \"title_vs_computer\" : 2 }\n");

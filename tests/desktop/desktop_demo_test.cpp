@@ -224,6 +224,11 @@ TEST_F(DesktopDemoTest, AClickPathStartsBothGamesPlaysPausesReachesTheGameOverAn
 }
 
 TEST_F(DesktopDemoTest, TheDemoPlayersFinishATwoPlayerGameAndGoBackToTheTitle) {
+#if defined(__SANITIZE_ADDRESS__)
+  // A whole game in the window: the sanitized runner plays whole games in scripts/soak (ten
+  // minutes under the leak check); here it would cost the sanitizer pass over a minute on two cores.
+  GTEST_SKIP() << "whole window games are left to the normal build and the soak";
+#endif
   if (!haveXvfb()) GTEST_SKIP() << "no xvfb-run";
   const fs::path shots = m_dir / "demo";
   fs::create_directories(shots);
