@@ -37,12 +37,7 @@ constexpr int kMinFrames = 3;
 constexpr float kSpinCentreX = 66.0f;
 constexpr float kSpinCentreY = 85.0f;
 
-uint64_t mix(uint64_t x) {
-  x += 0x9E3779B97F4A7C15ull;
-  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-  return x ^ (x >> 31);
-}
+uint64_t mix(uint64_t x) { return ai::mixSeed(x); }
 
 float angleOf(float x, float y) { return std::atan2(y, x) * kRadToDeg; }
 

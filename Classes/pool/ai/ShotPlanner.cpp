@@ -25,6 +25,13 @@
 namespace vantelo {
 namespace ai {
 
+uint64_t mixSeed(uint64_t x) {
+  x += 0x9E3779B97F4A7C15ull;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  return x ^ (x >> 31);
+}
+
 namespace {
 
 constexpr float kPi = 3.14159265f;
@@ -41,12 +48,7 @@ constexpr float kPositionWeight = 0.3f;
 
 // ---- Deterministic random numbers ---------------------------------------------------------------
 
-uint64_t splitmix(uint64_t x) {
-  x += 0x9E3779B97F4A7C15ull;
-  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-  return x ^ (x >> 31);
-}
+uint64_t splitmix(uint64_t x) { return mixSeed(x); }
 
 // One stream per (seed, round, candidate): nothing is drawn from a generator that threads share.
 class Stream {

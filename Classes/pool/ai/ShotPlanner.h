@@ -99,6 +99,9 @@ float aimOverlapOf(const TableSnapshot& table, const Shot& shot);
 // or between the dead zone and the limit, an aim of unit length.
 Shot withinControls(const Shot& shot);
 
+// The search's seed mixer (splitmix64's finaliser), for callers deriving per-decision seeds.
+uint64_t mixSeed(uint64_t x);
+
 // Searches the shot for the player in turn. Safe to call on any thread, and from several at once.
 // A table whose shooter has no cue ball in play gives an empty plan (no candidates).
 Plan planShot(const TableSnapshot& table, const PlanOptions& options);
