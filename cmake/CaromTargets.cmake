@@ -15,26 +15,7 @@ if(CAROM_TSAN)
   add_link_options(-fsanitize=thread)
 endif()
 
-# Warnings for code we write (not for Box2D or the system parsers the fuzz tree rebuilds) fail the
-# build: a fault that leaves a variable unused or a value unread must not build quietly.
-option(CAROM_WERROR "Treat warnings in our own code as errors" ON)
-function(carom_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra)
-  if(CAROM_WERROR)
-    target_compile_options(${target} PRIVATE -Werror)
-    # The sanitizers' instrumentation at -O1 makes GCC see "maybe uninitialized" values inside the
-    # standard library's own templates (std::regex, std::function); they stay warnings there.
-    if(CAROM_SANITIZE OR CAROM_TSAN)
-      target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-error=maybe-uninitialized>)
-    endif()
-  endif()
-endfunction()
-
-# Game code and Box2D share one floating-point contract so that two devices compute a shot alike.
-function(carom_game_options target)
-  carom_warnings(${target})
-  target_compile_options(${target} PRIVATE -ffp-contract=off)
-endfunction()
+include(CaromLayers)
 
 include(GoogleTest)
 find_package(GTest REQUIRED)
@@ -90,24 +71,4 @@ function(carom_add_test name)
   if(nlabels GREATER 1)
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${label_file}")  # after the discovery's
   endif()
-endfunction()
-
-# Libraries that fuzz targets drive carry libFuzzer's coverage instrumentation in fuzz builds.
-function(carom_fuzz_coverage target)
-  if(CAROM_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
-  endif()
-endfunction()
-
-# carom_layer_library(name SOURCES ... [USES ...]): one layer of the game core, a static library that
-# links only the layers below it (USES); the `layering` test checks the includes against the same order.
-function(carom_layer_library name)
-  cmake_parse_arguments(A "" "" "SOURCES;USES" ${ARGN})
-  add_library(${name} STATIC ${A_SOURCES})
-  string(REGEX REPLACE "^carom_" "" short "${name}")
-  add_library(carom::${short} ALIAS ${name})
-  target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/Classes")
-  target_link_libraries(${name} PUBLIC ${A_USES})
-  carom_game_options(${name})
-  carom_fuzz_coverage(${name})
 endfunction()

@@ -12,11 +12,11 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Director.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/input/GLView.h"
 #include "engine/render/GLState.h"
 #include "engine/render/Image.h"
-#include "platform/NativeEntry.h"
+#include "platform/entry/NativeEntry.h"
 #include "platform/desktop/DesktopHost.h"
 
 namespace {

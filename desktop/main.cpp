@@ -25,7 +25,7 @@
 #include "engine/io/AudioEngine.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
-#include "platform/NativeEntry.h"
+#include "platform/entry/NativeEntry.h"
 #include "platform/desktop/DesktopHost.h"
 #include "platform/desktop/LocalServer.h"
 #include "platform/desktop/SdlAudioBackend.h"

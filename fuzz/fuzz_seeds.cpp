@@ -12,12 +12,12 @@
 #include "app/AppManager.h"
 #include "app/SaveData.h"
 #include "app/ServerReplyFormat.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/core/Ref.h"
 #include "engine/io/Dictionary.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
-#include "platform/TextUtf16.h"
+#include "platform/bridge/TextUtf16.h"
 
 namespace {
 

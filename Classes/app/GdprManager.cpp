@@ -2,9 +2,9 @@
 
 #include <strings.h>
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/io/UserDefault.h"
-#include "platform/HostBridge.h"
+#include "platform/bridge/HostBridge.h"
 
 namespace vantelo {
 

@@ -3,7 +3,7 @@
 #include <map>
 #include <utility>
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 
 namespace vantelo {
 

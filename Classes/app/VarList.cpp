@@ -5,7 +5,7 @@
 
 #include "app/AppManager.h"
 #include "app/JsonText.h"
-#include "platform/Bridge.h"
+#include "platform/bridge/Bridge.h"
 
 namespace vantelo {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 
 namespace {
 

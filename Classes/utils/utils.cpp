@@ -11,8 +11,6 @@
 #include <cstring>
 #include <ctime>
 
-#include "engine/io/AtomicFile.h"
-#include "engine/io/FileUtils.h"
 
 namespace utils {
 
@@ -94,44 +92,11 @@ std::vector<std::string> split(char* text, const char* delimiters) {
 
 // ---- Files ---------------------------------------------------------------------------------
 
-namespace {
-
-std::string writablePath(const char* name) { return engine::FileUtils::getInstance()->getWritablePath() + name; }
-
-}  // namespace
-
 bool bExistFile(const char* path) {
   FILE* f = std::fopen(path, "r");
   if (!f) return false;
   std::fclose(f);
   return true;
-}
-
-bool saveFile(const char* name, void* data, int length) {
-  if (!name || length < 0 || (length > 0 && !data)) return false;
-  return engine::writeFileAtomically(writablePath(name), data, static_cast<size_t>(length));
-}
-
-char* loadFile(const char* name, const char* mode, unsigned long* length) {
-  if (length) *length = 0;
-  if (!name || !mode) return nullptr;
-  FILE* f = std::fopen(writablePath(name).c_str(), mode);
-  if (!f) return nullptr;
-  char* bytes = nullptr;
-  long size = -1;
-  if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
-  if (size > 0 && std::fseek(f, 0, SEEK_SET) == 0) {
-    bytes = new char[static_cast<size_t>(size)];
-    const size_t got = std::fread(bytes, 1, static_cast<size_t>(size), f);
-    if (got == 0) {
-      delete[] bytes;
-      bytes = nullptr;
-    } else if (length) {
-      *length = static_cast<unsigned long>(got);
-    }
-  }
-  std::fclose(f);
-  return bytes;
 }
 
 // ---- Random numbers ------------------------------------------------------------------------

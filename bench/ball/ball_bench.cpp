@@ -20,10 +20,11 @@
 #include "engine/render/GLState.h"
 #include "engine/render/Image.h"
 #include "engine/render/OffscreenSurface.h"
-#include "pool/Ball/Ball3GameBall.h"
-#include "pool/Ball/CCMD2Model.h"
-#include "pool/Ball3GameEngine.h"
-#include "pool/Ball3GameEngineController.h"
+#include "match/Ball3GameBall.h"
+#include "match/CCMD2Model.h"
+#include "table/Ball3GameEngine.h"
+#include "match/Ball3GameBallController.h"
+#include "table/Ball3GameEngineController.h"
 #include "support/Helpers.h"
 #include "support/Reset.h"
 
@@ -31,7 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct BenchController : vantelo::Ball3GameEngineController {
+struct BenchController : vantelo::Ball3GameEngineController, vantelo::Ball3GameBallController {
   explicit BenchController(vantelo::Ball3GameEngine* e) : engine(e) {}
   int getTurnCueBall() const override { return 0; }
   float getTurnAimOverlap() const override { return 0; }

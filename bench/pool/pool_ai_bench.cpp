@@ -17,10 +17,10 @@
 #include <thread>
 #include <vector>
 
-#include "pool/B2Lib/B2Table.h"
-#include "pool/Ball3GameEngine.h"
-#include "pool/Ball3GameEngineAppLink.h"
-#include "pool/ai/ShotPlanner.h"
+#include "table/B2Table.h"
+#include "table/Ball3GameEngine.h"
+#include "table/Ball3GameEngineAppLink.h"
+#include "table/ai/ShotPlanner.h"
 
 namespace {
 

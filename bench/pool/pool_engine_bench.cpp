@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "pool/B2Lib/B2Table.h"
-#include "pool/Ball3GameEngine.h"
-#include "pool/Ball3GameEngineAppLink.h"
+#include "table/B2Table.h"
+#include "table/Ball3GameEngine.h"
+#include "table/Ball3GameEngineAppLink.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // table out alone, and to one step of the break that follows.
 #include <benchmark/benchmark.h>
 
-#include "pool/B2Lib/B2Table.h"
-#include "pool/Ball3GameEngine.h"
-#include "pool/Ball3GameEngineAppLink.h"
+#include "table/B2Table.h"
+#include "table/Ball3GameEngine.h"
+#include "table/Ball3GameEngineAppLink.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "QuietSceneLink.h"
 #include "app/SaveData.h"
 #include "engine/core/Director.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Scene.h"
 #include "engine/input/GLView.h"
@@ -23,12 +23,12 @@
 #include "engine/render/OffscreenSurface.h"
 #include "engine/render/TextureCache.h"
 #include "multiplayer/PlayerDataInfo.h"
-#include "pool/Ball3GameCue.h"
-#include "pool/Ball3GameEngine.h"
-#include "pool/Ball3GameManager.h"
-#include "pool/Ball3GamePlayer.h"
-#include "pool/Ball3PlayScene.h"
-#include "pool/Ball3SceneAppLink.h"
+#include "match/Ball3GameCue.h"
+#include "table/Ball3GameEngine.h"
+#include "match/Ball3GameManager.h"
+#include "match/Ball3GamePlayer.h"
+#include "scene/Ball3PlayScene.h"
+#include "scene/Ball3SceneAppLink.h"
 
 namespace {
 

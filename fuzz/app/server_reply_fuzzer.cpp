@@ -22,8 +22,8 @@
 #include "engine/io/FileUtils.h"
 #include "engine/io/HttpClient.h"
 #include "engine/io/UserDefault.h"
-#include "platform/Bridge.h"
-#include "platform/HostBridge.h"
+#include "platform/bridge/Bridge.h"
+#include "platform/bridge/HostBridge.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "engine/core/Ref.h"
 #include "engine/render/Texture2D.h"
-#include "pool/Ball/CCMD2Model.h"
+#include "match/CCMD2Model.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/TextUtf16.h"
+#include "platform/bridge/TextUtf16.h"
 
 namespace {
 

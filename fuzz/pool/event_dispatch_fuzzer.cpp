@@ -13,9 +13,9 @@
 #include "engine/core/Scene.h"
 #include "engine/input/GLView.h"
 #include "engine/io/FileUtils.h"
-#include "pool/Ball3GameEngine.h"
-#include "pool/Ball3PlayScene.h"
-#include "pool/TitleScene.h"
+#include "table/Ball3GameEngine.h"
+#include "scene/Ball3PlayScene.h"
+#include "menus/TitleScene.h"
 
 namespace {
 

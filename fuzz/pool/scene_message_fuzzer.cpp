@@ -16,10 +16,10 @@
 #include "engine/input/GLView.h"
 #include "engine/io/FileUtils.h"
 #include "multiplayer/PlayerDataInfo.h"
-#include "pool/Ball3GameEngine.h"
-#include "pool/Ball3GameManager.h"
-#include "pool/Ball3PlayScene.h"
-#include "pool/Ball3SceneAppLink.h"
+#include "table/Ball3GameEngine.h"
+#include "match/Ball3GameManager.h"
+#include "scene/Ball3PlayScene.h"
+#include "scene/Ball3SceneAppLink.h"
 
 namespace {
 

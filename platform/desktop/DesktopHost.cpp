@@ -17,10 +17,10 @@
 #include <thread>
 
 #include "engine/core/Director.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
-#include "platform/Bridge.h"
+#include "platform/bridge/Bridge.h"
 #include "platform/desktop/GameServiceStore.h"
 #include "platform/desktop/HostOverlay.h"
 #include "platform/desktop/MqttTransport.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/core/RefPtr.h"
-#include "platform/HostBridge.h"
+#include "platform/bridge/HostBridge.h"
 
 class GameServiceStore;
 class HostOverlay;

@@ -11,8 +11,8 @@
 #include <random>
 #include <sstream>
 
-#include "engine/core/Log.h"
-#include "engine/io/AtomicFile.h"
+#include "engine/base/Log.h"
+#include "engine/base/AtomicFile.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Native methods of com.quandor.util.NativeMethods and the library's load hook.
 #include <jni.h>
 
-#include "platform/Bridge.h"
-#include "platform/NativeEntry.h"
+#include "platform/bridge/Bridge.h"
+#include "platform/entry/NativeEntry.h"
 #include "platform/jni/JniHost.h"
 
 extern "C" {

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/TextUtf16.h"
+#include "platform/bridge/TextUtf16.h"
 
 namespace {
 

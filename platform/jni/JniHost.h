@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/HostBridge.h"
+#include "platform/bridge/HostBridge.h"
 
 // HostBridge over JNI: every call goes to a static method of com/quandor/util/JniMethods (the
 // consent calls to com/quandor/util/GdprManager).

@@ -13,8 +13,8 @@
 #include "engine/io/AudioEngine.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
-#include "platform/Bridge.h"
-#include "platform/RecordingHost.h"
+#include "platform/bridge/Bridge.h"
+#include "support/RecordingHost.h"
 #include "support/CaromTest.h"
 
 namespace apptest {

@@ -20,9 +20,10 @@
 #include "engine/render/GLProgramCache.h"
 #include "engine/render/Image.h"
 #include "engine/render/TextureCache.h"
-#include "pool/Ball/Ball3GameBall.h"
-#include "pool/Ball3GameEngine.h"
-#include "pool/Ball3GameEngineController.h"
+#include "match/Ball3GameBall.h"
+#include "table/Ball3GameEngine.h"
+#include "match/Ball3GameBallController.h"
+#include "table/Ball3GameEngineController.h"
 #include "support/CaromTest.h"
 
 namespace balltest {
@@ -53,7 +54,7 @@ inline void writeBytes(const std::string& path, const std::vector<uint8_t>& byte
 }
 
 // A match controller with scripted answers that records what the ball node asks of it.
-class ScriptedController : public vantelo::Ball3GameEngineController {
+class ScriptedController : public vantelo::Ball3GameEngineController, public vantelo::Ball3GameBallController {
  public:
   explicit ScriptedController(vantelo::Ball3GameEngine* engine) : m_pEngine(engine) {}
 

@@ -12,7 +12,7 @@
 #include "engine/render/OffscreenSurface.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture2D.h"
-#include "pool/Ball/CCMD2Model.h"
+#include "match/CCMD2Model.h"
 #include "utils/utils.h"
 
 using namespace balltest;

@@ -4,8 +4,8 @@
 
 #include "BallTestSupport.h"
 #include "engine/render/Texture2D.h"
-#include "pool/Ball/CCMD2Model.h"
-#include "pool/Ball/Matrix4.h"
+#include "match/CCMD2Model.h"
+#include "match/Matrix4.h"
 
 using namespace balltest;
 

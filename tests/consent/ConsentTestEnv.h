@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "app/AppDelegate.h"
+#include "launch/AppDelegate.h"
 #include "app/AppManager.h"
 #include "app/CrossManager.h"
 #include "app/GdprManager.h"
 #include "app/VarList.h"
 #include "engine/core/Director.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Scene.h"
 #include "engine/input/GLView.h"
@@ -25,8 +25,8 @@
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
 #include "engine/render/TextureCache.h"
-#include "platform/Bridge.h"
-#include "platform/RecordingHost.h"
+#include "platform/bridge/Bridge.h"
+#include "support/RecordingHost.h"
 #include "support/CaromTest.h"
 #include "support/RecordingAudio.h"
 #include "ui/CCTouchSprite.h"

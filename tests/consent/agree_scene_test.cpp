@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "ConsentTestEnv.h"
-#include "app/AgreeScene.h"
-#include "app/AppDelegate.h"
-#include "app/GdprScene.h"
+#include "launch/AgreeScene.h"
+#include "launch/AppDelegate.h"
+#include "launch/GdprScene.h"
 #include "engine/actions/TransitionScene.h"
 #include "engine/io/Dictionary.h"
 #include "engine/render/Label.h"

@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "ConsentTestEnv.h"
-#include "app/AgreeScene.h"
-#include "app/GdprScene.h"
+#include "launch/AgreeScene.h"
+#include "launch/GdprScene.h"
 #include "engine/render/Image.h"
 #include "engine/render/OffscreenSurface.h"
 

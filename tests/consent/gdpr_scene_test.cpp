@@ -5,7 +5,7 @@
 
 #include "ConsentTestEnv.h"
 #include "app/GdprPopLayer.h"
-#include "app/GdprScene.h"
+#include "launch/GdprScene.h"
 #include "engine/actions/TransitionScene.h"
 
 namespace {

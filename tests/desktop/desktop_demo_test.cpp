@@ -15,7 +15,7 @@
 
 #include "app/SaveData.h"
 #include "engine/render/Image.h"
-#include "pool/DemoDriver.h"
+#include "demo/DemoDriver.h"
 #include "support/CaromTest.h"
 
 namespace fs = std::filesystem;

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
-#include "platform/Bridge.h"
+#include "platform/bridge/Bridge.h"
 #include "platform/desktop/DesktopHost.h"
 #include "platform/desktop/GameServiceStore.h"
 #include "platform/desktop/HostOverlay.h"

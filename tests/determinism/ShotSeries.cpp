@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <memory>
 
-#include "pool/B2Lib/B2Table.h"
-#include "pool/Ball3GameEngine.h"
-#include "pool/Ball3GameEngineAppLink.h"
-#include "pool/Ball3GameEngineController.h"
+#include "table/B2Table.h"
+#include "table/Ball3GameEngine.h"
+#include "table/Ball3GameEngineAppLink.h"
+#include "table/Ball3GameEngineController.h"
 
 namespace shotseries {
 

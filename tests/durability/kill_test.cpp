@@ -14,8 +14,8 @@
 #include <thread>
 
 #include "app/SaveData.h"
-#include "engine/core/Log.h"
-#include "engine/io/ReadFile.h"
+#include "engine/base/Log.h"
+#include "engine/base/ReadFile.h"
 #include "engine/io/UserDefault.h"
 
 namespace fs = std::filesystem;

@@ -6,7 +6,7 @@
 #include "app/AppManager.h"
 #include "app/SaveData.h"
 #include "engine/core/Director.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
 

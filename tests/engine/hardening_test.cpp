@@ -14,7 +14,7 @@
 
 #include "EngineFixture.h"
 #include "engine/actions/ActionInterval.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/input/TouchDispatcher.h"
 #include "engine/io/FileUtils.h"

@@ -8,7 +8,7 @@
 #include "EngineFixture.h"
 #include "engine/core/Director.h"
 #include "engine/core/Layer.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/core/RefPtr.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Touch.h"

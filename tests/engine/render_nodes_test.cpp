@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Layer.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/Label.h"

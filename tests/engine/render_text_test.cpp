@@ -16,7 +16,7 @@
 #include <pango/pangoft2.h>
 
 #include "EngineFixture.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/io/Dictionary.h"
 #include "engine/render/Label.h"
 #include "engine/render/Texture2D.h"

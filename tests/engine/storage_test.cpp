@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "EngineFixture.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/io/AudioEngine.h"
 #include "engine/io/Dictionary.h"
 #include "engine/io/FileUtils.h"

@@ -12,8 +12,8 @@
 #include "engine/core/Director.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
-#include "platform/Bridge.h"
-#include "pool/Ball3PlayScene.h"
+#include "platform/bridge/Bridge.h"
+#include "scene/Ball3PlayScene.h"
 
 namespace {
 

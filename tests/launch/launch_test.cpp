@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "app/AppDelegate.h"
+#include "launch/AppDelegate.h"
 #include "app/AppManager.h"
 #include "app/CrossManager.h"
 #include "app/GdprManager.h"
@@ -15,15 +15,15 @@
 #include "app/VarList.h"
 #include "engine/core/Application.h"
 #include "engine/core/Director.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/input/GLView.h"
 #include "engine/io/AudioEngine.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
 #include "engine/render/Label.h"
-#include "platform/NativeEntry.h"
-#include "platform/RecordingHost.h"
+#include "platform/entry/NativeEntry.h"
+#include "support/RecordingHost.h"
 #include "support/CaromTest.h"
 #include "ui/QdLayer.h"
 

@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "OnlineHarness.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "platform/desktop/DesktopHost.h"
 #include "support/CaromTest.h"
 

@@ -1,11 +1,11 @@
-#include "platform/Bridge.h"
+#include "platform/bridge/Bridge.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "platform/RecordingHost.h"
-#include "platform/TextUtf16.h"
+#include "support/RecordingHost.h"
+#include "platform/bridge/TextUtf16.h"
 #include "support/CaromTest.h"
 
 namespace {

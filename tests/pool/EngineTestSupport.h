@@ -6,11 +6,11 @@
 
 #include <box2d/box2d.h>
 
-#include "pool/B2Lib/B2Table.h"
-#include "pool/Ball3GameEngine.h"
-#include "pool/Ball3GameEngineAppLink.h"
-#include "pool/Ball3GameEngineController.h"
-#include "pool/Ball3GameEngineListener.h"
+#include "table/B2Table.h"
+#include "table/Ball3GameEngine.h"
+#include "table/Ball3GameEngineAppLink.h"
+#include "table/Ball3GameEngineController.h"
+#include "table/Ball3GameEngineListener.h"
 
 namespace pooltest {
 

@@ -9,7 +9,7 @@
 #include "app/JsonText.h"
 #include "app/SaveData.h"
 #include "multiplayer/PlayerDataInfo.h"
-#include "pool/Ball3GameAppLink.h"
+#include "match/Ball3GameAppLink.h"
 
 namespace matchtest {
 

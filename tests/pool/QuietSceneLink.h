@@ -6,7 +6,7 @@
 
 #include "app/SaveData.h"
 #include "multiplayer/PlayerDataInfo.h"
-#include "pool/Ball3SceneAppLink.h"
+#include "scene/Ball3SceneAppLink.h"
 
 namespace scenetest {
 

@@ -4,10 +4,13 @@
 #include <cmath>
 
 #include "EngineTestSupport.h"
-#include "utils/VecUtils.h"
+#include "engine/core/Types.h"
+#include "table/VecUtils.h"
 
 namespace pooltest {
 namespace {
+
+using Vector2 = engine::Vec2;
 
 constexpr float D = 0.104903705f;
 

@@ -9,9 +9,9 @@
 #include "engine/input/Touch.h"
 #include "engine/render/Label.h"
 #include "engine/render/Sprite.h"
-#include "platform/Bridge.h"
-#include "platform/RecordingHost.h"
-#include "pool/Ball/Ball3GameBall.h"
+#include "platform/bridge/Bridge.h"
+#include "support/RecordingHost.h"
+#include "match/Ball3GameBall.h"
 #include "utils/utils.h"
 
 namespace matchtest {

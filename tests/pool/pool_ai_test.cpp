@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "EngineTestSupport.h"
-#include "pool/ai/ShotPlanner.h"
+#include "table/ai/ShotPlanner.h"
 
 namespace pooltest {
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "SceneTestSupport.h"
-#include "pool/Ball3AutoPlayer.h"
+#include "match/Ball3AutoPlayer.h"
 #include "utils/utils.h"
 
 namespace scenetest {

@@ -19,7 +19,7 @@
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "platform/desktop/SdlAudioBackend.h"
-#include "pool/Ball/CCMD2Model.h"
+#include "match/CCMD2Model.h"
 #include "support/CaromTest.h"
 
 namespace {

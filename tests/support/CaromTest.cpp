@@ -3,7 +3,7 @@
 #include <system_error>
 #include <utility>
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
 
 namespace caromtest {

@@ -11,8 +11,8 @@
 
 #include "TitleTestEnv.h"
 #include "multiplayer/PlayerDataInfo.h"
-#include "platform/NativeEntry.h"
-#include "pool/Ball3PlayScene.h"
+#include "platform/entry/NativeEntry.h"
+#include "scene/Ball3PlayScene.h"
 
 namespace {
 

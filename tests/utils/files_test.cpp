@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 
+#include "app/WritableFiles.h"
 #include "engine/io/FileUtils.h"
 #include "support/CaromTest.h"
 #include "utils/utils.h"

@@ -3,64 +3,72 @@
 
 Usage: check_layering.py [ROOT]   (ROOT: the repository, by default the one holding this script)
 
-Each source file belongs to one layer (by its path); each quoted include is resolved the way the
-build resolves it and must land in the file's own layer or in one the table below lets it use.
-Box2D may be included by the table game alone; the engine's private headers (engine/src) by the
-engine's sources alone. Every offending line is printed as FILE:LINE: reason; the exit status is 1
-when there is any.
+The folder tree is the layer table: a source file belongs to the layer of the deepest folder of
+FOLDERS that holds it, and each quoted include is resolved the way the build resolves it and must
+land in the file's own layer or in one the layer may use (USES). Box2D may be included by the
+layers that name it; the engine's private headers (engine/src) by the engine's sources alone.
+Every offending line is printed as FILE:LINE: reason; the exit status is 1 when there is any.
 """
 import os
 import re
 import sys
 
-# Layer -> the layers it may use (besides itself). Every layer may use the system's libraries.
-ALLOWED = {
-    "engine": set(),
-    "utils": {"engine"},
-    "bridge": {"utils", "engine"},
-    "multiplayer": {"bridge", "utils", "engine"},
-    "ui": {"utils", "engine"},
-    "services": {"ui", "multiplayer", "bridge", "utils", "engine"},
-    "pool": {"services", "ui", "multiplayer", "bridge", "utils", "engine", "box2d"},
-    "launch": {"pool", "services", "ui", "multiplayer", "bridge", "utils", "engine"},
-    "entry": {"launch", "pool", "services", "ui", "multiplayer", "bridge", "utils", "engine"},
-    "host": {"entry", "bridge", "engine"},
+# Folder -> layer. The deepest matching folder wins (the engine's base inside the engine).
+FOLDERS = {
+    "engine/include/engine/base": "engine_base",
+    "engine/src/base": "engine_base",
+    "engine/include": "engine",
+    "engine/src": "engine",
+    "Classes/utils": "utils",
+    "platform/bridge": "bridge",
+    "Classes/table": "table",
+    "Classes/multiplayer": "multiplayer",
+    "Classes/ui": "ui",
+    "Classes/app": "services",
+    "Classes/match": "match",
+    "Classes/scene": "scene",
+    "Classes/menus": "menus",
+    "Classes/launch": "launch",
+    "Classes/demo": "demo",
+    "platform/entry": "entry",
+    "platform/jni": "host",
+    "platform/desktop": "host",
+    "desktop": "host",
 }
 
-LAUNCH_FILES = {"AgreeScene", "AppDelegate", "GdprScene"}
-BRIDGE_FILES = {"Bridge", "HostBridge", "TextUtf16", "RecordingHost"}
+# Layer -> the layers it may use (besides itself). Every layer may use the system's libraries.
+_GAME = {"engine_base", "engine", "utils", "bridge"}
+USES = {
+    "engine_base": set(),
+    "engine": {"engine_base"},
+    "utils": {"engine_base"},
+    "bridge": {"utils", "engine_base"},
+    # The rules engine: nothing that draws, shapes text or plays sound, so it links alone.
+    "table": {"utils", "engine_base", "box2d"},
+    "multiplayer": _GAME,
+    "ui": {"engine", "engine_base", "utils"},
+    "services": _GAME | {"ui", "multiplayer"},
+    "match": _GAME | {"ui", "multiplayer", "services", "table", "box2d"},
+    "scene": _GAME | {"ui", "multiplayer", "services", "table", "match", "box2d"},
+    "menus": _GAME | {"ui", "multiplayer", "services", "table", "match", "scene"},
+    "launch": _GAME | {"ui", "multiplayer", "services", "table", "match", "scene", "menus"},
+    "demo": _GAME | {"ui", "multiplayer", "services", "table", "match", "scene", "menus", "launch", "box2d"},
+    "entry": _GAME | {"ui", "multiplayer", "services", "table", "match", "scene", "menus", "launch", "demo"},
+    "host": {"entry", "bridge", "engine", "engine_base"},
+}
+
+TOPS = ("engine", "Classes", "platform", "desktop")
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".c")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
 
 
 def layer_of(rel):
     """The layer of a repository-relative path, or None for files outside the checked code."""
-    parts = rel.split("/")
-    stem = os.path.splitext(parts[-1])[0]
-    if parts[0] == "engine" and len(parts) > 2 and parts[1] in ("include", "src"):
-        return "engine"
-    if parts[0] == "Classes" and len(parts) > 2:
-        area = parts[1]
-        if area == "utils":
-            return "pool" if stem == "VecUtils" else "utils"  # vector helpers speak Box2D
-        if area == "app":
-            return "launch" if stem in LAUNCH_FILES else "services"
-        if area in ("multiplayer", "ui", "pool"):
-            return area
-        return None
-    if parts[0] == "platform":
-        if len(parts) == 2:
-            if stem in BRIDGE_FILES:
-                return "bridge"
-            if stem in ("NativeEntry", "NativeDemo"):
-                return "entry"
-            return None
-        if parts[1] in ("jni", "desktop"):
-            return "host"
-        return None
-    if parts[0] == "desktop":
-        return "host"
-    return None
+    best = None
+    for folder, layer in FOLDERS.items():
+        if rel.startswith(folder + "/") and (best is None or len(folder) > len(best[0])):
+            best = (folder, layer)
+    return best[1] if best else None
 
 
 def resolve(root, rel, name):
@@ -88,7 +96,7 @@ def check_file(root, rel, layer):
         kind, name = m.groups()
         where = f"{rel}:{number}"
         if kind == "<":
-            if name.startswith("box2d/") and "box2d" not in ALLOWED[layer]:
+            if name.startswith("box2d/") and "box2d" not in USES[layer]:
                 problems.append(f"{where}: layer {layer} may not use Box2D (<{name}>)")
             continue
         target = resolve(root, rel, name)
@@ -102,7 +110,7 @@ def check_file(root, rel, layer):
         other = layer_of(target)
         if other is None or other == layer:
             continue
-        if other not in ALLOWED[layer]:
+        if other not in USES[layer]:
             problems.append(f'{where}: layer {layer} may not include "{name}" of layer {other}')
     return problems
 
@@ -112,7 +120,7 @@ def main(argv):
         os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     problems = []
     checked = 0
-    for top in ("engine", "Classes", "platform", "desktop"):
+    for top in TOPS:
         for dirpath, dirnames, filenames in os.walk(os.path.join(root, top)):
             dirnames.sort()
             for fn in sorted(filenames):
@@ -121,7 +129,7 @@ def main(argv):
                 rel = os.path.relpath(os.path.join(dirpath, fn), root).replace(os.sep, "/")
                 layer = layer_of(rel)
                 if layer is None:
-                    problems.append(f"{rel}:1: belongs to no layer")
+                    problems.append(f"{rel}:1: belongs to no layer (its folder is not in the table)")
                     continue
                 checked += 1
                 problems.extend(check_file(root, rel, layer))

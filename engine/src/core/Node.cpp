@@ -5,7 +5,7 @@
 
 #include "engine/actions/ActionManager.h"
 #include "engine/core/Director.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/core/Scheduler.h"
 #include "engine/input/Touch.h"
 #include "engine/render/GLProgram.h"

@@ -5,7 +5,7 @@
 
 #include <pugixml.hpp>
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
 
 namespace engine {

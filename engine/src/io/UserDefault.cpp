@@ -6,10 +6,10 @@
 #include <exception>
 #include <memory>
 
-#include "engine/core/Log.h"
-#include "engine/io/AtomicFile.h"
+#include "engine/base/Log.h"
+#include "engine/base/AtomicFile.h"
 #include "engine/io/FileUtils.h"
-#include "engine/io/ReadFile.h"
+#include "engine/base/ReadFile.h"
 
 namespace engine {
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/core/Director.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "render/GLStateCache.h"
 
 namespace engine {

@@ -8,8 +8,8 @@
 #include <GLES2/gl2.h>
 
 #include "engine/core/Director.h"
-#include "engine/core/Log.h"
-#include "engine/io/ReadFile.h"
+#include "engine/base/Log.h"
+#include "engine/base/ReadFile.h"
 #include "engine/render/GLState.h"
 
 namespace engine {

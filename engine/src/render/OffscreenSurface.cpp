@@ -8,7 +8,7 @@
 #include <GLES2/gl2.h>
 
 #include "engine/core/Director.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "render/GLStateCache.h"
 #include "render/QuadBatch.h"
 

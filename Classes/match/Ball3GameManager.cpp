@@ -1,0 +1,1004 @@
+#include "match/Ball3GameManager.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "app/JsonText.h"
+#include "app/SaveData.h"
+#include "engine/actions/ActionInstant.h"
+#include "engine/actions/ActionInterval.h"
+#include "engine/render/LabelBMFont.h"
+#include "engine/render/Sprite.h"
+#include "multiplayer/PlayerDataInfo.h"
+#include "table/B2Table.h"
+#include "match/Ball3GameBall.h"
+#include "match/Ball3EngineAppManagerLink.h"
+#include "match/Ball3GameAppLink.h"
+#include "match/Ball3GameCue.h"
+#include "table/Ball3GameEngine.h"
+#include "match/Ball3GamePlayer.h"
+#include "scene/Ball3PlayScene.h"
+#include "table/VecUtils.h"
+#include "utils/utils.h"
+
+namespace vantelo {
+
+namespace {
+
+constexpr float kPpm = b2table::PTM_RATIO;
+// Engine spin units per pixel of the spin control.
+constexpr float kSpinScale = 14.6f / 66.0f;
+// The acknowledgement poll runs every frame: the scheduler hands an interval timer the time since
+// its last call plus the carried remainder, which would run the 60-second wait fast.
+constexpr float kAckPollInterval = 0.0f;
+constexpr float kRetryPollInterval = 0.1f;
+
+const b2Vec2 kRack4Ball[4] = {b2Vec2(239, 200), b2Vec2(206, 611), b2Vec2(206, 200), b2Vec2(206, 528)};
+const b2Vec2 kRack3Ball[4] = {b2Vec2(239, 200), b2Vec2(206, 528), b2Vec2(206, 200), b2Vec2(206, 1528)};
+
+const char* const kTargetPictures[3] = {"game/multiple_b.png", "game/multiple_m.png", "game/multiple_s.png"};
+const float kTargetSizes[3] = {30.0f, 22.5f, 15.0f};
+
+bool isScoringResult(int kind, TurnResult r) {
+  if (r == TURN_BANK_SCORE || r == TURN_CUSHION_SCORE) return true;
+  return kind == GAMEKIND_4BALL && r == TURN_SCORE;
+}
+
+engine::Sprite* pictureOrEmpty(const char* file) {
+  engine::Sprite* s = engine::Sprite::create(file);
+  return s ? s : engine::Sprite::create();
+}
+
+// The "x%d" multiplier label, centred on a target picture.
+void addMultiplierLabel(engine::Sprite* sprite, int multiplier, float scale) {
+  char text[16];
+  std::snprintf(text, sizeof text, "x%d", multiplier);
+  engine::LabelBMFont* label = engine::LabelBMFont::create(text, "fonts/num.fnt");
+  if (!label) return;
+  const engine::Size& size = sprite->getContentSize();
+  label->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+  label->setPosition(size.width * 0.5f, size.height * 0.5f);
+  label->setScale(scale);
+  sprite->addChild(label, 1);
+}
+
+}  // namespace
+
+// ---- Creation ----------------------------------------------------------------------------------
+
+Ball3GameManager* Ball3GameManager::create(Ball3PlayScene* scene, int mode, int kind, Ball3GameAppLink* link) {
+  Ball3GameManager* manager = new Ball3GameManager(scene, mode, kind, link);
+  if (manager->init()) {
+    manager->autorelease();
+    return manager;
+  }
+  delete manager;
+  return nullptr;
+}
+
+Ball3GameManager::Ball3GameManager(Ball3PlayScene* scene, int mode, int kind, Ball3GameAppLink* link)
+    : m_nShotCount(0),
+      m_nStreak(0),
+      m_nTurnScore(0),
+      m_bSpinUsed(false),
+      m_bAngleUsed(false),
+      m_bBonusHit(false),
+      m_bStreakTurn(false),
+      m_fMultiplier(1.0f),
+      m_nGameMode(mode),
+      m_nGameKind(kind),
+      m_nFirstTurn(0),
+      m_nAimBall(2),
+      m_nTurnIndex(0),
+      m_bPlayedOnce(false),
+      m_bIWon(false),
+      m_bPlaying(false),
+      m_bGameOver(false),
+      m_bTurnEndReceived(false),
+      m_bOppGiveup(false),
+      m_bMyRetry(false),
+      m_bOppRetry(false),
+      m_pCueLayer(scene ? scene->m_pCueLayer : nullptr),
+      m_pShadowLayer(scene ? scene->m_pShadowLayer : nullptr),
+      m_pBallLayer(scene ? scene->m_pBallLayer : nullptr),
+      m_pTable(scene ? scene->m_pTable : nullptr),
+      m_pScene(scene),
+      m_fOpenVelA(0.0f),
+      m_fOpenVelB(0.0f),
+      m_pEngine(nullptr),
+      m_fRecvX(),
+      m_fRecvY(),
+      m_bRecvAlive(),
+      m_bCoarseAim(true),
+      m_lastTouch(0.0f, 0.0f),
+      m_curTouch(0.0f, 0.0f),
+      m_upTouch(0.0f, 0.0f),
+      m_bOpeningStarted(false),
+      m_bOpeningEndReceived(false),
+      m_nState(GAMEST_WAIT_INIT),
+      m_nInputMode(0),
+      m_nSavedState(GAMEST_AIM),
+      m_bAckReceived(false),
+      m_fAckWait(0.0f),
+      m_nResumeState(GAMEST_OPENING),
+      m_nPauseState(GAMEST_WAIT_INIT),
+      m_bSingleGameOver(false),
+      m_bNewBest(false),
+      m_pAppLink(link ? link : Ball3GameAppLink::sharedLink()),
+      m_pOwnMyProfile(nullptr),
+      m_pOppProfile(nullptr),
+      m_pShotReplay(nullptr) {
+  m_pEngine = new Ball3GameEngine(static_cast<unsigned>(kind), this, this);
+  m_pEngine->setAppLink(Ball3EngineAppManagerLink::sharedLink());
+}
+
+Ball3GameManager::~Ball3GameManager() {
+  endReplay();
+  unschedule(&Ball3GameManager::checkTurnEndAck);
+  unschedule(&Ball3GameManager::checkRetry);
+  clearPlayers();
+  // The engine clears its bonus targets and raises OnDestroyPenaltyBody for each: the sprites
+  // and their records go while this object can still answer.
+  delete m_pEngine;
+  m_pEngine = nullptr;
+  clearBalls();
+  if (m_pOppProfile) m_pOppProfile->release();
+  if (m_pOwnMyProfile) m_pOwnMyProfile->release();
+  clearShotRecord();
+}
+
+void Ball3GameManager::clearPlayers() {
+  for (Ball3GamePlayer* p : m_pPlayers) p->release();
+  m_pPlayers.clear();
+}
+
+void Ball3GameManager::clearBalls() {
+  for (Ball3GameBall* b : m_pBalls) {
+    if (b->getTouchSprite()) b->getTouchSprite()->removeFromParentAndCleanup(true);
+    if (b->getShadowSprite()) b->getShadowSprite()->removeFromParentAndCleanup(true);
+    b->release();
+  }
+  m_pBalls.clear();
+}
+
+void Ball3GameManager::clearTurnValues() {
+  m_nTurnScore = 0;
+  m_bSpinUsed = false;
+  m_bAngleUsed = false;
+  m_bBonusHit = false;
+  m_fMultiplier = 1.0f;
+}
+
+bool Ball3GameManager::init() {
+  if (!Node::init()) return false;
+  m_bSingleGameOver = false;
+  m_bNewBest = false;
+  m_nTurnIndex = 0;
+  m_nInputMode = 0;
+  m_bPlayedOnce = false;
+  m_nShotCount = 0;
+  m_nStreak = 0;
+  m_bStreakTurn = false;
+  clearTurnValues();
+  m_lastTouch.SetZero();
+  m_curTouch.SetZero();
+  m_upTouch.SetZero();
+  m_nResumeState = GAMEST_OPENING;
+  clearPlayers();
+  clearBalls();
+
+  PlayerDataInfo* mine = m_pAppLink->getMyInfo();
+  if (!mine) {
+    if (!m_pOwnMyProfile) m_pOwnMyProfile = new PlayerDataInfo();
+    mine = m_pOwnMyProfile;
+  }
+  Ball3GamePlayer* me = Ball3GamePlayer::create(this, mine);
+  if (!me) return false;
+  me->retain();
+  m_pPlayers.push_back(me);
+  me->m_nSlot = 0;
+  me->m_nCueBall = 0;
+  me->m_bRoomOwner = true;
+  if (m_nGameMode == 1) addOppUser(false);
+  if (m_nGameMode == 2) addOppUser(true);
+  if (m_pPlayers.size() != (m_nGameMode == 0 ? 1u : 2u)) return false;
+
+  init_ball();
+  return m_pBalls.size() == 4;
+}
+
+void Ball3GameManager::addOppUser(bool online) {
+  if (getOppUserIn()) return;
+  if (!m_pOppProfile) m_pOppProfile = new PlayerDataInfo();
+  if (online) m_pOppProfile->setUserInfo(m_pAppLink->getOppInfo());
+  Ball3GamePlayer* opp = Ball3GamePlayer::create(this, m_pOppProfile);
+  if (!opp) return;
+  opp->retain();
+  m_pPlayers.push_back(opp);
+  opp->m_nSlot = 1;
+  opp->m_nCueBall = 1;
+  opp->m_bRoomOwner = false;
+}
+
+void Ball3GameManager::init_ball() {
+  for (int i = 0; i < 4; ++i) {
+    if (m_pEngine->getBallBody(i)) setBall(i);
+  }
+}
+
+void Ball3GameManager::setBall(int index) {
+  Ball3GameBall* ball = Ball3GameBall::create(this, index);
+  if (!ball) return;
+  ball->retain();
+  m_pBalls.push_back(ball);
+  if (m_pBallLayer) m_pBallLayer->addChild(ball->getTouchSprite());
+  if (m_pShadowLayer) m_pShadowLayer->addChild(ball->getShadowSprite());
+}
+
+// ---- Players and balls -------------------------------------------------------------------------
+
+Ball3GamePlayer* Ball3GameManager::getCurrentTurnPlayer() const {
+  if (m_pPlayers.empty()) return nullptr;
+  const size_t slot = static_cast<size_t>(m_nTurnIndex);
+  return slot < m_pPlayers.size() ? m_pPlayers[slot] : nullptr;
+}
+
+Ball3GamePlayer* Ball3GameManager::getMyPlayer() const { return m_pPlayers.empty() ? nullptr : m_pPlayers[0]; }
+
+Ball3GamePlayer* Ball3GameManager::getOppPlayer() const { return m_pPlayers.size() < 2 ? nullptr : m_pPlayers[1]; }
+
+bool Ball3GameManager::getIsRoomOwner() const {
+  Ball3GamePlayer* me = getMyPlayer();
+  return me && me->m_bRoomOwner;
+}
+
+Ball3GameBall* Ball3GameManager::getBall(int index) const {
+  for (Ball3GameBall* b : m_pBalls) {
+    BallData* data = b->getBallData();
+    if (data && data->index == index) return b;
+  }
+  return nullptr;
+}
+
+Ball3GameBall* Ball3GameManager::getTargetBall() const { return getBall(m_pEngine->getTargetBall()); }
+
+void Ball3GameManager::setTurnIndex(int index) {
+  m_nTurnIndex = index;
+  m_pEngine->m_turnIndex = index;
+}
+
+int Ball3GameManager::getTurnCueBall() const {
+  Ball3GamePlayer* p = getCurrentTurnPlayer();
+  return p ? p->m_nCueBall : -1;
+}
+
+float Ball3GameManager::getTurnAimOverlap() const {
+  Ball3GamePlayer* p = getCurrentTurnPlayer();
+  return p && p->getCue() ? p->getCue()->m_fTargetOverlap : 0.0f;
+}
+
+BonusTargetInfo* Ball3GameManager::getBonusTargetInfo(b2Body* target) {
+  if (!target) return nullptr;
+  engine::Node* sprite = reinterpret_cast<engine::Node*>(target->GetUserData().pointer);
+  return sprite ? static_cast<BonusTargetInfo*>(sprite->getUserData()) : nullptr;
+}
+
+void Ball3GameManager::sendSingleScoreAchievements() {
+  if (m_pScene) m_pScene->sendSingleScoreAchievements();
+}
+
+bool Ball3GameManager::isGameTouchEnabled() const { return m_pScene && m_pScene->isGameTouchEnabled(); }
+
+bool Ball3GameManager::isSpinControlShown() const { return m_nInputMode == 1; }
+
+void Ball3GameManager::toggleSpinControl() {
+  if (m_pScene) m_pScene->OnClick_SpinEnd();
+}
+
+void Ball3GameManager::aimCueAtBall(Ball3GameBall* ball) {
+  Ball3GamePlayer* p = getCurrentTurnPlayer();
+  if (!p || !ball) return;
+  p->getCue()->setAngAtBall(ball->getIndex());
+  p->getCue()->addAng(0.0f);
+}
+
+void Ball3GameManager::aimCurrentCueAtTarget() {
+  Ball3GamePlayer* p = getCurrentTurnPlayer();
+  if (p) p->getCue()->setAngAtBall(m_pEngine->getTargetBall());
+}
+
+// ---- Games -------------------------------------------------------------------------------------
+
+void Ball3GameManager::readyWaitGame() {
+  if (m_nGameMode == 0 || getOppUserIn()) initGame();
+}
+
+void Ball3GameManager::initGame() {
+  endReplay();
+  clearShotRecord();
+  unschedule(&Ball3GameManager::checkRetry);
+  m_bSingleGameOver = false;
+  m_bNewBest = false;
+  m_bTurnEndReceived = false;
+  m_bGameOver = false;
+  m_bPlaying = false;
+  m_nShotCount = 0;
+  m_bStreakTurn = false;
+  m_nStreak = 0;
+  clearTurnValues();
+  m_bCoarseAim = true;
+  // A state saved by an earlier game's last shot must not come back.
+  m_nSavedState = GAMEST_AIM;
+  setMyRetry(false);
+  setOppRetry(false);
+  setGiveup(false);
+
+  const unsigned r1 = utils::rand();
+  const unsigned r2 = utils::rand();
+  m_fOpenVelA = static_cast<float>(r1 % 70 + 30) / 10.0f + 0.7f;
+  m_fOpenVelB = static_cast<float>(r2 % 50 + 50) / 10.0f + 0.5f;
+
+  m_pEngine->setBall(m_fOpenVelA, m_fOpenVelB);
+  m_pEngine->setInitScore(5, 5);
+  setFirstTurn();
+  if (m_nGameKind == GAMEKIND_4BALL || m_nGameKind == GAMEKIND_3BALL) m_nAimBall = 2;
+  if (!(m_nGameMode == 2 && !m_pAppLink->isMatchHost())) setGame();
+
+  OnTargetBallDetermined(TARGET_BALL_NONE, TARGET_BALL_NONE);
+  if (m_pScene) m_pScene->checkGameSt();
+}
+
+void Ball3GameManager::setFirstTurn() {
+  if (!getOppUserIn()) {
+    m_bOpeningStarted = false;
+    m_nState = GAMEST_AIM;
+    m_nFirstTurn = 0;
+    setTurnIndex(0);
+    resetGameTime(kTurnSeconds);
+    m_nState = GAMEST_OPENING_END;
+    getMyPlayer()->m_nCueBall = 0;
+    return;
+  }
+  bool host = false;
+  if (m_nGameMode == 1) {
+    m_nFirstTurn = 0;
+    m_pAppLink->setMatchHost(true);
+    host = true;
+  } else {
+    host = m_pAppLink->isMatchHost();
+    if (!m_bPlayedOnce)
+      m_nFirstTurn = host ? 0 : 1;
+    else
+      m_nFirstTurn = m_bIWon ? 0 : 1;
+    if (host) sendMsg_initGame(0, m_fOpenVelA, m_fOpenVelB);
+  }
+  setTurnIndex(m_nFirstTurn);
+  m_nState = GAMEST_AIM;
+  resetGameTime(kTurnSeconds);
+  m_nState = host ? GAMEST_OPENING : GAMEST_WAIT_INIT;
+  m_bOpeningStarted = false;
+  m_bOpeningEndReceived = false;
+  getMyPlayer()->m_nCueBall = m_nFirstTurn;
+  getOppPlayer()->m_nCueBall = m_nFirstTurn ^ 1;
+}
+
+void Ball3GameManager::setGame() {
+  m_bCoarseAim = true;
+  m_nShotCount = 0;
+  m_bStreakTurn = false;
+  m_nStreak = 0;
+  clearTurnValues();
+
+  Ball3GamePlayer* cur = getCurrentTurnPlayer();
+  if (cur) {
+    cur->showCue();
+    cur->getCue()->setAngAtBall(m_nAimBall);
+  }
+  if (getOppUserIn()) m_pPlayers[static_cast<size_t>(m_nTurnIndex ^ 1)]->hideCue();
+
+  initGameBall();
+
+  removeAllPenaltyBody();
+  if (m_pScene) {
+    m_pScene->removeEndScoreObj();
+    m_pScene->setEndScoreObj(nullptr);
+    m_pScene->resetDieballInfo();
+  }
+  initGameTime();
+  resetGameTime(kTurnSeconds);
+  setMyRetry(false);
+  setOppRetry(false);
+  m_bPlaying = true;
+
+  if (getOppUserIn()) showTurnToast();
+}
+
+void Ball3GameManager::setOpeningEnd() {
+  // The other device may have started its opening a little earlier (it sent the opening speeds)
+  // and so reached the end first. Ending here while the balls still roll would leave the rest of
+  // the scatter in the shot record, and the first shot would be judged on it.
+  if (m_nState == GAMEST_OPENING && m_bOpeningStarted && m_pEngine->m_bRun) {
+    m_bOpeningEndReceived = true;
+    return;
+  }
+  m_bOpeningEndReceived = false;
+  m_nState = GAMEST_OPENING_END;
+  if (m_pScene) m_pScene->checkGameSt();
+  if (Ball3GamePlayer* cur = getCurrentTurnPlayer()) {
+    cur->getCue()->setAngAtBall(m_pEngine->getTargetBall());
+    cur->showCue();
+  }
+}
+
+void Ball3GameManager::initGameBall() {
+  const bool threeBall = m_nGameKind == GAMEKIND_3BALL;
+  const b2Vec2* rack = threeBall ? kRack3Ball : kRack4Ball;
+  for (int i = 0; i < 4; ++i) m_pEngine->setBallPos(i, rack[i].x, rack[i].y);
+  if (threeBall) m_pEngine->ballRemove(3);
+  for (Ball3GameBall* b : m_pBalls) {
+    const bool shown = !(threeBall && b->getIndex() == 3);
+    b->getTouchSprite()->setVisible(shown);
+    b->getShadowSprite()->setVisible(shown);
+    b->step(0.0f);
+  }
+  aimCurrentCueAtTarget();
+}
+
+std::string Ball3GameManager::playerName(int turnIndex) const {
+  if (m_nGameMode == 1) {
+    // Computer hand: its slot goes by its own name.
+    if ((turnIndex == 0 || turnIndex == 1) && !m_strSlotName[turnIndex].empty()) return m_strSlotName[turnIndex];
+    return turnIndex == 0 ? "1Player" : "2Player";
+  }
+  Ball3GamePlayer* p = getCurrentTurnPlayer();
+  if (!p || !p->m_pInfo) return std::string();
+  return turnIndex == 0 ? p->m_pInfo->m_strRealName : p->m_pInfo->m_strName;
+}
+
+void Ball3GameManager::showTurnToast() {
+  std::string text = playerName(m_nTurnIndex) + m_pAppLink->getString("turn") + "\n";
+  utils::ReplaceString(text, "|", "\n");
+  m_pAppLink->toast(text);
+}
+
+void Ball3GameManager::singleContGame() {
+  endReplay();
+  unschedule(&Ball3GameManager::checkRetry);
+  m_bSingleGameOver = false;
+  m_bNewBest = false;
+  m_bTurnEndReceived = false;
+  m_bGameOver = false;
+  m_bPlaying = false;
+  m_nShotCount = 0;
+  m_bStreakTurn = false;
+  m_nStreak = 0;
+  clearTurnValues();
+  m_bCoarseAim = true;
+  setMyRetry(false);
+  setOppRetry(false);
+  setGiveup(false);
+
+  m_pEngine->m_turnState[0].chances = 6;
+  m_pEngine->m_turnState[1].chances = 6;
+  setFirstTurn();
+  clearTurnValues();
+  if (Ball3GamePlayer* cur = getCurrentTurnPlayer()) {
+    cur->showCue();
+    cur->getCue()->setAngAtBall(m_nAimBall);
+    aimCurrentCueAtTarget();
+  }
+  removeAllPenaltyBody();
+  if (m_pScene) {
+    m_pScene->removeEndScoreObj();
+    m_pScene->setEndScoreObj(nullptr);
+    m_pScene->resetDieballInfo();
+  }
+  initGameTime();
+  resetGameTime(kTurnSeconds);
+  setMyRetry(false);
+  setOppRetry(false);
+  m_bPlaying = true;
+  OnTargetBallDetermined(TARGET_BALL_NONE, TARGET_BALL_NONE);
+  if (m_pScene) m_pScene->checkGameSt();
+}
+
+void Ball3GameManager::stopGame() {
+  endReplay();
+  m_pEngine->m_world->ClearForces();
+  m_pEngine->stopAllBalls();
+  m_pEngine->procTurnHoleBall();
+  for (Ball3GamePlayer* p : m_pPlayers) p->hideCue();
+}
+
+// ---- Frame -------------------------------------------------------------------------------------
+
+void Ball3GameManager::update(float dt) {
+  if (m_nState == GAMEST_PAUSE) return;
+  if (m_nState == GAMEST_REPLAY) {
+    updateReplay(dt);
+    return;
+  }
+  m_pEngine->tick(m_nState == GAMEST_OPENING ? 3.0f * dt : dt);
+
+  if (m_nState == GAMEST_OPENING) {
+    if (!m_bOpeningStarted || m_pEngine->m_bRun) return;
+    if (m_nGameMode != 2 || m_nTurnIndex == 1) {
+      m_nState = GAMEST_OPENING_END;
+      if (m_pScene) m_pScene->checkGameSt();
+      if (Ball3GamePlayer* cur = getCurrentTurnPlayer()) {
+        aimCurrentCueAtTarget();
+        cur->showCue();
+      }
+      m_pEngine->procTurnHoleBall();
+      if (m_nGameMode == 2) sendMsg_initGameEnd();
+    } else {
+      // This device broke: the other device's opening end decides.
+      m_pEngine->procTurnHoleBall();
+      if (m_bOpeningEndReceived) setOpeningEnd();
+    }
+    return;
+  }
+
+  if (m_nState == GAMEST_SHOT) {
+    if (m_pEngine->m_bRun) return;
+    noteShotEnd();
+    float x[4] = {};
+    float y[4] = {};
+    bool alive[4] = {};
+    if (m_nTurnIndex == 0) {
+      checkTurn();
+      for (int i = 0; i < 4; ++i) {
+        b2Body* body = m_pEngine->getBallBody(i);
+        if (!body) continue;
+        x[i] = body->GetPosition().x * kPpm;
+        y[i] = body->GetPosition().y * kPpm;
+        alive[i] = Ball3GameEngine::getBallData(body)->inPlay;
+      }
+      for (int i = 0; i < 4; ++i) {
+        if (m_pEngine->getBallBody(i)) m_pEngine->setBallPos(i, x[i], y[i]);
+      }
+      if (getOppUserIn()) {
+        m_nSavedState = m_nState;
+        m_nState = GAMEST_WAIT_ACK;
+        m_bAckReceived = false;
+        m_fAckWait = 0.0f;
+        schedule(&Ball3GameManager::checkTurnEndAck, kAckPollInterval);
+        if (m_nGameMode == 1) {
+          m_bTurnEndReceived = true;
+          m_bAckReceived = true;
+          checkTurnEndAck(0.0f);
+        }
+      }
+      if (m_nGameMode == 2) sendMsg_TurnEnd(x, y, alive);
+    } else {
+      if (m_nGameMode == 1) {
+        m_bTurnEndReceived = true;
+        m_bAckReceived = true;
+        checkTurnEndAck(0.0f);
+      }
+      if (!m_bTurnEndReceived) return;
+      checkTurn();
+      if (m_nGameMode == 2) {
+        logTurnEndCorrection();
+        for (int i = 0; i < 4; ++i) {
+          b2Body* body = m_pEngine->getBallBody(i);
+          if (!body) continue;
+          BallData* data = Ball3GameEngine::getBallData(body);
+          if (data->inPlay != m_bRecvAlive[i]) {
+            data->inPlay = m_bRecvAlive[i];
+            m_pEngine->setBallPos(i, m_fRecvX[i], m_fRecvY[i]);
+          } else if (data->inPlay) {
+            m_pEngine->setBallPos(i, m_fRecvX[i], m_fRecvY[i]);
+          }
+        }
+      }
+      m_bTurnEndReceived = false;
+      if (m_nGameMode == 2) sendMsg_TurnEnd_ACk();
+    }
+    return;
+  }
+
+  if (m_nGameMode != 0 &&
+      (m_nState == GAMEST_MOVE_BALL || m_nState == GAMEST_CHOICE_POCKET || m_nState == GAMEST_AIM)) {
+    checkGameTime(dt);
+  }
+}
+
+void Ball3GameManager::checkTurnEndAck(float dt) {
+  if (m_bAckReceived) {
+    m_nState = m_nSavedState;
+    unschedule(&Ball3GameManager::checkTurnEndAck);
+    if (m_nState == GAMEST_MATCH_END) {
+      if (m_pScene) m_pScene->checkGameSt();
+      m_bPlayedOnce = true;
+      setResult(true);
+    }
+    return;
+  }
+  m_fAckWait += dt;
+  if (m_fAckWait >= kAckWaitSeconds) {
+    m_pAppLink->toast("WAIT TIME ERROR!!!");
+    m_fAckWait = 0.0f;
+    unschedule(&Ball3GameManager::checkTurnEndAck);
+    if (m_pScene) m_pScene->onErrorEndClicked();
+  }
+}
+
+// ---- Turns -------------------------------------------------------------------------------------
+
+void Ball3GameManager::checkTurn() {
+  const TurnResult r = m_pEngine->checkTurnResult();
+  if (m_nGameMode == 1 || m_nGameMode == 2) {
+    if (r == TURN_BAD_KIND) return;
+    if (r == TURN_WIN) {
+      m_bGameOver = true;
+      m_bPlaying = false;
+      m_bIWon = m_nTurnIndex == 0;
+      if (m_pScene) m_pScene->checkDieballInfo();
+      if (!getOppUserIn()) {
+        initGame();
+        return;
+      }
+      unschedule(&Ball3GameManager::checkRetry);
+      setMyRetry(false);
+      setOppRetry(false);
+      m_nState = GAMEST_MATCH_END;
+      if (m_nTurnIndex == 1) {
+        if (m_pScene) m_pScene->checkGameSt();
+        m_bPlayedOnce = true;
+        setResult(true);
+      }
+      return;
+    }
+    changeTurn(!isScoringResult(m_nGameKind, r), false);
+    return;
+  }
+
+  if (m_bSingleGameOver) {
+    m_bNewBest = false;
+    const int score = m_pEngine->m_turnState[0].singleScore;
+    if (SaveData* data = m_pAppLink->getSaveData()) {
+      const bool four = m_nGameKind == GAMEKIND_4BALL;
+      const int best = four ? data->get4BallHighScore() : data->get3BallHighScore();
+      if (score > best) {
+        if (four)
+          data->set4BallHighScore(score);
+        else
+          data->set3BallHighScore(score);
+        m_bNewBest = true;
+        m_pAppLink->saveSaveData();
+        if (m_pScene) {
+          m_pScene->sendSingleAchievement();
+          m_pScene->sendLeaderBoardScore(four ? 1 : 0);
+        }
+      }
+    }
+    m_bIWon = false;
+    m_nState = GAMEST_GAME_OVER;
+    if (m_pScene) {
+      m_pScene->checkGameSt();
+      m_pScene->checkDieballInfo();
+    }
+    return;
+  }
+  if (r == TURN_BAD_KIND) return;
+  if (r == TURN_SCORE || r == TURN_BANK_SCORE || r == TURN_CUSHION_SCORE) {
+    ++m_nStreak;
+    m_bStreakTurn = true;
+  } else {
+    m_nStreak = 0;
+    m_bStreakTurn = false;
+  }
+  ++m_nShotCount;
+  changeTurn(false, false);
+}
+
+void Ball3GameManager::changeTurn(bool pass, bool freeBall) {
+  (void)freeBall;  // no turn of these games gives the ball in hand
+  m_bCoarseAim = true;
+  clearTurnValues();
+  std::string text;
+
+  if (!getOppUserIn()) {
+    setTurnIndex(0);
+    if (pass) m_pAppLink->playSound("TURN_CHANGE");
+    removeAllPenaltyBody();
+    if (m_pScene) {
+      m_pScene->checkEndScoreObj();
+      m_pScene->setEndScoreObj(nullptr);
+    }
+    m_bStreakTurn = false;
+    if (m_nStreak > 1) placeBonusTarget();
+  } else if (pass) {
+    m_pAppLink->playSound("TURN_CHANGE");
+    setTurnIndex(m_nTurnIndex ^ 1);
+    text = playerName(m_nTurnIndex) + m_pAppLink->getString("turn") + "\n";
+  }
+
+  m_nState = GAMEST_AIM;
+  if (Ball3GamePlayer* cur = getCurrentTurnPlayer()) {
+    cur->showCue();
+    aimCurrentCueAtTarget();
+  }
+  resetGameTime(kTurnSeconds);
+  if (getOppUserIn()) m_pPlayers[static_cast<size_t>(m_nTurnIndex ^ 1)]->hideCue();
+  if (!text.empty()) {
+    utils::ReplaceString(text, "|", "\n");
+    m_pAppLink->toast(text);
+  }
+  if (m_pScene) m_pScene->checkDieballInfo();
+}
+
+void Ball3GameManager::placeBonusTarget() {
+  float x = 0.0f;
+  float y = 0.0f;
+  for (int i = 0; i < 100; ++i) {
+    x = static_cast<float>(utils::rand() % 265);
+    y = static_cast<float>(utils::rand() % 589);
+    if (!m_pEngine->givenPosCollide(nullptr, x, y, 30.0f, 30.0f)) break;
+  }
+  const unsigned p = utils::rand() % 100;
+  // Thresholds for small and medium by streak; the rest is big.
+  unsigned small = 10, medium = 40;
+  if (m_nStreak == 3) {
+    small = 25;
+    medium = 75;
+  } else if (m_nStreak >= 4) {
+    small = 60;
+    medium = 90;
+  }
+  if (p < small)
+    addPenaltyCircleBody(2, 5, x, y, 15.0f);
+  else if (p < medium)
+    addPenaltyCircleBody(1, 3, x, y, 22.5f);
+  else
+    addPenaltyCircleBody(0, 2, x, y, 30.0f);
+}
+
+// ---- Turn clock, time-outs, pause --------------------------------------------------------------
+
+void Ball3GameManager::initGameTime() {
+  if (Ball3GamePlayer* opp = getOppPlayer()) opp->initGameTime();
+  if (Ball3GamePlayer* me = getMyPlayer()) me->initGameTime();
+}
+
+void Ball3GameManager::resetGameTime(float seconds) {
+  if (Ball3GamePlayer* cur = getCurrentTurnPlayer()) cur->resetGameTime(seconds);
+  if (m_pScene) m_pScene->checkTimer();
+}
+
+void Ball3GameManager::setResult(bool result) {
+  (void)result;
+  initGameTime();
+}
+
+void Ball3GameManager::checkGameTime(float dt) {
+  Ball3GamePlayer* cur = getCurrentTurnPlayer();
+  if (!cur || cur->checkGameTime(dt) != 0) return;
+  if (m_nGameMode == 2 && m_nTurnIndex != 0) return;
+  switch (m_nState) {
+    case GAMEST_AIM:
+      setTimeOver(TIMEOVER_AIM);
+      break;
+    case GAMEST_MOVE_BALL:
+      setTimeOver(TIMEOVER_MOVEBALL);
+      break;
+    case GAMEST_CHOICE_POCKET:
+      setTimeOver(TIMEOVER_POCKET);
+      break;
+    default:
+      break;
+  }
+}
+
+void Ball3GameManager::setTimeOver(TIMEOVERKIND kind) {
+  Ball3GamePlayer* cur = getCurrentTurnPlayer();
+  if (!cur) return;
+  switch (kind) {
+    case TIMEOVER_AIM: {
+      if (m_nGameMode == 2 && m_nTurnIndex == 0) sendMsg_TimeOver();
+      Ball3GameCue* cue = cur->getCue();
+      m_pEngine->applyForce(0, 0.0f, 0.0f, cue->m_spin.x * kSpinScale, cue->m_spin.y * kSpinScale);
+      recordShot();
+      m_nState = GAMEST_SHOT;
+      cur->hideCue();
+      cue->m_spin.SetZero();
+      break;
+    }
+    case TIMEOVER_MOVEBALL:
+      if (m_pScene) m_pScene->OnClick_Freeball_OKkEnd();
+      break;
+    case TIMEOVER_POCKET:
+      if (m_nGameMode == 2) sendMsg_TargetHole(0);
+      break;
+  }
+}
+
+void Ball3GameManager::setPause() {
+  if (m_nState == GAMEST_PAUSE) return;
+  pauseSchedulerAndActions();
+  m_nPauseState = m_nState;
+  m_nState = GAMEST_PAUSE;
+}
+
+void Ball3GameManager::setResume() {
+  if (m_nState != GAMEST_PAUSE) return;
+  resumeSchedulerAndActions();
+  m_nState = m_nPauseState;
+}
+
+// ---- Rematch and giving up ---------------------------------------------------------------------
+
+void Ball3GameManager::setMyRetry(bool retry) {
+  if (retry && !m_bMyRetry) m_pAppLink->toast("Wait for other players.");
+  m_bMyRetry = retry;
+  if (m_bGameOver && retry && m_bOppRetry) initGame();
+}
+
+void Ball3GameManager::setOppRetry(bool retry) {
+  m_bOppRetry = retry;
+  if (!m_bGameOver && retry) schedule(&Ball3GameManager::checkRetry, kRetryPollInterval);
+  if (m_bGameOver && m_bMyRetry && retry) initGame();
+}
+
+void Ball3GameManager::checkRetry(float dt) {
+  (void)dt;
+  if (m_bGameOver && m_bMyRetry && m_bOppRetry) {
+    unschedule(&Ball3GameManager::checkRetry);
+    initGame();
+  }
+}
+
+void Ball3GameManager::setMyGiveup() {
+  stopGame();
+  m_bGameOver = true;
+  m_bIWon = false;
+  m_bPlaying = false;
+  setMyRetry(false);
+  setOppRetry(false);
+  m_nState = GAMEST_MATCH_END;
+  if (m_pScene) m_pScene->checkGameSt();
+  m_bPlayedOnce = true;
+  setResult(true);
+}
+
+void Ball3GameManager::setGiveup(bool giveup) {
+  m_bOppGiveup = giveup;
+  if (!giveup) return;
+  if (!m_bGameOver) {
+    stopGame();
+    m_bGameOver = true;
+    m_bPlaying = false;
+    m_bIWon = true;
+    setMyRetry(false);
+    setOppRetry(false);
+    m_nState = GAMEST_MATCH_END;
+    if (m_pScene) m_pScene->checkGameSt();
+    m_bPlayedOnce = true;
+    setResult(true);
+  } else if (m_pScene) {
+    m_pScene->goTitle(0.5f);
+  }
+}
+
+// ---- Bonus targets -----------------------------------------------------------------------------
+
+bool Ball3GameManager::addPenaltyCircleBody(int kind, int multiplier, float x, float y, float radius) {
+  if (kind < 0 || kind > 2) return false;
+  b2Body* body = m_pEngine->addPenaltyCircleBody(x, y, radius);
+  if (!body) return false;
+
+  engine::Node* sprite = createBonusTargetSprite(kind, multiplier, radius);
+  sprite->retain();  // the body holds it until the target is destroyed
+  const b2Vec2 pos = kPpm * body->GetPosition();
+  sprite->setPosition(pos.x, pos.y);
+  sprite->setUserData(new BonusTargetInfo{kind, multiplier, true});
+  if (m_pShadowLayer) m_pShadowLayer->addChild(sprite);
+  body->GetUserData().pointer = reinterpret_cast<uintptr_t>(sprite);
+  return true;
+}
+
+engine::Node* Ball3GameManager::createBonusTargetSprite(int kind, int multiplier, float radius) {
+  engine::Sprite* sprite = pictureOrEmpty(kTargetPictures[kind >= 0 && kind <= 2 ? kind : 0]);
+  const float width = sprite->getContentSize().width;
+  if (width > 0.0f) sprite->setScale(2.0f * radius / width);
+  addMultiplierLabel(sprite, multiplier, radius * (multiplier < 10 ? 0.8f : 0.6f) / 30.0f);
+  const float h = sprite->getContentSize().width * 0.5f;
+  if (engine::Sprite* shine = engine::Sprite::create("game/multiple_shine.png")) {
+    shine->setPosition(h - h / 1.4f, h + h / 1.4f);
+    shine->runAction(engine::RepeatForever::create(engine::RotateBy::create(0.25f, 90.0f)));
+    sprite->addChild(shine, 2);
+  }
+  return sprite;
+}
+
+void Ball3GameManager::removeAllPenaltyBody() { m_pEngine->removeAllPenaltyBody(); }
+
+void Ball3GameManager::OnDestroyPenaltyBody(b2Body* target, bool collected) {
+  (void)collected;
+  engine::Node* sprite = reinterpret_cast<engine::Node*>(target->GetUserData().pointer);
+  if (sprite) {
+    delete static_cast<BonusTargetInfo*>(sprite->getUserData());
+    sprite->setUserData(nullptr);
+    sprite->removeFromParentAndCleanup(true);
+    sprite->release();
+    target->GetUserData().pointer = 0;
+  }
+  if (m_pScene) m_pScene->OnDestroyPenaltyBody(0);
+}
+
+void Ball3GameManager::onBlockBodyCollide(b2Body* target) {
+  BonusTargetInfo* info = getBonusTargetInfo(target);
+  if (!info) return;
+  m_bBonusHit = true;
+  m_fMultiplier = static_cast<float>(info->multiplier);
+  m_pAppLink->playSound("BLOCK_COLLIDE");
+
+  const int kind = info->kind >= 0 && info->kind <= 2 ? info->kind : 0;
+  engine::Sprite* copy = pictureOrEmpty(kTargetPictures[kind]);
+  const b2Vec2 pos = kPpm * target->GetPosition();
+  copy->setPosition(pos.x, pos.y);
+  const float width = copy->getContentSize().width;
+  if (width > 0.0f) copy->setScale(30.0f / width);
+  addMultiplierLabel(copy, info->multiplier, kTargetSizes[kind] * (info->multiplier < 10 ? 0.8f : 0.6f) / 30.0f);
+  if (m_pBallLayer) m_pBallLayer->addChild(copy, 10);
+  if (m_pScene) {
+    m_pScene->setEndScoreObj(copy);
+    Ball3PlayScene* scene = m_pScene;
+    copy->runAction(engine::Sequence::create(
+        engine::MoveTo::create(0.5f, engine::Vec2(224, 730)), engine::DelayTime::create(0.01f),
+        engine::CallFuncN::create([scene](engine::Node* n) { scene->moveEndScoreObject(n); })));
+  }
+}
+
+// ---- Engine listener ---------------------------------------------------------------------------
+
+void Ball3GameManager::OnBallDie(int) {}
+void Ball3GameManager::OnFirstBallCollide(int, float, float, float) {}
+void Ball3GameManager::Step(float) {}
+void Ball3GameManager::BeginContact(b2Contact*) {}
+void Ball3GameManager::EndContact(b2Contact*) {}
+void Ball3GameManager::Turn_Run_end() {}
+void Ball3GameManager::Hole_TurnEvent(int, int) {}
+void Ball3GameManager::Hole_Event(int, int, bool) {}
+
+void Ball3GameManager::StepEnd(float dt) {
+  for (Ball3GameBall* b : m_pBalls) b->step(dt);
+}
+
+void Ball3GameManager::Turn_Run_start() {
+  if (m_pScene) m_pScene->showSpinControl(false);
+}
+
+void Ball3GameManager::Hole_EventEnd() {
+  if (m_nGameMode != 2 || m_nTurnIndex != 0) return;
+  const int t = m_nTurnScore;
+  SaveData* data = m_pAppLink->getSaveData();
+  if (!data) return;
+  if (t > 0) data->setMultiScoreCnt(data->getMultiScoreCnt() + t);
+  if (m_bSpinUsed) data->setSpinScoreCnt(data->getSpinScoreCnt() + t);
+  if (m_bAngleUsed) data->setAngleScoreCnt(data->getAngleScoreCnt() + t);
+  if (t > 0 || m_bSpinUsed || m_bAngleUsed) {
+    m_pAppLink->saveSaveData();
+    m_pAppLink->setMyWinLose();
+    if (m_pScene) {
+      if (t > 0) m_pScene->sendMultiScoreAchievement(t);
+      if (m_bSpinUsed) m_pScene->sendSpinScoreAchievement(t);
+      if (m_bAngleUsed) m_pScene->sendAngleScoreAchievement(t);
+    }
+  }
+}
+
+void Ball3GameManager::OnTargetBallDetermined(TargetBallKind first, TargetBallKind second) {
+  int a = static_cast<int>(first);
+  int b = static_cast<int>(second);
+  if (first == TARGET_BALL_NONE) a = -1;
+  if (second == TARGET_BALL_NONE || !getOppUserIn()) b = -1;
+  if (!m_pScene) return;
+  if (m_nTurnIndex == 1)
+    m_pScene->setTargetBall(b, a);
+  else
+    m_pScene->setTargetBall(a, b);
+}
+
+}  // namespace vantelo

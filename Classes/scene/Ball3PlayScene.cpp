@@ -1,0 +1,1166 @@
+// The play scene: construction, the HUD and its refresh, the match states as the screen answers
+// them, the announcements, the game-over and result screens, and every way back to the title.
+#include "scene/Ball3PlayScene.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "app/SaveData.h"
+#include "engine/actions/ActionInstant.h"
+#include "engine/actions/ActionInterval.h"
+#include "engine/actions/Animation.h"
+#include "engine/actions/TransitionScene.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scheduler.h"
+#include "engine/input/GLView.h"
+#include "engine/render/Label.h"
+#include "engine/render/Scale9Sprite.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteFrame.h"
+#include "multiplayer/PlayerDataInfo.h"
+#include "platform/bridge/Bridge.h"
+#include "match/Ball3AutoPlayer.h"
+#include "match/Ball3GameAppLink.h"
+#include "match/Ball3GameCue.h"
+#include "table/Ball3GameEngine.h"
+#include "match/Ball3GameManager.h"
+#include "match/Ball3GamePlayer.h"
+#include "scene/Ball3PauseLayer.h"
+#include "scene/Ball3SceneAppLink.h"
+#include "ui/CCPopLayer.h"
+#include "ui/CCTiledSprite.h"
+#include "ui/ProgressTimerProc.h"
+#include "utils/utils.h"
+
+namespace vantelo {
+
+int Ball3PlayScene::m_gamemode = 0;
+int Ball3PlayScene::m_gamekind = GAMEKIND_4BALL;
+int Ball3PlayScene::m_computerStrength = -1;
+uint64_t Ball3PlayScene::m_computerSeed = 0;
+
+namespace {
+
+constexpr float kAnnouncementSeconds = 1.8f;
+constexpr float kWarnFraction = 0.3f;
+constexpr float kWarnRepeat = 1.0f;
+const float kPointX[5] = {78, 109, 140, 171, 202};
+const float kHeartX[3] = {101, 63, 25};
+
+std::function<engine::Scene*()>& titleMaker() {
+  static std::function<engine::Scene*()> maker;
+  return maker;
+}
+
+// A picture, or an empty sprite where the picture is missing: the HUD never lacks a node.
+engine::Sprite* picture(const char* file) {
+  engine::Sprite* s = engine::Sprite::create(file);
+  return s ? s : engine::Sprite::create();
+}
+
+// A button of the scene with its automatic pressed image.
+CCTouchSprite* button(const char* file, engine::Ref* target, SEL_ClickHandler callback) {
+  CCTouchSprite* b = CCTouchSprite::create(file, nullptr, nullptr, target, callback);
+  if (b) b->setSelectedImageAutoCreate();
+  return b;
+}
+
+engine::Label* label(float size, const engine::Color3B& colour = engine::Color3B(255, 255, 255)) {
+  engine::Label* l = engine::Label::create("", engine::kDefaultFontName, size);
+  l->setColor(colour);
+  return l;
+}
+
+// A black half-dark cover of the whole visible area.
+engine::Sprite* dimmer() {
+  engine::Sprite* d = engine::Sprite::create();
+  d->setTextureRect(engine::Rect(0, 0, 480, 800));
+  d->setColor(engine::Color3B(0, 0, 0));
+  d->setOpacity(128);
+  const engine::Director* director = engine::Director::current();
+  const engine::Size visible = director ? director->getVisibleSize() : engine::Size(480, 800);
+  d->setPosition(visible.width * 0.5f, visible.height * 0.5f);
+  return d;
+}
+
+// The looping highlight of a button: five frames, 0.15 s each, back to the first frame each pass.
+// It runs only while shown (see showGlow); the glow keeps its animation as its user object.
+engine::Sprite* buttonGlow(engine::Node* owner) {
+  engine::Sprite* glow = engine::Sprite::create();
+  engine::Animation* animation = engine::Animation::create();
+  for (const char* f : {"game/button_effect000.png", "game/button_effect001.png", "game/button_effect002.png",
+                        "game/button_effect003.png", "game/button_effect004.png"}) {
+    (void)animation->addSpriteFrameWithFileName(f);
+  }
+  if (!animation->getFrames().empty()) glow->setDisplayFrame(animation->getFrames().front());
+  animation->setDelayPerUnit(0.15f);
+  animation->setRestoreOriginalFrame(true);
+  if (!animation->getFrames().empty()) glow->setUserObject(animation);
+  glow->setOpacity(128);
+  glow->setVisible(false);
+  const engine::Size& size = owner->getContentSize();
+  glow->setPosition(size.width * 0.5f, size.height * 0.5f);
+  owner->addChild(glow, 1);
+  return glow;
+}
+
+void showGlow(engine::Sprite* glow) {
+  if (!glow) return;
+  glow->stopAllActions();
+  if (auto* animation = dynamic_cast<engine::Animation*>(glow->getUserObject())) {
+    glow->runAction(engine::RepeatForever::create(engine::Animate::create(animation)));
+  }
+  glow->setVisible(true);
+}
+
+// A hidden glow stands still: an animation nobody sees would cost a frame object every pass.
+void hideGlow(engine::Sprite* glow) {
+  if (!glow) return;
+  glow->stopAllActions();
+  glow->setVisible(false);
+}
+
+engine::ActionInterval* pulse() {
+  return engine::Sequence::create(engine::ScaleTo::create(0.5f, 1.05f), engine::ScaleTo::create(0.5f, 1.0f));
+}
+
+std::string numberText(long long value) {
+  char text[32];
+  return utils::clarify_number(value, text);
+}
+
+std::string intText(int value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%d", value);
+  return text;
+}
+
+std::string lowerCased(std::string s) {
+  for (char& c : s) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return s;
+}
+
+// The country picture of a code, null when there is none.
+engine::Sprite* flag(const std::string& code) {
+  if (code.empty()) return nullptr;
+  char file[64];
+  std::snprintf(file, sizeof file, "country/%s.png", lowerCased(code).c_str());
+  return engine::Sprite::create(file);
+}
+
+}  // namespace
+
+// ---- Creation ----------------------------------------------------------------------------------
+
+engine::Scene* Ball3PlayScene::scene() {
+  engine::Scene* s = engine::Scene::create();
+  if (!s) return nullptr;
+  if (Ball3PlayScene* layer = create()) {
+    s->addChild(layer);
+    layer->m_pSceneLink->addListener(layer);
+    layer->m_pSceneLink->setPlayShown(true);
+  }
+  return s;
+}
+
+Ball3PlayScene* Ball3PlayScene::create(Ball3GameAppLink* link) {
+  Ball3PlayScene* layer = new Ball3PlayScene();
+  layer->m_pAppLink = link ? link : Ball3GameAppLink::sharedLink();
+  Ball3SceneAppLink* sceneLink = dynamic_cast<Ball3SceneAppLink*>(layer->m_pAppLink);
+  layer->m_pSceneLink = sceneLink ? sceneLink : Ball3SceneAppLink::sharedSceneLink();
+  if (layer->init()) {
+    layer->autorelease();
+    return layer;
+  }
+  delete layer;
+  return nullptr;
+}
+
+Ball3PlayScene::Ball3PlayScene()
+    : m_bLeaving(false),
+      m_bMyOutEnd(false),
+      m_bOppOut(false),
+      m_bInvited(false),
+      m_layers(),
+      m_pTextGame(nullptr),
+      m_pTextStart(nullptr),
+      m_pTextFoul(nullptr),
+      m_pGameOverLayer(nullptr),
+      m_pOverTitle(nullptr),
+      m_pOverText(nullptr),
+      m_pNewRecord(nullptr),
+      m_pContinuePopup(nullptr),
+      m_pContinueBox(nullptr),
+      m_pContinueBest(nullptr),
+      m_pContinueScore(nullptr),
+      m_pContinueNo(nullptr),
+      m_pContinueYes(nullptr),
+      m_pResultLayer(nullptr),
+      m_pResultWho(nullptr),
+      m_pResultWinLose(nullptr),
+      m_pResultMenu(nullptr),
+      m_pResultRetry(nullptr),
+      m_pShareButton(nullptr),
+      m_pPingIcon(nullptr),
+      m_nPingTile(4),
+      m_nPingMiss(0),
+      m_bPingAcked(true),
+      m_pingSentTime(0),
+      m_pPauseLayer(nullptr),
+      m_pGameManager(nullptr),
+      m_pTable(nullptr),
+      m_pLifePanel(nullptr),
+      m_pScorePanel(nullptr),
+      m_pBestPanel(nullptr),
+      m_pInfoPanel(),
+      m_pPlayerText(),
+      m_pNameLabel(),
+      m_pWinIcon(),
+      m_pWinLabel(),
+      m_pLoseIcon(),
+      m_pLoseLabel(),
+      m_pTimeFrame(),
+      m_pTimeBar(),
+      m_pHeart(),
+      m_pBestLabel(nullptr),
+      m_pScoreLabel(nullptr),
+      m_pPointIcon(),
+      m_pFlag(),
+      m_bMyTimeWarn(false),
+      m_bOppTimeWarn(false),
+      m_nMyWarnSound(static_cast<unsigned>(-1)),
+      m_nOppWarnSound(static_cast<unsigned>(-1)),
+      m_pPowerGauge(nullptr),
+      m_pShotButton(nullptr),
+      m_pPowerFill(nullptr),
+      m_pSpinBall(nullptr),
+      m_pSpinPoint(nullptr),
+      m_pPauseButton(nullptr),
+      m_pAngleButton(nullptr),
+      m_pSpinButton(nullptr),
+      m_pHintButton(nullptr),
+      m_pComputerLabel(nullptr),
+      m_pAngleGlow(nullptr),
+      m_pSpinGlow(nullptr),
+      m_pEndScoreObj(nullptr),
+      m_pProgressTimer(ProgressTimerProc::create()),
+      m_pShadowLayer(nullptr),
+      m_pBallLayer(nullptr),
+      m_pCueLayer(nullptr),
+      m_pSpinLayer(nullptr),
+      m_fGauge{1.0f, 1.0f},
+      m_nResultKind(-1),
+      m_bGameOverShown(false),
+      m_nLeaderBoardReports(0),
+      m_nTargetHole(0),
+      m_pAppLink(nullptr),
+      m_pSceneLink(nullptr),
+      m_pAutoPlayer(nullptr) {}
+
+Ball3PlayScene::~Ball3PlayScene() {
+  hideMidAd();
+  Ball3GameManager* m = m_pGameManager;
+  const bool online = m && m->m_nGameMode == 2;
+  unschedule(&Ball3PlayScene::changeGameSt);
+  unschedule(&Ball3PlayScene::hideEffectLayer);
+  unschedule(&Ball3PlayScene::pingTick);
+  unschedule(&Ball3PlayScene::timewarnMyCB);
+  unschedule(&Ball3PlayScene::timewarnOppCB);
+  if (m_pProgressTimer) m_pProgressTimer->destroy();
+  m_pProgressTimer = nullptr;
+  if (m_pPauseLayer) {
+    m_pPauseLayer->m_pPlayScene = nullptr;
+    m_pPauseLayer->release();
+    m_pPauseLayer = nullptr;
+  }
+  // The computer hand goes before the controller it plays; a search it left runs out harmlessly.
+  setAutoPlayer(nullptr);
+  if (m) {
+    // The controller must not call back into a scene that is going.
+    m->m_pScene = nullptr;
+    m_pGameManager = nullptr;
+    removeChild(m, true);
+  }
+  if (m_pSceneLink) m_pSceneLink->setMessageHold(false);
+  unscheduleUpdate();
+  if (online) {
+    Json::Value leave(Json::objectValue);
+    leave["command"] = "leavematch";
+    sendCommand(leave);
+  }
+}
+
+int Ball3PlayScene::mode() const { return m_pGameManager ? m_pGameManager->m_nGameMode : m_gamemode; }
+
+int Ball3PlayScene::kind() const { return m_pGameManager ? m_pGameManager->m_nGameKind : m_gamekind; }
+
+void Ball3PlayScene::setTitleSceneMaker(std::function<engine::Scene*()> maker) { titleMaker() = std::move(maker); }
+
+bool Ball3PlayScene::init() {
+  if (!QdLayer::init()) return false;
+  if (!m_pAppLink) m_pAppLink = Ball3GameAppLink::sharedLink();
+  if (!m_pSceneLink) m_pSceneLink = Ball3SceneAppLink::sharedSceneLink();
+  setTouchEnabled(true);
+  setKeypadEnabled(true);
+  // The scene itself is see-through; the table picture is the background.
+  setOpacity(0);
+
+  m_pGameManager = nullptr;
+  m_bPingAcked = true;
+  m_nPingTile = 4;
+  m_nPingMiss = 0;
+  m_bInvited = false;
+  m_bMyOutEnd = false;
+  m_bOppOut = false;
+
+  // All at z 0, so that they draw in the order added and every layer stacked later (the pause
+  // overlay, the popups) draws above them.
+  for (int i = 0; i < 7; ++i) {
+    m_layers[i] = engine::Node::create();
+    addChild(m_layers[i]);
+  }
+  m_pShadowLayer = m_layers[1];
+  m_pBallLayer = m_layers[2];
+  m_pCueLayer = m_layers[3];
+  m_pSpinLayer = m_layers[4];
+  m_pGameOverLayer = engine::Node::create();
+  addChild(m_pGameOverLayer);
+  m_pResultLayer = engine::Node::create();
+  addChild(m_pResultLayer);
+
+  buildCommonNodes();
+  buildReplayButtons();  // replay of the last shot
+
+  m_pGameManager = Ball3GameManager::create(this, m_gamemode, m_gamekind, m_pAppLink);
+  if (!m_pGameManager) return false;
+  // Not drawn: the controller's nodes live in the layers above.
+  addChild(m_pGameManager, -1);
+  m_pGameManager->m_pTable = m_pTable;
+
+  static const char* const kModeNames[3] = {"SINGLE", "2PLAYER", "MULTI"};
+  if (m_gamemode != 0) buildInfoPanels();
+  if (m_gamemode >= 0 && m_gamemode <= 2) sendTrackerInfo("PLAY", "GAME", "START", kModeNames[m_gamemode], 1);
+  if (m_gamemode == 1) buildTwoPlayerHud();
+  if (m_gamemode == 2) buildOnlineHud();
+  if (m_gamemode == 1 || m_gamemode == 2)
+    buildGauges();
+  else if (m_gamemode == 0)
+    buildSingleHud();
+  buildComputerHand();
+  checkDieballInfo();
+  resetDieballInfo();
+
+  buildScreens();
+
+  m_pPauseLayer = Ball3PauseLayer::create();
+  if (!m_pPauseLayer) return false;
+  m_pPauseLayer->retain();
+  m_pPauseLayer->m_pPlayScene = this;
+
+  showSpinControl(false);
+  hideEffectLayer(0.0f);
+  OnClick_Freeball_OKkEnd();
+
+  scheduleUpdate();
+  m_pGameManager->readyWaitGame();
+  if (m_gamemode == 2) schedule(&Ball3PlayScene::pingTick, kPingInterval);
+  sendTrackerScreenInfo("PLAY");
+  return true;
+}
+
+void Ball3PlayScene::buildCommonNodes() {
+  m_pTable = picture("game/ui_table.png");
+  m_pTable->setPosition(240, 400);
+  m_layers[0]->addChild(m_pTable);
+
+  m_pSpinBall = picture("game/spin_ball.png");
+  m_pSpinBall->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+  m_pSpinBall->setPosition(206, 600);
+  m_pSpinBall->setOpacity(128);
+  m_pSpinLayer->addChild(m_pSpinBall);
+  m_pSpinPoint = picture("game/spin_point.png");
+  m_pSpinPoint->setPosition(66, 85);
+  m_pSpinPoint->setOpacity(128);
+  m_pSpinBall->addChild(m_pSpinPoint);
+
+  m_pPauseButton = button("game/ui_pause.png", this, click_selector(Ball3PlayScene::OnClick_Pause));
+  m_pPauseButton->setPosition(444, 692);
+  m_layers[5]->addChild(m_pPauseButton);
+  m_pAngleButton = button("game/ui_detail.png", this, click_selector(Ball3PlayScene::OnClick_AngChange));
+  m_pAngleButton->setPosition(444, 114);
+  m_layers[5]->addChild(m_pAngleButton);
+  m_pAngleGlow = buttonGlow(m_pAngleButton);
+  m_pSpinButton = button("game/ui_spin.png", this, click_selector(Ball3PlayScene::OnClick_SpinChange));
+  m_pSpinButton->setPosition(444, 33);
+  m_layers[5]->addChild(m_pSpinButton);
+  m_pSpinGlow = buttonGlow(m_pSpinButton);
+
+  m_pPowerGauge = picture("game/ui_power000.png");
+  m_pPowerGauge->setAnchorPoint(engine::Vec2(0.5f, 0.0f));
+  m_pPowerGauge->setPosition(444, 180);
+  m_layers[5]->addChild(m_pPowerGauge);
+  // The shot slider is an invisible touch area the size of the gauge's track.
+  engine::Sprite* area = engine::Sprite::create();
+  area->setTextureRect(engine::Rect(0, 0, 60, 350));
+  area->setOpacity(0);
+  m_pShotButton = new CCTouchSprite();
+  m_pShotButton->initWithNormalSprite(area, nullptr, nullptr, this, click_selector(Ball3PlayScene::onClick_Shot));
+  m_pShotButton->autorelease();
+  m_pShotButton->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
+  m_pShotButton->setPosition(kShotRestX, kShotRestY);
+  m_pPowerGauge->addChild(m_pShotButton);
+  m_pPowerFill = picture("game/ui_power001.png");
+  m_pPowerFill->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
+  m_pPowerFill->setPosition(30, 324);
+  m_pShotButton->addChild(m_pPowerFill, 1);
+}
+
+void Ball3PlayScene::buildInfoPanels() {
+  for (int i = 0; i < 2; ++i) {
+    m_pInfoPanel[i] = picture("game/ui_info.png");
+    m_pInfoPanel[i]->setPosition(i == 0 ? 120 : 360, 760);
+    m_layers[0]->addChild(m_pInfoPanel[i]);
+  }
+}
+
+void Ball3PlayScene::buildTwoPlayerHud() {
+  const char* const texts[2] = {"game/ui_text_1p.png", "game/ui_text_2p.png"};
+  const std::string country = m_pSceneLink->getServerCountry();
+  for (int i = 0; i < 2; ++i) {
+    m_pPlayerText[i] = picture(texts[i]);
+    m_pPlayerText[i]->setPosition(40, 55);
+    m_pInfoPanel[i]->addChild(m_pPlayerText[i]);
+    m_pFlag[i] = flag(country);
+    if (m_pFlag[i]) {
+      m_pFlag[i]->setAnchorPoint(engine::Vec2(0, 0));
+      m_pFlag[i]->setPosition(6, 16);
+      m_pInfoPanel[i]->addChild(m_pFlag[i]);
+    }
+  }
+}
+
+void Ball3PlayScene::buildOnlineHud() {
+  PlayerDataInfo* infos[2] = {m_pAppLink->getMyInfo(), m_pAppLink->getOppInfo()};
+  for (int i = 0; i < 2; ++i) {
+    engine::Sprite* panel = m_pInfoPanel[i];
+    const std::string name = i == 0 ? m_pAppLink->getString("playerme") : (infos[1] ? infos[1]->m_strName : "");
+    m_pNameLabel[i] = engine::Label::create(name, engine::kDefaultFontName, 16);
+    m_pNameLabel[i]->setAnchorPoint(engine::Vec2(0, 0.5f));
+    m_pNameLabel[i]->setPosition(12, 55);
+    panel->addChild(m_pNameLabel[i]);
+    m_pWinIcon[i] = picture("game/ui_win.png");
+    m_pWinIcon[i]->setPosition(133, 55);
+    panel->addChild(m_pWinIcon[i]);
+    m_pWinLabel[i] = label(16);
+    m_pWinLabel[i]->setAnchorPoint(engine::Vec2(0, 0.5f));
+    m_pWinLabel[i]->setPosition(144, 55);
+    panel->addChild(m_pWinLabel[i]);
+    m_pLoseIcon[i] = picture("game/ui_lose.png");
+    m_pLoseIcon[i]->setPosition(184, 55);
+    panel->addChild(m_pLoseIcon[i]);
+    m_pLoseLabel[i] = label(16);
+    m_pLoseLabel[i]->setAnchorPoint(engine::Vec2(0, 0.5f));
+    m_pLoseLabel[i]->setPosition(195, 55);
+    panel->addChild(m_pLoseLabel[i]);
+    m_pFlag[i] = infos[i] ? flag(infos[i]->m_strCountry) : nullptr;
+    if (m_pFlag[i]) {
+      m_pFlag[i]->setAnchorPoint(engine::Vec2(0, 0));
+      m_pFlag[i]->setPosition(6, 16);
+      panel->addChild(m_pFlag[i]);
+    }
+  }
+  batttle_winlose_reset();
+  m_pPingIcon = CCTiledSprite::create("game/ping0.png", "game/ping1.png", "game/ping2.png", "game/ping3.png",
+                                      "game/ping4.png", nullptr);
+  m_pPingIcon->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+  m_pPingIcon->setPosition(240, 787);
+  m_pPingIcon->setTileIndex(m_nPingTile);
+  m_layers[0]->addChild(m_pPingIcon);
+}
+
+void Ball3PlayScene::buildGauges() {
+  for (int i = 0; i < 2; ++i) {
+    m_pTimeFrame[i] = picture("game/ui_time000.png");
+    m_pTimeFrame[i]->setPosition(115, 10);
+    m_pInfoPanel[i]->addChild(m_pTimeFrame[i]);
+    m_pTimeBar[i] = picture("game/ui_time001.png");
+    m_pTimeBar[i]->setAnchorPoint(engine::Vec2(0, 0.5f));
+    m_pTimeBar[i]->setPosition(0, m_pTimeFrame[i]->getContentSize().height * 0.5f);
+    m_pTimeFrame[i]->addChild(m_pTimeBar[i]);
+  }
+  for (int side = 0; side < 2; ++side) {
+    for (int k = 0; k < 5; ++k) {
+      CCTiledSprite* icon = CCTiledSprite::create("game/ball000.png", "game/ball001.png", nullptr);
+      icon->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+      icon->setPosition(kPointX[k], 30);
+      m_pInfoPanel[side]->addChild(icon);
+      m_pPointIcon[side][k] = icon;
+    }
+  }
+}
+
+void Ball3PlayScene::buildSingleHud() {
+  m_pLifePanel = picture("game/ui_life.png");
+  m_pLifePanel->setPosition(73, 760);
+  m_layers[0]->addChild(m_pLifePanel);
+  m_pScorePanel = picture("game/ui_score.png");
+  m_pScorePanel->setPosition(224, 760);
+  m_layers[0]->addChild(m_pScorePanel);
+  m_pBestPanel = picture("game/ui_best.png");
+  m_pBestPanel->setPosition(395, 760);
+  m_layers[0]->addChild(m_pBestPanel);
+  for (int k = 0; k < 3; ++k) {
+    m_pHeart[k] = CCTiledSprite::create("game/hart001.png", "game/hart000.png", "game/hart002.png", nullptr);
+    m_pHeart[k]->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    m_pHeart[k]->setPosition(kHeartX[k], 19);
+    m_pHeart[k]->setTileIndex(1);
+    m_pLifePanel->addChild(m_pHeart[k]);
+  }
+  m_pScoreLabel = label(24);
+  m_pScoreLabel->setAnchorPoint(engine::Vec2(1, 0.5f));
+  m_pScoreLabel->setPosition(152, 20);
+  m_pScorePanel->addChild(m_pScoreLabel);
+  m_pBestLabel = label(24, engine::Color3B(255, 255, 0));
+  m_pBestLabel->setAnchorPoint(engine::Vec2(1, 0.5f));
+  m_pBestLabel->setPosition(152, 20);
+  m_pBestPanel->addChild(m_pBestLabel);
+}
+
+void Ball3PlayScene::buildComputerHand() {
+  Ball3AutoPlayer::Settings settings;
+  if (m_gamemode == 1 && m_computerStrength >= 0 && m_computerStrength <= 2) {
+    static const char* const kLevels[3] = {"cpu_easy", "cpu_normal", "cpu_hard"};
+    settings.strength = static_cast<ai::Strength>(m_computerStrength);
+    settings.slot[0] = false;
+    settings.slot[1] = true;
+    settings.seed = m_computerSeed;
+    if (settings.seed == 0) {
+      settings.seed = static_cast<uint64_t>(utils::rand()) << 32;
+      settings.seed |= utils::rand();
+    }
+    setAutoPlayer(Ball3AutoPlayer::create(m_pGameManager, settings));
+    const std::string name = m_pAppLink->getString("computer");
+    m_pGameManager->m_strSlotName[1] = name;
+    if (m_pInfoPanel[1]) {
+      m_pComputerLabel = label(14);
+      m_pComputerLabel->setString(name + " (" + m_pAppLink->getString(kLevels[m_computerStrength]) + ")");
+      m_pComputerLabel->setAnchorPoint(engine::Vec2(0, 0.5f));
+      m_pComputerLabel->setPosition(68, 55);
+      const float room = 160.0f;
+      const float width = m_pComputerLabel->getContentSize().width;
+      if (width > room) m_pComputerLabel->setScale(room / width);
+      m_pInfoPanel[1]->addChild(m_pComputerLabel);
+    }
+  } else if (m_gamemode == 0) {
+    // Single play: no slot of its own, only the hint.
+    settings.slot[0] = false;
+    settings.slot[1] = false;
+    setAutoPlayer(Ball3AutoPlayer::create(m_pGameManager, settings));
+    m_pHintButton = button("game/ui_hint.png", this, click_selector(Ball3PlayScene::onClick_Hint));
+    m_pHintButton->setPosition(444, 590);
+    m_layers[5]->addChild(m_pHintButton);
+    engine::Label* words = label(12);
+    words->setString(m_pAppLink->getString("hint"));
+    const engine::Size size = m_pHintButton->getContentSize();
+    words->setPosition(size.width * 0.5f, -5);
+    if (words->getContentSize().width > 80.0f) words->setScale(80.0f / words->getContentSize().width);
+    m_pHintButton->addChild(words);
+  }
+}
+
+void Ball3PlayScene::setAutoPlayer(Ball3AutoPlayer* player) {
+  if (player == m_pAutoPlayer) return;
+  if (m_pAutoPlayer) m_pAutoPlayer->removeFromParentAndCleanup(true);
+  m_pAutoPlayer = player;
+  if (player) {
+    if (player->getParent()) player->removeFromParentAndCleanup(false);
+    addChild(player, -1);
+  }
+}
+
+bool Ball3PlayScene::isComputerTurn() const { return m_pAutoPlayer && m_pAutoPlayer->isPlayingTurn(); }
+
+void Ball3PlayScene::buildScreens() {
+  m_layers[6]->addChild(dimmer());
+  m_pTextGame = picture("game/text_game.png");
+  m_pTextGame->setPosition(240, 515);
+  m_layers[6]->addChild(m_pTextGame);
+  m_pTextStart = picture("game/text_start.png");
+  m_pTextStart->setPosition(240, 430);
+  m_layers[6]->addChild(m_pTextStart);
+  m_pTextFoul = picture("game/text_foul.png");
+  m_pTextFoul->setPosition(206, 360);
+  m_layers[6]->addChild(m_pTextFoul);
+
+  m_pGameOverLayer->addChild(dimmer());
+  m_pOverTitle = picture("game/text_game.png");
+  m_pOverTitle->setPosition(240, 545);
+  m_pGameOverLayer->addChild(m_pOverTitle);
+  m_pOverText = picture("game/text_over.png");
+  m_pOverText->setPosition(240, 460);
+  m_pGameOverLayer->addChild(m_pOverText);
+  m_pNewRecord = picture("game/text_new.png");
+  m_pNewRecord->setPosition(240, 370);
+  m_pGameOverLayer->addChild(m_pNewRecord);
+  engine::Scale9Sprite* box =
+      engine::Scale9Sprite::create("common/popup.png", engine::Rect(), engine::Rect(21, 21, 6, 6));
+  m_pContinuePopup = box ? static_cast<engine::Node*>(box) : engine::Node::create();
+  m_pContinuePopup->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+  m_pContinuePopup->setContentSize(engine::Size(400, 300));
+  m_pContinuePopup->setPosition(240, 200);
+  m_pGameOverLayer->addChild(m_pContinuePopup);
+  m_pContinueBox = picture("game/continue.png");
+  m_pContinueBox->setPosition(200, 190);
+  m_pContinuePopup->addChild(m_pContinueBox);
+  m_pContinueScore = label(30);
+  m_pContinueScore->setAnchorPoint(engine::Vec2(1, 0.5f));
+  m_pContinueScore->setPosition(300, 59);
+  m_pContinueBox->addChild(m_pContinueScore);
+  m_pContinueBest = label(30, engine::Color3B(255, 255, 0));
+  m_pContinueBest->setAnchorPoint(engine::Vec2(1, 0.5f));
+  m_pContinueBest->setPosition(300, 18);
+  m_pContinueBox->addChild(m_pContinueBest);
+  m_pContinueNo = button("common/button_no.png", this, click_selector(Ball3PlayScene::OnClick_gameover_continue_no));
+  m_pContinueNo->setPosition(110, 50);
+  m_pContinuePopup->addChild(m_pContinueNo);
+  m_pContinueYes = button("common/button_yes.png", this, click_selector(Ball3PlayScene::OnClick_gameover_continue_yes));
+  m_pContinueYes->setPosition(297, 50);
+  m_pContinuePopup->addChild(m_pContinueYes);
+
+  m_pResultLayer->addChild(dimmer());
+  m_pResultWho = CCTiledSprite::create("game/text_1p.png", "game/text_2p.png", "game/text_you.png", nullptr);
+  m_pResultWho->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+  m_pResultWho->setPosition(240, 515);
+  m_pResultLayer->addChild(m_pResultWho);
+  m_pResultWinLose = CCTiledSprite::create("game/text_win.png", "game/text_lose.png", nullptr);
+  m_pResultWinLose->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+  m_pResultWinLose->setPosition(240, 430);
+  m_pResultLayer->addChild(m_pResultWinLose);
+  m_pResultMenu = button("common/bar_menu.png", this, click_selector(Ball3PlayScene::OnClick_playerresult_menu));
+  m_pResultMenu->setPosition(240, 280);
+  m_pResultLayer->addChild(m_pResultMenu);
+  m_pResultRetry = button("common/bar_retry.png", this, click_selector(Ball3PlayScene::OnClick_playerresult_retry));
+  m_pResultRetry->setPosition(240, 180);
+  m_pResultLayer->addChild(m_pResultRetry);
+  m_pShareButton = button("game/share.png", this, click_selector(Ball3PlayScene::onClick_GoShare));
+  m_pShareButton->setPosition(400, 555);
+  m_pShareButton->setVisible(false);
+  m_pResultLayer->addChild(m_pShareButton);
+}
+
+// ---- Engine hooks ------------------------------------------------------------------------------
+
+void Ball3PlayScene::update(float dt) {
+  QdLayer::update(dt);
+  if (m_pGameManager) m_pGameManager->update(dt);
+  checkTimer();
+  // The hint button dims while its search runs.
+  if (m_pHintButton && m_pAutoPlayer) m_pHintButton->setOpacity(m_pAutoPlayer->isBusy() ? 128 : 255);
+  updateReplayButtons();  // replay of the last shot
+}
+
+void Ball3PlayScene::onEnterTransitionDidFinish() {
+  QdLayer::onEnterTransitionDidFinish();
+  m_pSceneLink->setMainLayer(this);
+}
+
+void Ball3PlayScene::onExitTransitionDidStart() {
+  m_pSceneLink->removeListener(this);
+  m_pSceneLink->setPlayShown(false);
+  m_pSceneLink->setMainLayer(nullptr);
+  if (!m_bInvited && !m_pSceneLink->isInvitePending()) showFullAd();
+  QdLayer::onExitTransitionDidStart();
+}
+
+// ---- HUD ---------------------------------------------------------------------------------------
+
+void Ball3PlayScene::checkDieballInfo() {
+  Ball3GameManager* m = m_pGameManager;
+  if (!m) return;
+  const PlayerTurnState* turn = m->getGameEngine()->m_turnState;
+  if (mode() == 0) {
+    SaveData* data = m_pAppLink->getSaveData();
+    const int best = !data ? 0 : (kind() == GAMEKIND_4BALL ? data->get4BallHighScore() : data->get3BallHighScore());
+    if (m_pBestLabel) m_pBestLabel->setString(numberText(best));
+    if (m_pScoreLabel) m_pScoreLabel->setString(numberText(turn[0].singleScore));
+    const int c = turn[0].chances;
+    for (int k = 0; k < 3; ++k) {
+      if (!m_pHeart[k]) continue;
+      const int half = 5 - 2 * k;
+      m_pHeart[k]->setTileIndex(c > half ? 1 : (c == half ? 2 : 0));
+    }
+  } else if (mode() == 1 || mode() == 2) {
+    Ball3GamePlayer* players[2] = {m->getMyPlayer(), m->getOppPlayer()};
+    for (int side = 0; side < 2; ++side) {
+      const int n = turn[side].pointsLeft;
+      const int frame = players[side] && players[side]->m_nCueBall == 1 ? 1 : 0;
+      for (int k = 0; k < 5; ++k) {
+        CCTiledSprite* icon = m_pPointIcon[side][k];
+        if (!icon) continue;
+        icon->setTileIndex(frame);
+        // The left-most icon goes first: icon k stays while more than 4 - k points are needed.
+        icon->setVisible(n > 4 - k);
+      }
+    }
+    if (mode() == 2) {
+      for (engine::Sprite* f : m_pFlag) {
+        if (f) f->setVisible(true);
+      }
+    }
+  }
+}
+
+void Ball3PlayScene::setTargetBall(int first, int second) {
+  (void)first, (void)second;
+  checkDieballInfo();
+}
+
+void Ball3PlayScene::batttle_winlose_reset() {
+  PlayerDataInfo* infos[2] = {m_pAppLink->getMyInfo(), m_pAppLink->getOppInfo()};
+  const bool three = kind() == GAMEKIND_3BALL;
+  for (int i = 0; i < 2; ++i) {
+    if (!infos[i]) continue;
+    if (m_pWinLabel[i]) m_pWinLabel[i]->setString(intText(three ? infos[i]->m_nWin3 : infos[i]->m_nWin4));
+    if (m_pLoseLabel[i]) m_pLoseLabel[i]->setString(intText(three ? infos[i]->m_nLose3 : infos[i]->m_nLose4));
+  }
+}
+
+void Ball3PlayScene::checkTimer() {
+  Ball3GameManager* m = m_pGameManager;
+  if (!m || m->m_nGameMode == 0) return;
+  if (Ball3GamePlayer* me = m->getMyPlayer()) checkTimerSide(0, me->getRemainTimePercent());
+  if (m->getOppUserIn()) checkTimerSide(1, m->getOppPlayer()->getRemainTimePercent());
+}
+
+void Ball3PlayScene::checkTimerSide(int side, float fraction) {
+  bool& warn = side == 0 ? m_bMyTimeWarn : m_bOppTimeWarn;
+  unsigned& sound = side == 0 ? m_nMyWarnSound : m_nOppWarnSound;
+  void (Ball3PlayScene::*repeat)(float) = side == 0 ? &Ball3PlayScene::timewarnMyCB : &Ball3PlayScene::timewarnOppCB;
+  if (fraction < kWarnFraction) {
+    if (!warn) {
+      warn = true;
+      sound = m_pSceneLink->playSoundId("TIME_WARN");
+      schedule(repeat, kWarnRepeat);
+    }
+  } else if (warn) {
+    warn = false;
+    m_pSceneLink->stopSound(sound);
+    sound = static_cast<unsigned>(-1);
+    unschedule(repeat);
+  }
+  m_fGauge[side] = fraction;
+  if (engine::Sprite* bar = m_pTimeBar[side]) {
+    const engine::Rect& r = bar->getTextureRect();
+    bar->setTextureRect(engine::Rect(r.origin.x, r.origin.y, fraction * kTimeBarWidth, r.size.height));
+  }
+}
+
+void Ball3PlayScene::timewarnMyCB(float dt) {
+  (void)dt;
+  m_pSceneLink->playSoundId("TIME_WARN");
+}
+
+void Ball3PlayScene::timewarnOppCB(float dt) {
+  (void)dt;
+  m_pSceneLink->playSoundId("TIME_WARN");
+}
+
+void Ball3PlayScene::hideObject(engine::Node* node) {
+  if (!node) return;
+  node->stopAllActions();
+  node->setVisible(false);
+}
+
+void Ball3PlayScene::removeObject(engine::Node* node) {
+  if (!node) return;
+  node->stopAllActions();
+  node->removeFromParentAndCleanup(true);
+}
+
+void Ball3PlayScene::changeCueLineTarget(int ball, float distance) {
+  if (!m_pGameManager) return;
+  Ball3GamePlayer* cur = m_pGameManager->getCurrentTurnPlayer();
+  if (!cur) return;
+  Ball3GameCue* cue = cur->getCue();
+  cue->m_nTargetBall = ball == -1 ? cur->m_nCueBall : ball;
+  cue->m_fTargetOverlap = std::fabs(distance);
+}
+
+// ---- Match states ------------------------------------------------------------------------------
+
+void Ball3PlayScene::checkGameSt() {
+  Ball3GameManager* m = m_pGameManager;
+  if (!m) return;
+  switch (m->m_nState) {
+    case GAMEST_OPENING: {
+      hideEffectLayer(0.0f);
+      Ball3GameEngine* engine = m->getGameEngine();
+      engine->applyForce(0, 0.0f, 0.0f, 0.0f, 0.0f);
+      const float a = m->m_fOpenVelA;
+      const float b = m->m_fOpenVelB;
+      const b2Vec2 v[4] = {b2Vec2(a, b), b2Vec2(b, a), b2Vec2(-a, b), b2Vec2(-b, a)};
+      const int balls = m->m_nGameKind == GAMEKIND_4BALL ? 4 : 3;
+      for (int i = 0; i < balls; ++i) {
+        if (b2Body* body = engine->getBallBody(i)) body->SetLinearVelocity(v[i]);
+      }
+      m->m_bOpeningStarted = true;
+      if (Ball3GamePlayer* cur = m->getCurrentTurnPlayer()) cur->hideCue();
+      break;
+    }
+    case GAMEST_OPENING_END:
+      m->m_nState = GAMEST_START_EFFECT;
+      showEffectLayer(0, 0);
+      scheduleOnce(&Ball3PlayScene::changeGameSt, kAnnouncementSeconds);
+      break;
+    case GAMEST_FREEBALL:
+      showEffectLayer(0, 1);
+      scheduleOnce(&Ball3PlayScene::changeGameSt, kAnnouncementSeconds);
+      break;
+    case GAMEST_MATCH_END:
+      m->m_nState = GAMEST_RESULT;
+      if (m->m_nGameMode == 2) {
+        unschedule(&Ball3PlayScene::changeGameSt);
+        const bool won = m->m_bIWon;
+        showEffectLayer(3, won ? 2 : 3);
+        countOnlineResult(won);
+        if (won) {
+          sendLeaderBoardScore(m->m_nGameKind == GAMEKIND_3BALL ? 2 : 3);
+          sendMultiWinProgressAchievement(1);
+          m_pAppLink->playSound("WIN");
+        }
+        m_pAppLink->sendMyWinLose();
+        batttle_winlose_reset();
+      } else if (m->m_nGameMode == 1) {
+        showEffectLayer(3, m->m_bIWon ? 0 : 1);
+        m_pAppLink->playSound("WIN");
+      }
+      break;
+    case GAMEST_GAME_OVER:
+      if (!m_pSceneLink->getReviewClicked()) m_pSceneLink->setReviewPlayCnt(m_pSceneLink->getReviewPlayCnt() + 1);
+      m->m_nState = GAMEST_RESULT;
+      if (!m->m_bIWon) {
+        showEffectLayer(1, 0);
+      } else {
+        showEffectLayer(2, 0);
+        m_pAppLink->playSound("WIN");
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void Ball3PlayScene::countOnlineResult(bool won) {
+  const bool three = kind() == GAMEKIND_3BALL;
+  if (SaveData* data = m_pAppLink->getSaveData()) {
+    if (won && three)
+      data->setWin3(data->getWin3() + 1);
+    else if (won)
+      data->setWin4(data->getWin4() + 1);
+    else if (three)
+      data->setLose3(data->getLose3() + 1);
+    else
+      data->setLose4(data->getLose4() + 1);
+  }
+  if (PlayerDataInfo* me = m_pAppLink->getMyInfo()) {
+    int& counter = won ? (three ? me->m_nWin3 : me->m_nWin4) : (three ? me->m_nLose3 : me->m_nLose4);
+    ++counter;
+  }
+  m_pAppLink->saveSaveData();
+  m_pAppLink->setMyWinLose();
+}
+
+void Ball3PlayScene::changeGameSt(float dt) {
+  (void)dt;
+  unschedule(&Ball3PlayScene::changeGameSt);
+  hideEffectLayer(0.0f);
+  if (!m_pGameManager) return;
+  if (m_pGameManager->m_nState == GAMEST_START_EFFECT)
+    m_pGameManager->m_nState = GAMEST_AIM;
+  else if (m_pGameManager->m_nState == GAMEST_FREEBALL)
+    m_pGameManager->m_nState = GAMEST_MOVE_BALL;
+}
+
+// ---- Announcements and screens -----------------------------------------------------------------
+
+void Ball3PlayScene::hideEffectLayer(float dt) {
+  (void)dt;
+  hideAd();
+  unschedule(&Ball3PlayScene::hideEffectLayer);
+  m_layers[6]->setVisible(false);
+  m_pGameOverLayer->setVisible(false);
+  m_pResultLayer->setVisible(false);
+  hideGlow(m_pAngleGlow);
+  hideGlow(m_pSpinGlow);
+  m_bGameOverShown = false;
+  m_nResultKind = -1;
+}
+
+void Ball3PlayScene::showEffectLayer(int type, int value) {
+  hideEffectLayer(0.0f);
+  if (type == 0 && (value == 0 || value == 1)) {
+    m_layers[6]->setVisible(true);
+    if (value == 0) {
+      const struct {
+        engine::Sprite* text;
+        engine::Vec2 from;
+        engine::Vec2 to;
+      } words[2] = {{m_pTextGame, engine::Vec2(240, 515), engine::Vec2(40, 515)},
+                    {m_pTextStart, engine::Vec2(240, 430), engine::Vec2(440, 430)}};
+      for (const auto& w : words) {
+        w.text->stopAllActions();
+        w.text->setOpacity(255);
+        w.text->setVisible(true);
+        w.text->setPosition(w.from);
+        w.text->runAction(engine::Sequence::create(engine::Blink::create(0.9f, 3), engine::DelayTime::create(0.01f),
+                                                   engine::MoveTo::create(0.5f, w.to), engine::DelayTime::create(0.01f),
+                                                   engine::Hide::create()));
+      }
+      m_pTextFoul->setVisible(false);
+    } else {
+      hideObject(m_pTextGame);
+      hideObject(m_pTextStart);
+      m_pTextFoul->setVisible(true);
+    }
+    showGlow(m_pAngleGlow);
+    showGlow(m_pSpinGlow);
+  } else if (type == 1) {
+    showGameOver();
+  } else if (type == 3 && value >= 0 && value <= 3) {
+    showResult(value);
+  }
+}
+
+void Ball3PlayScene::showGameOver() {
+  Ball3GameManager* m = m_pGameManager;
+  m_pGameOverLayer->setVisible(true);
+  m_pOverTitle->setVisible(true);
+  m_pOverText->setVisible(true);
+  m_bGameOverShown = true;
+  SaveData* data = m_pAppLink->getSaveData();
+  const int best = !data ? 0 : (kind() == GAMEKIND_4BALL ? data->get4BallHighScore() : data->get3BallHighScore());
+  m_pContinueBest->setString(numberText(best));
+  m_pContinueScore->setString(numberText(m ? m->getGameEngine()->m_turnState[0].singleScore : 0));
+  m_pNewRecord->stopAllActions();
+  if (m && m->m_bNewBest) {
+    m_pNewRecord->setVisible(true);
+    m_pNewRecord->runAction(engine::Blink::create(2.5f, 5));
+  } else {
+    m_pNewRecord->setVisible(false);
+  }
+  for (engine::Sprite* s : {m_pOverTitle, m_pOverText}) {
+    s->stopAllActions();
+    s->setScale(1.0f);
+    s->runAction(engine::RepeatForever::create(pulse()));
+  }
+
+  if (!m_pSceneLink->getReviewClicked() && m_pSceneLink->getReviewPlayCnt() > 2) {
+    sendTrackerInfo("PlayScene", "GAMEREVIEW", "VIEW", "REVIEW", 0);
+    m_pSceneLink->setReviewClicked(true);
+    if (CCPopLayer* popup = CCPopLayer::create()) {
+      popup->hide_Back_Btn();
+      popup->setPopSize(397, 338);
+      std::string text = m_pAppLink->getString("reviewquestion");
+      utils::ReplaceString(text, "|", "\n");
+      popup->setMessage(text);
+      popup->addOkBtn("common/button_done.png", popup->getPopSize().width * 0.25f * 2, 65, this,
+                      popcallfunc_selector(Ball3PlayScene::onClick_GameReviewEnd));
+      popup->m_pBackImg->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+      popup->m_pBackImg->setPosition(240, 200);
+      addLayer(popup, true, 0);
+      m_pAppLink->playSound("POP_WARN");
+    }
+  }
+}
+
+void Ball3PlayScene::showResult(int value) {
+  hideMidAd();
+  showAd(0);
+  m_pResultLayer->setVisible(true);
+  m_pShareButton->setVisible(false);
+  if (mode() == 2) m_pResultRetry->setVisible(!m_bMyOutEnd && !m_bOppOut);
+  m_pResultWho->setTileIndex(value <= 1 ? value : 2);
+  m_pResultWinLose->setTileIndex(value == 3 ? 1 : 0);
+  if (value <= 1) {
+    sendTrackerInfo("PLAY", "GAMESHARED", "VIEW", "SHARED", 0);
+    m_pShareButton->setVisible(true);
+  }
+  m_pResultWinLose->stopAllActions();
+  m_pResultWinLose->setScale(1.0f);
+  m_pResultWinLose->runAction(engine::RepeatForever::create(pulse()));
+  m_nResultKind = value;
+}
+
+// ---- End-of-turn score object ------------------------------------------------------------------
+
+void Ball3PlayScene::checkEndScoreObj() {
+  engine::Node* obj = m_pEndScoreObj;
+  m_pEndScoreObj = nullptr;
+  if (!obj || !m_pGameManager) return;
+  if (m_pGameManager->m_bStreakTurn) {
+    m_pAppLink->playSound("BLOCK_SUCCESS");
+    obj->runAction(engine::Sequence::create(engine::MoveTo::create(0.05f, engine::Vec2(224, 750)),
+                                            engine::DelayTime::create(0.01f), engine::ScaleTo::create(0.25f, 1.5f),
+                                            engine::ScaleTo::create(0.1f, 0.3f), engine::RemoveSelf::create()));
+  } else {
+    obj->runAction(engine::Sequence::create(engine::FadeOut::create(0.25f), engine::DelayTime::create(0.01f),
+                                            engine::RemoveSelf::create()));
+  }
+}
+
+void Ball3PlayScene::removeEndScoreObj() {
+  if (!m_pEndScoreObj) return;
+  removeObject(m_pEndScoreObj);
+  m_pEndScoreObj = nullptr;
+}
+
+// ---- Screen buttons ----------------------------------------------------------------------------
+
+bool Ball3PlayScene::ownButtonGuard(tagCLICK_EVENT_ID phase, bool inside, bool* claim) const {
+  return clickShouldAct(isTouchEnabled() && !m_bLeaving, phase, inside, claim);
+}
+
+bool Ball3PlayScene::OnClick_gameover_continue_yes(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int,
+                                                   bool inside) {
+  bool claim;
+  if (!ownButtonGuard(phase, inside, &claim)) return claim;
+  m_pAppLink->playSound("BTN_CLICK");
+  if (m_pGameManager) m_pGameManager->singleContGame();
+  return true;
+}
+
+bool Ball3PlayScene::OnClick_gameover_continue_no(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int,
+                                                  bool inside) {
+  bool claim;
+  if (!ownButtonGuard(phase, inside, &claim)) return claim;
+  m_pAppLink->playSound("BTN_CLICK");
+  if (!m_bLeaving) hideAd();
+  goTitle(0.5f);
+  return true;
+}
+
+bool Ball3PlayScene::OnClick_playerresult_menu(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int,
+                                               bool inside) {
+  bool claim;
+  if (!ownButtonGuard(phase, inside, &claim)) return claim;
+  m_pAppLink->playSound("BTN_CLICK");
+  goTitle(0.5f);
+  return true;
+}
+
+bool Ball3PlayScene::OnClick_playerresult_retry(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int,
+                                                bool inside) {
+  bool claim;
+  if (!ownButtonGuard(phase, inside, &claim)) return claim;
+  m_pAppLink->playSound("BTN_CLICK");
+  Ball3GameManager* m = m_pGameManager;
+  if (!m) return true;
+  if (mode() == 1) {
+    m->initGame();
+  } else if (mode() == 2 && !m->m_bMyRetry) {
+    sendRetry();
+    m->setMyRetry(true);
+  }
+  return true;
+}
+
+bool Ball3PlayScene::onClick_GoShare(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside) {
+  bool claim;
+  if (!ownButtonGuard(phase, inside, &claim)) return claim;
+  sendTrackerInfo("PLAY", "GAME", "SELECT", "SHARED", 0);
+  m_pAppLink->playSound("BTN_CLICK");
+  goshare();
+  return true;
+}
+
+void Ball3PlayScene::onClick_GameReviewEnd() {
+  sendTrackerInfo("PLAY", "GAMEREVIEW", "SELECT", "REVIEW", 0);
+  gomyapp();
+}
+
+// ---- Leaving -----------------------------------------------------------------------------------
+
+CCPopLayer* Ball3PlayScene::makePopup(const std::string& message) {
+  CCPopLayer* popup = CCPopLayer::create();
+  if (!popup) return nullptr;
+  popup->hide_Back_Btn();
+  std::string text = message;
+  utils::ReplaceString(text, "|", "\n");
+  popup->setMessage(text);
+  return popup;
+}
+
+void Ball3PlayScene::keyBackClicked() {
+  if (!isTouchEnabled() || !m_bActive || m_bLeaving) return;
+  CCPopLayer* popup = makePopup(m_pAppLink->getString("gamegiveup"));
+  if (!popup) return;
+  float h = 0.0f;
+  if (mode() != 2) {
+    const int pixels = showMidAd(0);
+    const engine::Director* director = engine::Director::current();
+    const engine::GLView* view = director ? director->getOpenGLView() : nullptr;
+    const float scale = view && view->getScaleY() > 0.0f ? view->getScaleY() : 1.0f;
+    h = static_cast<float>(pixels) / scale;
+  }
+  hideAd();
+  const float w = popup->getPopSize().width;
+  popup->addYesBtn("common/button_yes.png", w * 0.25f * 3, 65, this,
+                   popcallfunc_selector(Ball3PlayScene::OnClick_Quit_End));
+  popup->addNoBtn("common/button_no.png", w * 0.25f, 65, this,
+                  popcallfunc_selector(Ball3PlayScene::OnClick_Quit_Cancel));
+  if (h != 0.0f) {
+    popup->m_pBackImg->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
+    popup->m_pBackImg->setPosition(240, 800 - h - 15);
+  } else {
+    hideMidAd();
+    popup->m_pBackImg->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    popup->m_pBackImg->setPosition(240, 400);
+  }
+  addLayer(popup, true, 0);
+  m_pAppLink->playSound("POP_WARN");
+}
+
+void Ball3PlayScene::OnClick_Quit_End() {
+  hideMidAd();
+  if (mode() == 2) {
+    Json::Value leave(Json::objectValue);
+    leave["command"] = "leavematch";
+    sendCommand(leave);
+    const GameSt st = m_pGameManager ? m_pGameManager->m_nState : GAMEST_RESULT;
+    if (st == GAMEST_MATCH_END || st == GAMEST_RESULT) return;
+  }
+  goTitle(1.0f);
+}
+
+void Ball3PlayScene::OnClick_Quit_Cancel() { hideMidAd(); }
+
+void Ball3PlayScene::onError(std::string text) {
+  CCPopLayer* popup = makePopup(m_pAppLink->getString("playgameerror") + "|[" + text + "]");
+  if (!popup) return;
+  popup->addOkBtn("common/button_done.png", popup->getPopSize().width * 0.25f * 2, 65, this,
+                  popcallfunc_selector(Ball3PlayScene::onErrorEndClicked));
+  addLayer(popup, true, 0);
+  m_pAppLink->playSound("POP_WARN");
+}
+
+void Ball3PlayScene::onErrorEndClicked() { goTitle(1.0f); }
+
+void Ball3PlayScene::goTitle(float fadeSeconds) {
+  if (m_bLeaving) return;
+  m_bLeaving = true;
+  setTouchEnabled(false);
+  // An online game left while it runs is lost. Counted here, on the way out, rather than when the
+  // scene goes: by then the application side it reports to may be gone.
+  if (m_pGameManager && m_pGameManager->m_nGameMode == 2 && m_pGameManager->m_bPlaying) {
+    countOnlineResult(false);
+    m_pGameManager->m_bPlaying = false;
+  }
+  if (!titleMaker()) return;
+  engine::Scene* title = titleMaker()();
+  engine::Director* director = engine::Director::current();
+  if (title && director) director->replaceScene(engine::TransitionFade::create(fadeSeconds, title));
+}
+
+}  // namespace vantelo

@@ -1,0 +1,399 @@
+// The play scene as the multiplayer listener: the reader of the other device's in-game messages,
+// the room events, the ping that measures the link, and the achievement and leaderboard commands.
+#include <cmath>
+#include <limits>
+
+#include "app/JsonText.h"
+#include "app/SaveData.h"
+#include "multiplayer/PlayerDataInfo.h"
+#include "platform/bridge/Bridge.h"
+#include "match/Ball3GameAppLink.h"
+#include "match/Ball3GameCue.h"
+#include "table/Ball3GameEngine.h"
+#include "match/Ball3GameManager.h"
+#include "match/Ball3GamePlayer.h"
+#include "scene/Ball3PlayScene.h"
+#include "scene/Ball3SceneAppLink.h"
+#include "ui/CCPopLayer.h"
+#include "ui/CCTiledSprite.h"
+#include "utils/utils.h"
+
+namespace vantelo {
+
+namespace {
+
+// A member as a float: 0 when missing or not a number, NaN when the number has no finite float.
+float memberFloat(const Json::Value& object, const char* key) {
+  const Json::Value& v = object[key];
+  if (!v.isNumeric()) return 0.0f;
+  const double d = v.asDouble();
+  if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) return std::nanf("");
+  return static_cast<float>(d);
+}
+
+bool finite(float a, float b) { return std::isfinite(a) && std::isfinite(b); }
+
+// An integer member: missing, not an integer or out of range reads as `fallback`.
+int memberInt(const Json::Value& object, const char* key, int fallback) {
+  const Json::Value& v = object[key];
+  if (v.isInt()) return v.asInt();
+  if (v.isUInt() || v.isInt64() || v.isUInt64() || v.isDouble()) {
+    const double d = v.asDouble();
+    if (std::isfinite(d) && d >= std::numeric_limits<int>::min() && d <= std::numeric_limits<int>::max()) {
+      return static_cast<int>(d);
+    }
+  }
+  return fallback;
+}
+
+bool memberBool(const Json::Value& object, const char* key) {
+  const Json::Value& v = object[key];
+  return v.isBool() && v.asBool();
+}
+
+}  // namespace
+
+// ---- In-game messages --------------------------------------------------------------------------
+
+void Ball3PlayScene::onMessage(std::string text) {
+  if (!m_pSceneLink->isPlayShown()) return;
+  Ball3GameManager* m = m_pGameManager;
+  if (!m) return;
+  Json::Value msg;
+  if (!parseJsonText(text, msg) || !msg.isObject()) {
+    m_pAppLink->toast("Message Parse ERROR!!");
+    return;
+  }
+  const Json::Value& c = msg["command"];
+  const std::string command = c.isString() ? c.asString() : std::string();
+  auto is = [&command](const char* name) { return utils::iequals(command, name); };
+
+  if (is("ping")) {
+    sendPingAckMessage();
+  } else if (is("pingack")) {
+    checkPingAckMessage();
+  } else if (is("sendmydata")) {
+    // The application manager keeps the opponent's names.
+  } else if (is("sendsavedata")) {
+    if (PlayerDataInfo* opp = m_pAppLink->getOppInfo()) {
+      opp->m_nWin3 = memberInt(msg, "win3", 0);
+      opp->m_nLose3 = memberInt(msg, "lose3", 0);
+      opp->m_nWin4 = memberInt(msg, "win4", 0);
+      opp->m_nLose4 = memberInt(msg, "lose4", 0);
+    }
+    batttle_winlose_reset();
+  } else if (is("msg_main_init")) {
+    const float x = memberFloat(msg, "x");
+    const float y = memberFloat(msg, "y");
+    if (!finite(x, y)) return;
+    m->m_fOpenVelA = x;
+    m->m_fOpenVelB = y;
+    m->setGame();
+    m->m_nState = GAMEST_OPENING;
+    checkGameSt();
+  } else if (is("msg_main_init_end")) {
+    m->setOpeningEnd();
+  } else if (is("msg_main_ball")) {
+    const int index = memberInt(msg, "index", -1);
+    const float x = memberFloat(msg, "x");
+    const float y = memberFloat(msg, "y");
+    if (index < 0 || index > 3 || !finite(x, y)) return;
+    m->m_nState = GAMEST_AIM;
+    m->getGameEngine()->setBallPos(index, x, y);
+    if (Ball3GamePlayer* cur = m->getCurrentTurnPlayer()) {
+      cur->showCue();
+      cur->getCue()->setAngAtBall(m->getGameEngine()->getTargetBall());
+    }
+    m->resetGameTime(Ball3GameManager::kTurnSeconds);
+  } else if (is("msg_main_control")) {
+    m->setControlMsg(memberFloat(msg, "cue_x"), memberFloat(msg, "cue_y"), memberFloat(msg, "cue_ang"),
+                     memberFloat(msg, "spin_x"), memberFloat(msg, "spin_y"), memberInt(msg, "power", 0));
+  } else if (is("msg_main_trunend")) {
+    const Json::Value& list = msg["balllist"];
+    // The count may claim more entries than the list holds; only those present are read.
+    const int count = memberInt(msg, "ballcnt", 0);
+    const int present = list.isArray() ? static_cast<int>(list.size()) : 0;
+    const int n = count < present ? count : present;
+    auto entry = [&list](int i, int& index) -> const Json::Value* {
+      const Json::Value& ball = list[static_cast<Json::ArrayIndex>(i)];
+      if (!ball.isObject()) return nullptr;
+      index = memberInt(ball, "index", -1);
+      return index >= 0 && index <= 3 ? &ball : nullptr;
+    };
+    // A position that is not a finite number spoils the whole turn end, not just its ball.
+    for (int i = 0; i < n; ++i) {
+      int index = -1;
+      const Json::Value* ball = entry(i, index);
+      if (ball && !finite(memberFloat(*ball, "ball_x"), memberFloat(*ball, "ball_y"))) return;
+    }
+    for (int i = 0; i < n; ++i) {
+      int index = -1;
+      const Json::Value* ball = entry(i, index);
+      if (!ball) continue;
+      m->m_fRecvX[index] = memberFloat(*ball, "ball_x");
+      m->m_fRecvY[index] = memberFloat(*ball, "ball_y");
+      m->m_bRecvAlive[index] = memberBool(*ball, "alive");
+    }
+    m->m_bTurnEndReceived = true;
+  } else if (is("msg_main_trunend_Ack")) {
+    if (!m->m_bAckReceived) {
+      m->m_bAckReceived = true;
+      m->checkTurnEndAck(0.0f);
+    }
+  } else if (is("msg_main_targethole")) {
+    m_nTargetHole = memberInt(msg, "targetHoleIndex", 0);
+  } else if (is("msg_main_timeover")) {
+    m->setTimeOver(TIMEOVER_AIM);
+  } else if (is("msg_main_pause")) {
+    m->setPause();
+  } else if (is("msg_main_resume")) {
+    m->setResume();
+  } else if (is("msg_main_giveup")) {
+    m->setGiveup(true);
+  } else if (is("msg_main_retry")) {
+    m->setOppRetry(true);
+  }
+}
+
+void Ball3PlayScene::sendRetry() {
+  if (m_pGameManager) m_pGameManager->sendMsg_Retry();
+}
+
+void Ball3PlayScene::sendGiveup() {
+  if (m_pGameManager) m_pGameManager->sendMsg_Giveup();
+}
+
+void Ball3PlayScene::sendCommand(const Json::Value& command) { m_pSceneLink->sendHostCommand(command); }
+
+// ---- Room events -------------------------------------------------------------------------------
+
+void Ball3PlayScene::onSetData(std::string text) {
+  if (!m_pSceneLink->isPlayShown()) return;
+  Json::Value msg;
+  if (!parseJsonText(text, msg) || !msg.isObject()) {
+    m_pAppLink->toast("Message Parse ERROR!!");
+    return;
+  }
+  const Json::Value& c = msg["setdatacom"];
+  const std::string event = c.isString() ? c.asString() : std::string();
+  Ball3GameManager* m = m_pGameManager;
+  auto notice = [this](const char* key) {
+    CCPopLayer* popup = makePopup(m_pAppLink->getString(key));
+    if (!popup) return;
+    popup->addOkBtn("common/button_done.png", popup->getPopSize().width * 0.5f, 65, this,
+                    popcallfunc_selector(Ball3PlayScene::OnClick_Quit_End));
+    addLayer(popup, true, 0);
+    m_pAppLink->playSound("POP_WARN");
+  };
+  if (utils::iequals(event, "disconroom")) {
+    if (m && m->m_bPlaying && !m_bMyOutEnd && !m_bOppOut)
+      notice("roomdisconnected");
+    else
+      m_pAppLink->toast(m_pAppLink->getString("roomdisconnected"));
+  } else if (utils::iequals(event, "oppout")) {
+    m_bOppOut = true;
+    notice("oppout");
+    if (m && m->m_bPlaying) {
+      showEffectLayer(3, 2);
+      countOnlineResult(true);
+      sendLeaderBoardScore(m->m_nGameKind == GAMEKIND_3BALL ? 2 : 3);
+      sendMultiWinProgressAchievement(1);
+      m_pAppLink->playSound("WIN");
+      m->m_bPlaying = false;
+    }
+  } else if (utils::iequals(event, "myoutend")) {
+    m_bMyOutEnd = true;
+  }
+}
+
+// ---- Ping --------------------------------------------------------------------------------------
+
+void Ball3PlayScene::pingTick(float dt) {
+  (void)dt;
+  sendPingMessage();
+}
+
+void Ball3PlayScene::sendPingMessage() {
+  if (m_bPingAcked || m_nPingMiss <= 3) {
+    Json::Value ping(Json::objectValue);
+    ping["command"] = "ping";
+    sendInGameMessage(ping);
+    m_bPingAcked = false;
+    ++m_nPingMiss;
+    m_pingSentTime = m_pSceneLink->getClockMs();
+  } else {
+    m_bPingAcked = true;
+    m_nPingTile = 0;
+    m_nPingMiss = 0;
+    unschedule(&Ball3PlayScene::pingTick);
+    if (CCPopLayer* popup = makePopup(m_pAppLink->getString("pingerror"))) {
+      const float w = popup->getPopSize().width;
+      popup->addYesBtn("common/button_yes.png", w * 0.75f, 65, this,
+                       popcallfunc_selector(Ball3PlayScene::onPingErrorEndYesClicked));
+      popup->addNoBtn("common/button_no.png", w * 0.25f, 65, this,
+                      popcallfunc_selector(Ball3PlayScene::onPingErrorEndNoClicked));
+      addLayer(popup, true, 0);
+    }
+    m_pAppLink->playSound("POP_WARN");
+  }
+  if (mode() == 2 && m_pPingIcon) m_pPingIcon->setTileIndex(m_nPingTile);
+}
+
+void Ball3PlayScene::sendPingAckMessage() {
+  Json::Value ack(Json::objectValue);
+  ack["command"] = "pingack";
+  sendInGameMessage(ack);
+}
+
+void Ball3PlayScene::checkPingAckMessage() {
+  m_bPingAcked = true;
+  m_nPingMiss = 0;
+  const int64_t t = static_cast<int64_t>(m_pSceneLink->getClockMs()) - m_pingSentTime;
+  int tile = 0;
+  if (t <= 500)
+    tile = 4;
+  else if (t <= 1000)
+    tile = 3;
+  else if (t <= 3000)
+    tile = 2;
+  else if (t <= 5000)
+    tile = 1;
+  m_nPingTile = tile;
+  if (mode() == 2 && m_pPingIcon) m_pPingIcon->setTileIndex(m_nPingTile);
+}
+
+void Ball3PlayScene::onPingErrorEndYesClicked() { schedule(&Ball3PlayScene::pingTick, kPingInterval); }
+
+void Ball3PlayScene::onPingErrorEndNoClicked() { onErrorEndClicked(); }
+
+void Ball3PlayScene::sendInGameMessage(const Json::Value& message) {
+  Json::Value command(Json::objectValue);
+  command["command"] = "sendmessage";
+  command["ret_msg"] = styledJson(message);
+  m_pAppLink->sendHostCommand(command);
+}
+
+// ---- Achievements and leaderboards -------------------------------------------------------------
+
+void Ball3PlayScene::sendUnlock(const char* id, int count) {
+  Json::Value command(Json::objectValue);
+  command["command"] = "unlockachivement";
+  command["value"] = id;
+  command["subvalue"] = count;
+  sendCommand(command);
+}
+
+int Ball3PlayScene::onlineWins() const {
+  PlayerDataInfo* me = m_pAppLink->getMyInfo();
+  return me ? me->m_nWin3 + me->m_nWin4 : 0;
+}
+
+void Ball3PlayScene::sendSingleAchievement() {
+  SaveData* data = m_pAppLink->getSaveData();
+  if (!data) return;
+  struct Rule {
+    const char* id;
+    int value;
+    int above;
+  };
+  const int total3 = data->get3BallScore();
+  const int total4 = data->get4BallScore();
+  const int multiplied = data->getSingleAddScoreCnt();
+  const Rule rules[9] = {
+      {"achievement_single_3ball_score_5", total3, 999},        {"achievement_single_3ball_score_10", total3, 2999},
+      {"achievement_single_3ball_score_500", total3, 4999},     {"achievement_single_4ball_score_10", total4, 999},
+      {"achievement_single_4ball_score_50", total4, 2999},      {"achievement_single_4ball_score_1000", total4, 4999},
+      {"achievement_single_34ball_addscore_1", multiplied, 0},  {"achievement_single_34ball_addscore_5", multiplied, 4},
+      {"achievement_single_34ball_addscore_10", multiplied, 9},
+  };
+  for (int i = 0; i < 9; ++i) {
+    if (rules[i].value <= rules[i].above) continue;
+    sendUnlock(rules[i].id, rules[i].value);
+    m_pSceneLink->setAchivRegistered(i, true);
+  }
+}
+
+void Ball3PlayScene::sendSingleScoreAchievement(int unused) {
+  (void)unused;
+  SaveData* data = m_pAppLink->getSaveData();
+  if (!data || data->get3BallHighScore() < 0) return;
+  sendUnlock("achievement_single_34ball_addscore_1000_progress", data->getSingleAddScoreCnt());
+}
+
+void Ball3PlayScene::sendSingleScoreAchievements() {
+  sendSingleAchievement();
+  sendSingleScoreAchievement(0);
+}
+
+void Ball3PlayScene::sendMultiAchievement() {
+  const int w = onlineWins();
+  const struct {
+    const char* id;
+    int at;
+  } rules[3] = {{"achievement_multi_34ball_win_1", 1},
+                {"achievement_multi_34ball_win_5", 5},
+                {"achievement_multi_34ball_win_10", 10}};
+  for (int i = 0; i < 3; ++i) {
+    if (w < rules[i].at) continue;
+    sendUnlock(rules[i].id, w);
+    m_pSceneLink->setAchivRegistered(10 + i, true);
+  }
+}
+
+void Ball3PlayScene::sendMultiScoreProgressAchievement(int unused) {
+  (void)unused;
+  SaveData* data = m_pAppLink->getSaveData();
+  if (data && data->getMultiScoreCnt() > 0)
+    sendUnlock("achievement_multi_34ball_score_3000_progress", data->getMultiScoreCnt());
+}
+
+void Ball3PlayScene::sendMultiSpinHoleInProgressAchievement(int unused) {
+  (void)unused;
+  SaveData* data = m_pAppLink->getSaveData();
+  if (data && data->getSpinScoreCnt() > 0)
+    sendUnlock("achievement_multi_spin_master_1000_progress", data->getSpinScoreCnt());
+}
+
+void Ball3PlayScene::sendMultiAngleHoleInPorgressAchievement(int unused) {
+  (void)unused;
+  SaveData* data = m_pAppLink->getSaveData();
+  if (data && data->getAngleScoreCnt() > 0)
+    sendUnlock("achievement_multi_angle_master_1000_progress", data->getAngleScoreCnt());
+}
+
+void Ball3PlayScene::sendMultiWinProgressAchievement(int unused) {
+  (void)unused;
+  const int w = onlineWins();
+  if (w > 0) sendUnlock("achievement_multi_win_3000_progress", w);
+}
+
+void Ball3PlayScene::sendLeaderBoardScore(int board) {
+  Json::Value command(Json::objectValue);
+  SaveData* data = m_pAppLink->getSaveData();
+  PlayerDataInfo* me = m_pAppLink->getMyInfo();
+  switch (board) {
+    case 0:
+      command["command"] = "changeleaderboard1";
+      command["value"] = data ? data->get3BallHighScore() : 0;
+      break;
+    case 1:
+      command["command"] = "changeleaderboard2";
+      command["value"] = data ? data->get4BallHighScore() : 0;
+      break;
+    case 2:
+      command["command"] = "changeleaderboard3";
+      command["value"] = me ? me->m_nWin3 : 0;
+      break;
+    case 3:
+      command["command"] = "changeleaderboard4";
+      command["value"] = me ? me->m_nWin4 : 0;
+      break;
+    default:
+      break;
+  }
+  sendCommand(command);
+  ++m_nLeaderBoardReports;
+  sendMultiAchievement();
+}
+
+}  // namespace vantelo

@@ -1,0 +1,2 @@
+#pragma once
+void log(const char* text);

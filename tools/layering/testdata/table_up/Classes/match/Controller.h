@@ -1,0 +1,3 @@
+#pragma once
+// A planted tree: the rules engine reaches up into the match.
+class Controller {};

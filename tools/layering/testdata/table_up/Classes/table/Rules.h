@@ -1,0 +1,3 @@
+#pragma once
+#include "match/Controller.h"
+class Rules {};
