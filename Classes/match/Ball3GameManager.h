@@ -101,7 +101,7 @@ class Ball3GameManager : public engine::Node, public Ball3GameEngineListener, pu
   // Engine and ball-node controller: what the rules engine and the ball nodes read and write.
   int getTurnCueBall() const override;
   float getTurnAimOverlap() const override;
-  int getGameMode() const override { return m_nGameMode; }
+  GameMode getGameMode() const override { return static_cast<GameMode>(m_nGameMode); }
   bool getBonusHit() const override { return m_bBonusHit; }
   float getMultiplier() const override { return m_fMultiplier; }
   BonusTargetInfo* getBonusTargetInfo(b2Body* target) override;

@@ -56,7 +56,7 @@ struct ShotReplay final : Ball3GameEngineListener, Ball3GameEngineController {
   // Controller: the shot as it was given.
   int getTurnCueBall() const override { return start.cueBall; }
   float getTurnAimOverlap() const override { return start.aimOverlap; }
-  int getGameMode() const override { return manager->m_nGameMode; }
+  GameMode getGameMode() const override { return manager->getGameMode(); }
   bool getBonusHit() const override { return false; }
   float getMultiplier() const override { return 1.0f; }
   BonusTargetInfo* getBonusTargetInfo(b2Body* target) override {

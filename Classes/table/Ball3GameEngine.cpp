@@ -34,7 +34,7 @@ class LoneController final : public Ball3GameEngineController {
  public:
   int getTurnCueBall() const override { return 0; }
   float getTurnAimOverlap() const override { return 0.0f; }
-  int getGameMode() const override { return 0; }
+  GameMode getGameMode() const override { return GAMEMODE_SINGLE; }
   bool getBonusHit() const override { return false; }
   float getMultiplier() const override { return 1.0f; }
   BonusTargetInfo* getBonusTargetInfo(b2Body*) override { return nullptr; }

@@ -10,6 +10,7 @@
 #include <box2d/box2d.h>
 
 #include "table/Ball3GameEngineController.h"
+#include "table/GameTypes.h"
 #include "table/Ball3GameEngineListener.h"
 
 namespace vantelo {
@@ -29,11 +30,6 @@ enum TurnResult : int {
 
 // Hit-list entry for a cushion contact of the cue ball in turn; ball indices are 0..3.
 enum { HIT_CUSHION = 4 };
-
-enum GameKind : unsigned {
-  GAMEKIND_4BALL = 2,
-  GAMEKIND_3BALL = 3,
-};
 
 // The engine's record of one ball, attached to its body as user data.
 struct BallData {

@@ -3,6 +3,8 @@
 // controller implements it next to the engine's listener; a simulation brings its own.
 #include <box2d/box2d.h>
 
+#include "table/GameTypes.h"
+
 namespace vantelo {
 
 // The controller's record of one bonus target, kept behind the target body's sprite.
@@ -18,8 +20,7 @@ class Ball3GameEngineController {
   virtual int getTurnCueBall() const = 0;
   // Aim overlap in pixels kept by the cue of the player in turn (0 without a target).
   virtual float getTurnAimOverlap() const = 0;
-  // 0 single, 1 two players on one device, 2 online.
-  virtual int getGameMode() const = 0;
+  virtual GameMode getGameMode() const = 0;
   // Ball 0 collected a bonus target this turn, and the multiplier it gave.
   virtual bool getBonusHit() const = 0;
   virtual float getMultiplier() const = 0;

@@ -81,9 +81,9 @@ TurnResult Ball3GameEngine::classifyShot(unsigned gameKind, int cueBall, int fir
 TurnResult Ball3GameEngine::checkTurnScore(TurnResult result) {
   Ball3GameEngineController& ctrl = controller();
   PlayerTurnState& state = currentTurnState();
-  const int mode = ctrl.getGameMode();
+  const GameMode mode = ctrl.getGameMode();
 
-  if (mode == 0) {
+  if (mode == GAMEMODE_SINGLE) {
     if (result == TURN_FOUL || result == TURN_NOSCORE) {
       state.chances -= result == TURN_FOUL ? kFoulChances : kNoScoreChances;
       if (state.chances <= 0) {
@@ -112,13 +112,13 @@ TurnResult Ball3GameEngine::checkTurnScore(TurnResult result) {
     return result;
   }
 
-  if (mode == 1 || mode == 2) {
+  if (mode == GAMEMODE_TWO_PLAYERS || mode == GAMEMODE_ONLINE) {
     if (!isScoring(m_gameKind, result)) {
       return result;
     }
     if (state.pointsLeft > 0) {
       state.pointsLeft -= 1;
-      if (mode == 2) {
+      if (mode == GAMEMODE_ONLINE) {
         ctrl.setTurnScore(1);
       }
     }

@@ -36,7 +36,7 @@ struct BenchController : vantelo::Ball3GameEngineController, vantelo::Ball3GameB
   explicit BenchController(vantelo::Ball3GameEngine* e) : engine(e) {}
   int getTurnCueBall() const override { return 0; }
   float getTurnAimOverlap() const override { return 0; }
-  int getGameMode() const override { return 0; }
+  vantelo::GameMode getGameMode() const override { return vantelo::GAMEMODE_SINGLE; }
   bool getBonusHit() const override { return false; }
   float getMultiplier() const override { return 1; }
   vantelo::BonusTargetInfo* getBonusTargetInfo(b2Body*) override { return nullptr; }

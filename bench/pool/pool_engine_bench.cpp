@@ -32,7 +32,7 @@ b2Vec2 breakForce() {
 struct LocalPlayer : vantelo::Ball3GameEngineController {
   int getTurnCueBall() const override { return 0; }
   float getTurnAimOverlap() const override { return 28.324f; }
-  int getGameMode() const override { return 0; }
+  vantelo::GameMode getGameMode() const override { return vantelo::GAMEMODE_SINGLE; }
   bool getBonusHit() const override { return false; }
   float getMultiplier() const override { return 1.0f; }
   vantelo::BonusTargetInfo* getBonusTargetInfo(b2Body*) override { return nullptr; }

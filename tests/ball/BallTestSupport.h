@@ -60,7 +60,7 @@ class ScriptedController : public vantelo::Ball3GameEngineController, public van
 
   int getTurnCueBall() const override { return cueBall; }
   float getTurnAimOverlap() const override { return 0; }
-  int getGameMode() const override { return gameMode; }
+  vantelo::GameMode getGameMode() const override { return static_cast<vantelo::GameMode>(gameMode); }
   bool getBonusHit() const override { return false; }
   float getMultiplier() const override { return 1; }
   vantelo::BonusTargetInfo* getBonusTargetInfo(b2Body*) override { return nullptr; }

@@ -23,7 +23,7 @@ constexpr float kSpinScale = 14.6f / 66.0f;
 constexpr float kFrame = 1.0f / 60.0f;
 // A shot on this table stops within a few hundred steps; this bound only keeps a fault finite.
 constexpr int kMaxFrames = 60 * 600;
-constexpr int kOnlineMode = 2;
+constexpr vantelo::GameMode kOnlineMode = vantelo::GAMEMODE_ONLINE;
 constexpr int kPointsToWin = 5;
 
 const b2Vec2 kRack4Ball[4] = {b2Vec2(239, 200), b2Vec2(206, 611), b2Vec2(206, 200), b2Vec2(206, 528)};
@@ -51,7 +51,7 @@ class SeriesController final : public vantelo::Ball3GameEngineController {
  public:
   int getTurnCueBall() const override { return m_nCueBall; }
   float getTurnAimOverlap() const override { return m_fOverlap; }
-  int getGameMode() const override { return kOnlineMode; }
+  vantelo::GameMode getGameMode() const override { return kOnlineMode; }
   bool getBonusHit() const override { return false; }
   float getMultiplier() const override { return 1.0f; }
   vantelo::BonusTargetInfo* getBonusTargetInfo(b2Body*) override { return nullptr; }

@@ -37,7 +37,7 @@ struct FakeController : vantelo::Ball3GameEngineController {
 
   int getTurnCueBall() const override { return cueBall; }
   float getTurnAimOverlap() const override { return overlap; }
-  int getGameMode() const override { return mode; }
+  vantelo::GameMode getGameMode() const override { return static_cast<vantelo::GameMode>(mode); }
   bool getBonusHit() const override { return bonusHit; }
   float getMultiplier() const override { return multiplier; }
   vantelo::BonusTargetInfo* getBonusTargetInfo(b2Body* target) override {

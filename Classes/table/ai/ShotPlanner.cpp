@@ -226,7 +226,7 @@ bool sameShot(const Shot& a, const Shot& b) {
 // What a scoring shot is worth now: its bonus multiplier in single play.
 float scoreWorth(const TableSnapshot& table, const ShotOutcome& outcome) {
   if (!outcome.scored) return 0.0f;
-  return table.gameMode == 0 && outcome.bonusHit ? outcome.multiplier : 1.0f;
+  return table.gameMode == GAMEMODE_SINGLE && outcome.bonusHit ? outcome.multiplier : 1.0f;
 }
 
 float distance(const ShotOutcome& o, int a, int b) { return std::hypot(o.x[a] - o.x[b], o.y[a] - o.y[b]); }

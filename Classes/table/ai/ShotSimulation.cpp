@@ -36,7 +36,7 @@ class PlannerController final : public Ball3GameEngineController {
 
   int getTurnCueBall() const override { return m_nCueBall; }
   float getTurnAimOverlap() const override { return m_fOverlap; }
-  int getGameMode() const override { return m_nMode; }
+  GameMode getGameMode() const override { return static_cast<GameMode>(m_nMode); }
   bool getBonusHit() const override { return false; }
   float getMultiplier() const override { return 1.0f; }
   // A target body carries the place of its record here (plus one); the engine may replace the
