@@ -151,6 +151,33 @@ class AppManager : public engine::Ref, public QdPlayGameListener {
   static void removeQdPlayGameMessages(const std::string& text);  // every entry equal to text
   static void clearQdPlayGameMessages();
 
+  // Profiles of the current match: the local player's and the opponent's (owned, made by init()).
+  PlayerDataInfo* getMyInfo() const { return m_pMyInfo; }
+  PlayerDataInfo* getOppInfo() const { return m_pOppInfo; }
+
+  // Coordination flags of the scenes.
+  // The play scene is paused: the event pump holds incoming events meanwhile.
+  bool isMessageHold() const { return m_bMessageHold; }
+  void setMessageHold(bool hold) { m_bMessageHold = hold; }
+  // The application was opened from a game invitation.
+  bool isLoginInvited() const { return m_bLoginInvited; }
+  void setLoginInvited(bool invited) { m_bLoginInvited = invited; }
+  // An invitation arrived while the application was running.
+  bool isInviteReceived() const { return m_bInviteReceived; }
+  bool isTitleShown() const { return m_bTitleShown; }
+  void setTitleShown(bool shown) { m_bTitleShown = shown; }
+  bool isPlayShown() const { return m_bPlayShown; }
+  void setPlayShown(bool shown) { m_bPlayShown = shown; }
+  // Signed in to the host's game service.
+  bool isSignedIn() const { return m_bSignedIn; }
+  void setSignedIn(bool signedIn) { m_bSignedIn = signedIn; }
+  // This device opens the online game.
+  bool isMatchHost() const { return m_pMatchHost && *m_pMatchHost != 0; }
+  void setMatchHost(bool host) {
+    if (m_pMatchHost) *m_pMatchHost = host ? 1 : 0;
+  }
+
+ private:
   utils::_timeData m_tmNow;
   long long m_svrTimeMs;
   PlayerDataInfo* m_pMyInfo;
@@ -169,8 +196,6 @@ class AppManager : public engine::Ref, public QdPlayGameListener {
   unsigned char* m_pMatchHost;
   SaveData* m_pSaveData;
   UMutex* m_pMutex;  // the queue's lock (process-wide, shared by every manager)
-
- private:
   bool m_bScheduled;
   bool m_bSaveBlocked;     // the damaged save file could not be kept aside: never write over it
   bool m_bSaveDamageTold;  // the player heard about the damaged save file

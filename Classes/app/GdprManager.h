@@ -33,6 +33,12 @@ class GdprManager : public engine::Ref {
   // Address of the privacy-information page ("gdpr_detail_url" setting, with a built-in default).
   static std::string detailUrl();
 
+  // Consent applies to this player (the title offers its withdrawal).
+  bool getConsentApplies() const { return m_bConsentApplies; }
+  // The launch must show the consent scene first (set by checkGdprOn()).
+  bool getShowConsent() const { return m_bShowConsent; }
+
+ private:
   bool m_bEu = false;
   bool m_bCountryUnknown = false;
   bool m_bConsentApplies = false;

@@ -46,6 +46,24 @@ class GdprPopLayer : public QdLayer {
   void onClick_Withdraw_End();
   void onClick_WithdrawYes_End();
 
+  // The parts of the popup: the dimmed screen, the panel (parent of the pictures and buttons) and
+  // its close button.
+  engine::Sprite* getDimmer() const { return m_pDimmer; }
+  engine::Sprite* getBoard() const { return m_pBoard; }
+  CCTouchSprite* getCloseBtn() const { return m_pCloseBtn; }
+  // What each answer calls (null when the slot has no answer).
+  engine::Ref* getYesTarget() const { return m_pYesTarget; }
+  SEL_PopCallFunc getYesCallBack() const { return m_pfnYesCallBack; }
+  engine::Ref* getNoTarget() const { return m_pNoTarget; }
+  SEL_PopCallFunc getNoCallBack() const { return m_pfnNoCallBack; }
+  engine::Ref* getOkTarget() const { return m_pOkTarget; }
+  SEL_PopCallFunc getOkCallBack() const { return m_pfnOkCallBack; }
+  engine::Ref* getExtraTarget() const { return m_pExtraTarget; }
+  SEL_PopCallFunc getExtraCallBack() const { return m_pfnExtraCallBack; }
+  engine::Ref* getHideTarget() const { return m_pHideTarget; }
+  SEL_PopCallFunc getHideCallBack() const { return m_pfnHideCallBack; }
+
+ private:
   engine::Sprite* m_pDimmer;
   engine::Sprite* m_pBoard;
   CCTouchSprite* m_pCloseBtn;
@@ -63,7 +81,6 @@ class GdprPopLayer : public QdLayer {
 
   bool m_bClosed;
 
- private:
   CCTouchSprite* addAnswerBtn(const char* file, float x, float y, SEL_ClickHandler handler);
   // The common handler pattern; true when the ended phase should act.
   bool answerPhase(tagCLICK_EVENT_ID phase, bool inside, bool* result);

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "utils/UVarEncrypt.h"
 
@@ -82,7 +83,21 @@ class VarList : public UVarEncrypt {
 
   // Fetches the notice picture into the writable directory under the given file name; set by
   // the promotion code that owns the image downloader (no download without it).
-  std::function<void(const std::string& url, const std::string& fileName)> m_fnDownloadImage;
+  using DownloadImageFunc = std::function<void(const std::string& url, const std::string& fileName)>;
+  void setDownloadImageFunc(DownloadImageFunc fn) { m_fnDownloadImage = std::move(fn); }
+
+  // The title has run its version check in this process.
+  bool getVersionChecked() const { return m_bVersionChecked; }
+  void setVersionChecked(bool checked) { m_bVersionChecked = checked; }
+  // Evaluated by checkVarList(): this application is recent enough; an optional update exists.
+  bool getVersionOk() const { return m_bVersionOk; }
+  bool getOptionUpdate() const { return m_bOptionUpdate; }
+  // Evaluated by checkNotify(): the notice has a text; it has a picture.
+  bool getNotifyTxt() const { return m_bNotifyTxt; }
+  bool getNotifyImg() const { return m_bNotifyImg; }
+
+ private:
+  DownloadImageFunc m_fnDownloadImage;
 
   bool m_bVersionChecked;
   bool m_bVersionOk;

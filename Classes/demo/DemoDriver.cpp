@@ -3,21 +3,23 @@
 #include <algorithm>
 #include <cmath>
 
-#include "menus/MoreGame.h"
 #include "engine/core/Application.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/input/GLView.h"
 #include "engine/render/Scale9Sprite.h"
 #include "engine/render/Sprite.h"
-#include "match/Ball3GameBall.h"
 #include "match/Ball3AutoPlayer.h"
-#include "table/Ball3GameEngine.h"
+#include "match/Ball3GameBall.h"
 #include "match/Ball3GameManager.h"
 #include "match/Ball3GamePlayer.h"
+#include "menus/MoreGame.h"
+#include "menus/TitleScene.h"
+#include "menus/title/TitleChoiceBox.h"
+#include "menus/title/TitleSideMenu.h"
 #include "scene/Ball3PauseLayer.h"
 #include "scene/Ball3PlayScene.h"
-#include "menus/TitleScene.h"
+#include "table/Ball3GameEngine.h"
 #include "ui/CCPopLayer.h"
 
 namespace vantelo {
@@ -75,7 +77,7 @@ bool betweenGames(int state) {
 // A person's touch would reach the scene: no question or overlay above it, not leaving. (The
 // scene's own test also says no while the computer hand is in turn, which here is always.)
 bool touchesReach(Ball3PlayScene* play) {
-  return play->isTouchEnabled() && !play->m_bLeaving && !play->isUpLayerExistAndModal();
+  return play->isTouchEnabled() && !play->isLeaving() && !play->isUpLayerExistAndModal();
 }
 
 }  // namespace
@@ -102,7 +104,7 @@ void TableLog::watch(Ball3PlayScene* scene) {
   if (!scene || !m_pFile) return;
   Ball3GameManager* m = scene->getGameManager();
   if (!m) return;
-  const int state = m->m_nState;
+  const int state = m->getState();
   // Counted alike on both devices of an online match: each starts its game once, whether it
   // rolls the opening itself or waits for the other device's.
   if (betweenGames(state)) {
@@ -125,7 +127,7 @@ void TableLog::watch(Ball3PlayScene* scene) {
   if (state == GAMEST_OPENING || state == GAMEST_WAIT_INIT) return;
   Ball3GameEngine* engine = m->getGameEngine();
   if (!engine) return;
-  std::fprintf(m_pFile, "game %d shot %d turn %d kind %d", m_nGame, m_nShot, m->m_nTurnIndex, m->m_nGameKind);
+  std::fprintf(m_pFile, "game %d shot %d turn %d kind %d", m_nGame, m_nShot, m->getTurnIndex(), m->getGameKind());
   for (int i = 0; i < 4; ++i) {
     b2Body* body = engine->getBallBody(i);
     if (!body) {
@@ -267,8 +269,8 @@ void DemoDriver::tick(float dt) {
   // The more-games page of the first launches: its start button leads on to the title.
   if (!screen) {
     MorePageLayer* more = layerOfRunningScene<MorePageLayer>();
-    if (more && more->m_pStartButton && m_fIdle >= kSettle && more->isTouchEnabled()) {
-      queueClick(centreOf(more->m_pStartButton), 0);
+    if (more && more->getStartButton() && m_fIdle >= kSettle && more->isTouchEnabled()) {
+      queueClick(centreOf(more->getStartButton()), 0);
       m_fIdle = 0;
     }
   }
@@ -281,7 +283,7 @@ void DemoDriver::onTitle(TitleScene* title) {
     m_bFinished = true;
     return;
   }
-  if (m_fIdle < kSettle || !title->m_bActive || title->m_bSideMenuMoving) return;
+  if (m_fIdle < kSettle || !title->m_bActive || title->getSideMenu()->isMoving()) return;
   if (CCPopLayer* popup = topPopup(title)) {
     // The sign-in question after the online button has its one answer in the middle; anything
     // else on entering the title (notices, offers) is closed with the back key.
@@ -295,17 +297,18 @@ void DemoDriver::onTitle(TitleScene* title) {
   }
   if (!title->isTouchEnabled()) return;
   const DemoGame& g = currentGame();
-  if (title->m_bChoiceOpen) {
-    queueClick(centreOf(g.m_nKind == 3 ? title->m_pChoice3Ball : title->m_pChoice4Ball), 0);
+  if (title->getChoiceBox()->isOpen()) {
+    TitleChoiceBox* box = title->getChoiceBox();
+    queueClick(centreOf(g.m_nKind == GAMEKIND_3BALL ? box->getChoice3Ball() : box->getChoice4Ball()), 0);
     // Online the service looks for an opponent: leave the title alone meanwhile.
-    m_fIdle = g.m_nMode == 2 ? -kMatchPatience : 0;
+    m_fIdle = g.m_nMode == GAMEMODE_ONLINE ? -kMatchPatience : 0;
     return;
   }
-  CCTouchSprite* button = g.m_nMode == 0   ? title->m_pSingleButton
-                          : g.m_nMode == 1 ? title->m_pTwoButton
-                                           : title->m_pMultiButton;
+  CCTouchSprite* button = g.m_nMode == GAMEMODE_SINGLE        ? title->getSingleButton()
+                          : g.m_nMode == GAMEMODE_TWO_PLAYERS ? title->getTwoButton()
+                                                              : title->getMultiButton();
   queueClick(centreOf(button), 0);
-  m_bAskedSignIn = g.m_nMode == 2;
+  m_bAskedSignIn = g.m_nMode == GAMEMODE_ONLINE;
   m_fIdle = 0;
 }
 
@@ -317,8 +320,8 @@ bool DemoDriver::wantRematch() {
 
 void DemoDriver::onPlay(Ball3PlayScene* play) {
   Ball3GameManager* m = play->getGameManager();
-  if (!m || play->m_bLeaving) return;
-  const int state = m->m_nState;
+  if (!m || play->isLeaving()) return;
+  const int state = m->getState();
   if (betweenGames(state)) m_bInGame = false;
   if (state != m_nLastState) {
     if (!betweenGames(state) && !m_bInGame) {
@@ -347,7 +350,7 @@ void DemoDriver::onPlay(Ball3PlayScene* play) {
   }
   // The close and the give-up come at the first frame of an aim of theirs: the computer hand
   // may shoot before a look at the table would be over.
-  const bool ownAim = state == GAMEST_AIM && !m->isRemoteTurn() && m->m_nInputMode == 0 && touchesReach(play);
+  const bool ownAim = state == GAMEST_AIM && !m->isRemoteTurn() && m->getInputMode() == 0 && touchesReach(play);
   if (ownAim && !m_bGivingUp) {
     if (m_settings.m_nCloseGame > 0 && m_settings.m_nCloseGame == m_nGameNumber &&
         m_nShotsThisGame >= m_settings.m_nCloseShot) {
@@ -369,7 +372,7 @@ void DemoDriver::onPlay(Ball3PlayScene* play) {
   if (play->m_pLayerList && !play->m_pLayerList->empty()) {
     QdLayer* top = play->m_pLayerList->back()->layer;
     if (top == static_cast<QdLayer*>(play->getPauseLayer())) {
-      queueClick(centreOf(play->getPauseLayer()->m_pContinueButton), 0);
+      queueClick(centreOf(play->getPauseLayer()->getContinueButton()), 0);
     } else if (CCPopLayer* popup = topPopup(play)) {
       // The give-up question's yes is on the right; a notice has its one answer in the middle.
       queueClick(popupButton(popup, m_bGivingUp ? 0.75f : 0.5f), 0);
@@ -386,22 +389,22 @@ void DemoDriver::onPlay(Ball3PlayScene* play) {
       ++m_nGamesFinished;
     }
     if (m_fIdle < kResultLook) return;
-    if (m->m_nGameMode == 0) {
-      if (play->m_pGameOverLayer->isVisible()) queueClick(centreOf(play->m_pContinueNo), 0);
+    if (m->getGameMode() == GAMEMODE_SINGLE) {
+      if (play->getGameOverLayer()->isVisible()) queueClick(centreOf(play->getContinueNo()), 0);
       m_fIdle = 0;
       return;
     }
-    if (!play->m_pResultLayer->isVisible()) return;
-    const bool retryShown = play->m_pResultRetry->isVisible();
-    if (m->m_bMyRetry) {
+    if (!play->getResultLayer()->isVisible()) return;
+    const bool retryShown = play->getResultRetry()->isVisible();
+    if (m->isMyRetry()) {
       // Waiting for the other side's answer to the rematch.
       if (m_fIdle < kRematchPatience) return;
-      queueClick(centreOf(play->m_pResultMenu), 0);
+      queueClick(centreOf(play->getResultMenu()), 0);
     } else if (retryShown && wantRematch()) {
       ++m_nRematchesThisVisit;
-      queueClick(centreOf(play->m_pResultRetry), 0);
+      queueClick(centreOf(play->getResultRetry()), 0);
     } else {
-      queueClick(centreOf(play->m_pResultMenu), 0);
+      queueClick(centreOf(play->getResultMenu()), 0);
     }
     m_fIdle = 0;
     return;
@@ -412,15 +415,15 @@ void DemoDriver::onPlay(Ball3PlayScene* play) {
       m_nShotsThisGame > 0 && !m->isRemoteTurn() && touchesReach(play)) {
     m_bPausedThisGame = true;
     if (uniform(0, 2) == 0) {
-      queueClick(centreOf(play->m_pPauseButton), 0);
+      queueClick(centreOf(play->getPauseButton()), 0);
       m_fIdle = 0;
       return;
     }
   }
-  if (state != GAMEST_AIM || m->isRemoteTurn() || m->m_nInputMode != 0 || !touchesReach(play)) return;
+  if (state != GAMEST_AIM || m->isRemoteTurn() || m->getInputMode() != 0 || !touchesReach(play)) return;
   if (m_settings.m_bDrags && m_settings.m_bPauses && !m_bPausedThisGame && m_nShotsThisGame > 0 && uniform(0, 3) == 0) {
     m_bPausedThisGame = true;
-    queueClick(centreOf(play->m_pPauseButton), 0);
+    queueClick(centreOf(play->getPauseButton()), 0);
     m_fIdle = 0;
     return;
   }
@@ -440,7 +443,7 @@ void DemoDriver::seatComputerHand(Ball3PlayScene* play) {
   s.pace = m_settings.m_fPace;
   // Online the other device plays its own side; single play has one side.
   s.slot[0] = true;
-  s.slot[1] = m->m_nGameMode == 1;
+  s.slot[1] = m->getGameMode() == GAMEMODE_TWO_PLAYERS;
   m_pHand = Ball3AutoPlayer::create(m, s);
   m_nHandShots = 0;
   play->setAutoPlayer(m_pHand);
@@ -469,7 +472,7 @@ void DemoDriver::planShot(Ball3PlayScene* play) {
   const int power = uniform(30, 95);
   const float dragY =
       Ball3PlayScene::kDragMaxY - (Ball3PlayScene::kDragMaxY - Ball3PlayScene::kDragMinY) * power / 100.0f;
-  engine::Node* gauge = play->m_pPowerGauge;
+  engine::Node* gauge = play->getPowerGauge();
   const engine::Vec2 top = gauge->convertToWorldSpace(engine::Vec2(Ball3PlayScene::kShotRestX, 320.0f));
   const engine::Vec2 pulled = gauge->convertToWorldSpace(engine::Vec2(Ball3PlayScene::kShotRestX, dragY));
   queueDrag(top, pulled, 6, 0.3f);

@@ -181,7 +181,7 @@ void AgreeScene::agreeEndTime(float) {
   if (app) app->setAgree(true);
 
   engine::Director* director = engine::Director::getInstance();
-  if (GdprManager::getInstance()->m_bShowConsent)
+  if (GdprManager::getInstance()->getShowConsent())
     director->replaceScene(engine::TransitionFade::create(kToConsentFade, GdprScene::scene()));
   else
     director->replaceScene(engine::TransitionFade::create(kToLogoFade, Logo::scene()));

@@ -33,6 +33,19 @@ class AgreeScene : public LaunchSceneLayer {
   // first entry at the top, and scrolled to it.
   void fillTerms(engine::ScrollView* view, int first, int last);
 
+  bool isServiceAgreed() const { return m_bServiceAgreed; }
+  bool isPrivacyAgreed() const { return m_bPrivacyAgreed; }
+  engine::Node* getServiceBox() const { return m_pServiceBox; }
+  engine::Node* getPrivacyBox() const { return m_pPrivacyBox; }
+  engine::ScrollView* getServiceView() const { return m_pServiceView; }
+  engine::ScrollView* getPrivacyView() const { return m_pPrivacyView; }
+  CCTouchSprite* getServiceCheckBtn() const { return m_pServiceCheckBtn; }
+  CCTouchSprite* getPrivacyCheckBtn() const { return m_pPrivacyCheckBtn; }
+  // The tick marks of the two boxes, shown while the box is ticked.
+  engine::Sprite* getServiceCheck() const { return m_pServiceCheck; }
+  engine::Sprite* getPrivacyCheck() const { return m_pPrivacyCheck; }
+
+ private:
   engine::RefPtr<engine::Dictionary> m_pAgreeDict;  // key -> line of the terms
   bool m_bServiceAgreed;
   bool m_bPrivacyAgreed;
@@ -45,7 +58,6 @@ class AgreeScene : public LaunchSceneLayer {
   engine::Sprite* m_pServiceCheck;
   engine::Sprite* m_pPrivacyCheck;
 
- private:
   engine::Node* addTermsBox(const engine::Vec2& centre, int first, int last, engine::ScrollView** view,
                             CCTouchSprite** button, engine::Sprite** check, SEL_ClickHandler handler);
   bool toggle(tagCLICK_EVENT_ID phase, bool inside, bool* flag, engine::Sprite* check);

@@ -110,9 +110,8 @@ void AppDelegate::registerSceneFactories() {
   setSceneFactory(SceneId::Title, [] { return TitleScene::scene(); });
   Ball3PlayScene::setTitleSceneMaker([] { return TitleScene::scene(); });
   // The notice picture is fetched as soon as the server names it.
-  VarList::getInstance()->m_fnDownloadImage = [](const std::string& url, const std::string& name) {
-    ImageDownloader::download(url, name, nullptr);
-  };
+  VarList::getInstance()->setDownloadImageFunc(
+      [](const std::string& url, const std::string& name) { ImageDownloader::download(url, name, nullptr); });
 }
 
 bool AppDelegate::applicationDidFinishLaunching() {
@@ -154,7 +153,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     first = AgreeScene::scene();
   } else {
     CrossManager::getInstance()->setNotiOnKoreanAppname(app->getstringData("appname"));
-    first = gdpr->m_bShowConsent ? GdprScene::scene() : Logo::scene();
+    first = gdpr->getShowConsent() ? GdprScene::scene() : Logo::scene();
   }
   director->runWithScene(first);
   m_strFirstScene = sceneNameOf(first);

@@ -10,10 +10,10 @@
 
 #include "engine/render/Sprite.h"
 #include "match/Ball3GameCue.h"
-#include "table/Ball3GameEngine.h"
 #include "match/Ball3GameManager.h"
 #include "match/Ball3GamePlayer.h"
-#include "scene/Ball3PlayScene.h"
+#include "match/Ball3MatchView.h"
+#include "table/Ball3GameEngine.h"
 
 namespace vantelo {
 
@@ -34,8 +34,6 @@ constexpr float kHoldSeconds = 0.2f;
 // Every visible movement spans at least this many frames, however fast the pace.
 constexpr int kMinFrames = 3;
 // Centre of the spin control's point, as the scene places it.
-constexpr float kSpinCentreX = 66.0f;
-constexpr float kSpinCentreY = 85.0f;
 
 uint64_t mix(uint64_t x) { return ai::mixSeed(x); }
 
@@ -164,18 +162,18 @@ bool Ball3AutoPlayer::playsSlot(int slot) const { return (slot == 0 || slot == 1
 
 bool Ball3AutoPlayer::isPlayingTurn() const {
   const Ball3GameManager* m = m_pManager;
-  if (!m || !playsSlot(m->m_nTurnIndex)) return false;
+  if (!m || !playsSlot(m->getTurnIndex())) return false;
   // Online, the other device plays its own turns.
-  if (m->m_nGameMode == 2 && m->m_nTurnIndex != 0) return false;
-  if (m->m_nGameMode == 0 && m->m_nTurnIndex != 0) return false;
-  return m->m_bPlaying || m->m_nState == GAMEST_AIM;
+  if (m->getGameMode() == GAMEMODE_ONLINE && m->getTurnIndex() != 0) return false;
+  if (m->getGameMode() == GAMEMODE_SINGLE && m->getTurnIndex() != 0) return false;
+  return m->isPlaying() || m->getState() == GAMEST_AIM;
 }
 
 bool Ball3AutoPlayer::isBusy() const { return m_nPhase != Phase::Idle; }
 
 uint64_t Ball3AutoPlayer::decisionSeed() const {
-  const int shots = m_pManager ? m_pManager->m_nShotCount : 0;
-  const int turn = m_pManager ? m_pManager->m_nTurnIndex : 0;
+  const int shots = m_pManager ? m_pManager->getShotCount() : 0;
+  const int turn = m_pManager ? m_pManager->getTurnIndex() : 0;
   uint64_t s = mix(m_settings.seed);
   s = mix(s ^ static_cast<uint64_t>(m_nDecisions));
   s = mix(s ^ (static_cast<uint64_t>(static_cast<uint32_t>(shots)) << 8) ^ static_cast<uint64_t>(turn & 0xff));
@@ -202,7 +200,7 @@ bool Ball3AutoPlayer::startSearch(bool hint) {
   if (!cur || !m->getGameEngine()) return false;
   AbandonedSearches::instance().reap();
 
-  const ai::TableSnapshot table = ai::snapshotOf(*m->getGameEngine(), cur->m_nCueBall, m->m_nGameMode);
+  const ai::TableSnapshot table = ai::snapshotOf(*m->getGameEngine(), cur->getCueBall(), m->getGameMode());
   ai::PlanOptions options;
   options.strength = m_settings.strength;
   options.seed = decisionSeed();
@@ -231,7 +229,7 @@ bool Ball3AutoPlayer::startSearch(bool hint) {
   m_pSearch = std::move(search);
   ++m_nDecisions;
   m_bHint = hint;
-  m_nTurn = m->m_nTurnIndex;
+  m_nTurn = m->getTurnIndex();
   m_nPhase = Phase::Searching;
   return true;
 }
@@ -259,28 +257,28 @@ void Ball3AutoPlayer::abandonSearch() {
 
 bool Ball3AutoPlayer::turnStillOurs() const {
   const Ball3GameManager* m = m_pManager;
-  if (!m || m->m_nTurnIndex != m_nTurn) return false;
-  if (m->m_nState != GAMEST_AIM && m->m_nState != GAMEST_PAUSE) return false;
+  if (!m || m->getTurnIndex() != m_nTurn) return false;
+  if (m->getState() != GAMEST_AIM && m->getState() != GAMEST_PAUSE) return false;
   if (!m_bHint && !isPlayingTurn()) return false;
-  const Ball3PlayScene* scene = m->getScene();
-  return !(scene && scene->m_bLeaving);
+  const Ball3MatchView* view = m->getView();
+  return !(view && view->isLeaving());
 }
 
 // Input waits while the match is paused or a modal layer (a question, the pause overlay) lies
 // above the table, as a person's would.
 bool Ball3AutoPlayer::inputHeld() const {
   const Ball3GameManager* m = m_pManager;
-  if (m->m_nState == GAMEST_PAUSE) return true;
-  Ball3PlayScene* scene = m->getScene();
-  return scene && (!scene->isTouchEnabled() || scene->isUpLayerExistAndModal());
+  if (m->getState() == GAMEST_PAUSE) return true;
+  const Ball3MatchView* view = m->getView();
+  return view && view->isTouchBlocked();
 }
 
 void Ball3AutoPlayer::update(float dt) {
   Ball3GameManager* m = m_pManager;
   if (!m) return;
-  const GameSt state = m->m_nState;
+  const GameSt state = m->getState();
   // A new aim needs a new decision: any state between two aims but the pause starts one.
-  if ((state != GAMEST_AIM && state != GAMEST_PAUSE) || m->m_nTurnIndex != m_nTurn) m_bDecided = false;
+  if ((state != GAMEST_AIM && state != GAMEST_PAUSE) || m->getTurnIndex() != m_nTurn) m_bDecided = false;
 
   if (m_nPhase != Phase::Idle && !turnStillOurs()) {
     stopAction();
@@ -290,7 +288,7 @@ void Ball3AutoPlayer::update(float dt) {
     if (m_bDecided || state != GAMEST_AIM || !isPlayingTurn() || inputHeld()) return;
     if (m->getGameEngine()->m_bRun) return;
     m_bDecided = true;
-    m_nTurn = m->m_nTurnIndex;
+    m_nTurn = m->getTurnIndex();
     startSearch(false);
     return;
   }
@@ -311,7 +309,7 @@ void Ball3AutoPlayer::update(float dt) {
       m_nPhase = Phase::Idle;
       if (m_bHint) return;
       Ball3GamePlayer* cur = m->getCurrentTurnPlayer();
-      const b2Vec2 d = cur ? cur->getCue()->m_aimDir : b2Vec2(1.0f, 0.0f);
+      const b2Vec2 d = cur ? cur->getCue()->getAimDir() : b2Vec2(1.0f, 0.0f);
       m_plan = ai::Plan();
       m_plan.shot.aimX = d.x;
       m_plan.shot.aimY = d.y;
@@ -345,7 +343,7 @@ void Ball3AutoPlayer::advance(float dt) {
   switch (m_nPhase) {
     case Phase::Thinking:
       if (m_fElapsed < m_fDuration) return;
-      m_fStartAngle = angleOf(cue->m_aimDir.x, cue->m_aimDir.y);
+      m_fStartAngle = angleOf(cue->getAimDir().x, cue->getAimDir().y);
       m_fTurnBy = shortWay(m_fStartAngle, angleOf(m_plan.shot.aimX, m_plan.shot.aimY));
       m_fTurned = 0.0f;
       m_nPhase = Phase::Turning;
@@ -358,9 +356,9 @@ void Ball3AutoPlayer::advance(float dt) {
       return;
     case Phase::SpinOpen:
       if (m_fElapsed < m_fDuration) return;
-      if (!m_bHint && m->getScene()) m->getScene()->showSpinControl(true);
-      m_fSpinFromX = cue->m_spin.x;
-      m_fSpinFromY = cue->m_spin.y;
+      if (!m_bHint && m->getView()) m->getView()->showSpinControl(true);
+      m_fSpinFromX = cue->getSpin().x;
+      m_fSpinFromY = cue->getSpin().y;
       m_nPhase = Phase::Spinning;
       m_fElapsed = 0.0f;
       m_fDuration = seconds(kSpinSeconds);
@@ -370,11 +368,11 @@ void Ball3AutoPlayer::advance(float dt) {
       return;
     case Phase::SpinClose:
       if (m_fElapsed < m_fDuration) return;
-      if (Ball3PlayScene* scene = m->getScene()) {
+      if (Ball3MatchView* view = m->getView()) {
         if (m_bHint)
           showSpinMark(m_plan.shot.spinX, m_plan.shot.spinY);
-        else if (scene->isSpinControlShown())
-          scene->showSpinControl(false);
+        else if (view->isSpinControlShown())
+          view->showSpinControl(false);
       }
       m_nPhase = Phase::Pulling;
       m_fElapsed = 0.0f;
@@ -411,11 +409,12 @@ void Ball3AutoPlayer::stepTurn() {
   const float y = m_plan.shot.aimY;
   m->setCueRotate(x, y, angleOf(x, y));
   // Online the other device sees the aim when the finger lifts.
-  if (m->m_nGameMode == 2 && !m_bHint) {
-    m->sendMsg_Control(cue->m_aimDir.x, cue->m_aimDir.y, cue->m_fAimAngle, cue->m_spin.x, cue->m_spin.y, 0);
+  if (m->getGameMode() == GAMEMODE_ONLINE && !m_bHint) {
+    m->sendMsg_Control(cue->getAimDir().x, cue->getAimDir().y, cue->getAimAngle(), cue->getSpin().x, cue->getSpin().y,
+                       0);
   }
   const bool spin =
-      m_plan.shot.spinX != 0.0f || m_plan.shot.spinY != 0.0f || cue->m_spin.x != 0.0f || cue->m_spin.y != 0.0f;
+      m_plan.shot.spinX != 0.0f || m_plan.shot.spinY != 0.0f || cue->getSpin().x != 0.0f || cue->getSpin().y != 0.0f;
   m_fElapsed = 0.0f;
   if (spin) {
     m_nPhase = Phase::SpinOpen;
@@ -464,25 +463,15 @@ void Ball3AutoPlayer::stepPull() {
 }
 
 void Ball3AutoPlayer::showSpinMark(float x, float y) {
-  Ball3PlayScene* scene = m_pManager->getScene();
-  if (!scene) return;
-  if (scene->m_pSpinPoint) scene->m_pSpinPoint->setPosition(kSpinCentreX + x, kSpinCentreY + y);
+  Ball3MatchView* view = m_pManager->getView();
+  if (!view) return;
+  view->setSpinMark(x, y);
   // The hint shows where the spin sits without taking the table's drags for the spin control.
-  if (m_bHint && scene->m_pSpinLayer) scene->m_pSpinLayer->setVisible(x != 0.0f || y != 0.0f);
+  if (m_bHint) view->setSpinLayerVisible(x != 0.0f || y != 0.0f);
 }
 
 void Ball3AutoPlayer::setSlider(float power) {
-  Ball3PlayScene* scene = m_pManager->getScene();
-  if (!scene || !scene->m_pShotButton) return;
-  if (power <= 0.0f) {
-    scene->m_pShotButton->setPosition(Ball3PlayScene::kShotRestX, Ball3PlayScene::kShotRestY);
-    return;
-  }
-  const float span = Ball3PlayScene::kDragMaxY - Ball3PlayScene::kDragMinY;
-  const float dragY = Ball3PlayScene::kDragMinY + span * (1.0f - power / 100.0f);
-  const float y =
-      std::min(Ball3PlayScene::kShotRestY, std::max(Ball3PlayScene::kShotLowY, dragY + Ball3PlayScene::kShotFollow));
-  scene->m_pShotButton->setPositionY(y);
+  if (Ball3MatchView* view = m_pManager->getView()) view->showShotPull(power);
 }
 
 void Ball3AutoPlayer::stopAction() {
@@ -491,10 +480,10 @@ void Ball3AutoPlayer::stopAction() {
   m_nPhase = Phase::Idle;
   if (was == Phase::Idle || was == Phase::Searching) return;
   setSlider(0.0f);
-  Ball3PlayScene* scene = m_pManager ? m_pManager->getScene() : nullptr;
-  if (!m_bHint && scene && was >= Phase::SpinOpen && was <= Phase::SpinClose && scene->isSpinControlShown() &&
-      m_pManager->m_nState == GAMEST_AIM) {
-    scene->showSpinControl(false);
+  Ball3MatchView* view = m_pManager ? m_pManager->getView() : nullptr;
+  if (!m_bHint && view && was >= Phase::SpinOpen && was <= Phase::SpinClose && view->isSpinControlShown() &&
+      m_pManager->getState() == GAMEST_AIM) {
+    view->showSpinControl(false);
   }
 }
 
@@ -502,7 +491,7 @@ void Ball3AutoPlayer::stopAction() {
 
 void Ball3AutoPlayer::showHint() {
   Ball3GameManager* m = m_pManager;
-  if (!m || isBusy() || m->m_nState != GAMEST_AIM || m->isRemoteTurn()) return;
+  if (!m || isBusy() || m->getState() != GAMEST_AIM || m->isRemoteTurn()) return;
   if (m->getGameEngine()->m_bRun) return;
   clearHint();
   startSearch(true);
@@ -513,10 +502,10 @@ void Ball3AutoPlayer::clearHint() {
   m_bHintShown = false;
   Ball3GameManager* m = m_pManager;
   if (Ball3GamePlayer* cur = m->getCurrentTurnPlayer()) {
-    if (m->m_nState == GAMEST_AIM) cur->getCue()->setPower(0.0f);
+    if (m->getState() == GAMEST_AIM) cur->getCue()->setPower(0.0f);
   }
-  Ball3PlayScene* scene = m->getScene();
-  if (scene && scene->m_pSpinLayer && !scene->isSpinControlShown()) scene->m_pSpinLayer->setVisible(false);
+  Ball3MatchView* view = m->getView();
+  if (view && !view->isSpinControlShown()) view->setSpinLayerVisible(false);
 }
 
 }  // namespace vantelo

@@ -11,7 +11,12 @@ class Ball3CueLine : public engine::Node {
   static Ball3CueLine* create();
   void draw() override;
 
-  Ball3GameCue* m_pCue = nullptr;  // the cue that made this line; not owned
+  // The cue that made this line; not owned.
+  Ball3GameCue* getCue() const { return m_pCue; }
+  void setCue(Ball3GameCue* cue) { m_pCue = cue; }
+
+ private:
+  Ball3GameCue* m_pCue = nullptr;
 };
 
 }  // namespace vantelo

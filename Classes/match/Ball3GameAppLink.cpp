@@ -18,22 +18,22 @@ std::string Ball3GameAppLink::getString(const std::string& key) {
 
 bool Ball3GameAppLink::isMatchHost() {
   AppManager* app = AppManager::sharedAppManager();
-  return app && app->m_pMatchHost && *app->m_pMatchHost != 0;
+  return app && app->isMatchHost();
 }
 
 void Ball3GameAppLink::setMatchHost(bool host) {
   AppManager* app = AppManager::sharedAppManager();
-  if (app && app->m_pMatchHost) *app->m_pMatchHost = host ? 1 : 0;
+  if (app) app->setMatchHost(host);
 }
 
 PlayerDataInfo* Ball3GameAppLink::getMyInfo() {
   AppManager* app = AppManager::sharedAppManager();
-  return app ? app->m_pMyInfo : nullptr;
+  return app ? app->getMyInfo() : nullptr;
 }
 
 PlayerDataInfo* Ball3GameAppLink::getOppInfo() {
   AppManager* app = AppManager::sharedAppManager();
-  return app ? app->m_pOppInfo : nullptr;
+  return app ? app->getOppInfo() : nullptr;
 }
 
 SaveData* Ball3GameAppLink::getSaveData() {

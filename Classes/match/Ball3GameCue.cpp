@@ -8,14 +8,15 @@
 #include "engine/render/GLState.h"
 #include "engine/render/Label.h"
 #include "engine/render/Sprite.h"
-#include "table/B2Table.h"
-#include "match/Ball3GameBall.h"
 #include "match/Ball3CueLine.h"
-#include "table/Ball3GameEngine.h"
+#include "match/Ball3GameBall.h"
 #include "match/Ball3GameManager.h"
 #include "match/Ball3GamePlayer.h"
-#include "scene/Ball3PlayScene.h"
+#include "match/Ball3MatchView.h"
+#include "table/B2Table.h"
+#include "table/Ball3GameEngine.h"
 #include "table/VecUtils.h"
+#include "ui/QdLayer.h"
 
 namespace vantelo {
 
@@ -26,7 +27,8 @@ constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
 constexpr float kSideShift = 14.6f / 66.0f;
 constexpr float kLineToNowhere = 949.0f;
 const b2Vec2 kShadowOffset(7.0f, -7.0f);
-const engine::Vec2 kSliderRest(30.0f, 350.0f);
+// The shot slider at rest (power gauge coordinates), and its travel at power 100.
+constexpr float kSliderRestY = 350.0f;
 constexpr float kSliderTravel = 291.0f;
 
 engine::Sprite* pictureOrEmpty(const char* file) {
@@ -82,13 +84,13 @@ Ball3GameCue::Ball3GameCue()
   m_pCueLine = Ball3CueLine::create();
   if (m_pCueLine) {
     m_pCueLine->retain();
-    m_pCueLine->m_pCue = this;
+    m_pCueLine->setCue(this);
   }
 }
 
 Ball3GameCue::~Ball3GameCue() {
   if (m_pCueLine) {
-    m_pCueLine->m_pCue = nullptr;
+    m_pCueLine->setCue(nullptr);
     m_pCueLine->removeFromParentAndCleanup(true);
     m_pCueLine->release();
   }
@@ -140,7 +142,7 @@ bool Ball3GameCue::init(Ball3GameManager* manager, int cueKind) {
 
   setAng(nullptr);
   m_pCueSprite->setAnchorPoint(engine::Vec2(0.0f, 0.5f));
-  if (manager && manager->m_pCueLayer) manager->m_pCueLayer->addChild(m_pCueLine);
+  if (manager && manager->getCueLayer()) manager->getCueLayer()->addChild(m_pCueLine);
 
   m_pPowerLabel = engine::Label::create("0", engine::kDefaultFontName, 12.0f);
   if (!m_pPowerLabel) return false;
@@ -265,7 +267,7 @@ void Ball3GameCue::drawCueLine() {
   const b2Vec2 from = cueBallCentrePx();
   if (engine::gl::isContextAvailable()) {
     engine::gl::blendFunc(engine::kBlendStraightAlpha);
-    if (m_pManager->m_bCoarseAim) {
+    if (m_pManager->isCoarseAim()) {
       engine::DrawPrimitives::setLineWidth(4.0f);
       engine::DrawPrimitives::setColor(engine::Color4B(255, 255, 255, 128));
     } else {
@@ -282,13 +284,13 @@ void Ball3GameCue::drawCueLine() {
 
   Ball3GamePlayer* cur = m_pManager->getCurrentTurnPlayer();
   const int ownBall = m_pManager->getTurnCueBall();
-  const GameSt state = m_pManager->m_nState;
+  const GameSt state = m_pManager->getState();
   if (m_nTargetBall == ownBall) {
     m_pObjectLine->setVisible(false);
     m_pCueBallLine->setVisible(false);
   } else if (state == GAMEST_OPENING_END || state == GAMEST_AIM) {
     b2Body* struck = m_pManager->getGameEngine()->getBallBody(m_nTargetBall);
-    const b2Vec2 aimPoint = cur ? cur->getCue()->m_aimPoint : m_aimPoint;
+    const b2Vec2 aimPoint = cur ? cur->getCue()->getAimPoint() : m_aimPoint;
     m_pCueBallLine->setPosition(aimPoint.x, aimPoint.y);
     m_pCueBallLine->setRotation(m_fCueBallLineAngle);
     m_pCueBallLine->setScaleX(std::min(1.0f, std::max(0.0f, 1.0f - m_fTargetOverlap / kBallSize)));
@@ -300,8 +302,8 @@ void Ball3GameCue::drawCueLine() {
     m_pObjectLine->setRotation(m_fObjectLineAngle);
     m_pObjectLine->setScaleX(std::min(1.0f, std::max(0.0f, m_fTargetOverlap / kBallSize)));
     m_pObjectLine->setVisible(true);
-    if (m_pManager->m_nGameMode == 2) {
-      if (m_pManager->m_nTurnIndex == 0) {
+    if (m_pManager->getGameMode() == GAMEMODE_ONLINE) {
+      if (m_pManager->getTurnIndex() == 0) {
         m_pCueSprite->setColor(engine::Color3B(255, 255, 255));
         m_pCueSprite->setOpacity(255);
       } else {
@@ -328,13 +330,13 @@ bool Ball3GameCue::OnClick_Cue(engine::Ref* sender, engine::Touch* touch, tagCLI
   (void)sender, (void)tag;
   Ball3GameManager* m = m_pManager;
   if (!m || !touch) return false;
-  if (m->m_nState != GAMEST_AIM || m->m_nInputMode != 0 || !m->isGameTouchEnabled() || m->isRemoteTurn()) {
+  if (m->getState() != GAMEST_AIM || m->getInputMode() != 0 || !m->isGameTouchEnabled() || m->isRemoteTurn()) {
     return false;
   }
-  engine::Node* space = m->m_pCueLayer;
+  engine::Node* space = m->getCueLayer();
   const engine::Vec2 loc = space ? space->convertTouchToNodeSpace(touch) : touch->getLocation();
   const b2Vec2 p(loc.x, loc.y);
-  engine::Sprite* slider = m->getScene() ? m->getScene()->m_pShotButton : nullptr;
+  Ball3MatchView* slider = m->getView();
 
   if (!inside) {
     if (!m_bDragging) {
@@ -344,7 +346,7 @@ bool Ball3GameCue::OnClick_Cue(engine::Ref* sender, engine::Touch* touch, tagCLI
     m_bDragging = false;
     m->MouseDown(touch, nullptr, p);
     setPower(0.0f);
-    if (slider) slider->setPosition(kSliderRest);
+    if (slider) slider->resetShotSlider();
     return false;
   }
 
@@ -364,12 +366,12 @@ bool Ball3GameCue::OnClick_Cue(engine::Ref* sender, engine::Touch* touch, tagCLI
       if (-m_aimDir.x * d.x < 0.0f || -m_aimDir.y * d.y < 0.0f) e = -e;
       m_dragPoint = p;
       setPower(m_fPower + e);
-      if (slider) slider->setPosition(kSliderRest.x, kSliderRest.y - m_fPower * kSliderTravel / 100.0f);
+      if (slider) slider->setShotSliderY(kSliderRestY - m_fPower * kSliderTravel / 100.0f);
       return true;
     }
     case CLICK_EVENT_ENDED:
       if (!m_bDragging) return false;
-      if (slider) slider->setPosition(kSliderRest);
+      if (slider) slider->resetShotSlider();
       m_bDragging = false;
       m->setPower(static_cast<int>(m_fPower));
       return true;

@@ -45,6 +45,53 @@ class Ball3GameCue : public engine::Node {
 
   bool OnClick_Cue(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
 
+  // The aim: the direction from the cue ball, the point aimed at, the angle of the stick (degrees).
+  const b2Vec2& getAimDir() const { return m_aimDir; }
+  void setAimDir(float x, float y) { m_aimDir.Set(x, y); }
+  const b2Vec2& getAimPoint() const { return m_aimPoint; }
+  float getAimAngle() const { return m_fAimAngle; }
+  // The spin offset (pixels of the spin ball) and the drag that moves it.
+  const b2Vec2& getSpin() const { return m_spin; }
+  void clearSpin() { m_spin.SetZero(); }
+  const b2Vec2& getSpinDrag() const { return m_spinDrag; }
+  void setSpinDrag(const b2Vec2& drag) { m_spinDrag = drag; }
+  float getPower() const { return m_fPower; }
+  int getCueKind() const { return m_nCueKind; }
+  bool isDragging() const { return m_bDragging; }
+  bool isCueVisible() const { return m_bCueVisible; }
+  const b2Vec2& getDragPoint() const { return m_dragPoint; }
+  void setDragPoint(float x, float y) { m_dragPoint.Set(x, y); }
+  void setDragPointY(float y) { m_dragPoint.y = y; }
+  // The guide line's prediction: the ball met first (the cue ball: none), the overlap of the
+  // contact, and the departure angles of the object ball and the cue ball (degrees).
+  int getTargetBallIndex() const { return m_nTargetBall; }
+  float getTargetOverlap() const { return m_fTargetOverlap; }
+  void setTargetPrediction(int ball, float overlap) {
+    m_nTargetBall = ball;
+    m_fTargetOverlap = overlap;
+  }
+  float getObjectLineAngle() const { return m_fObjectLineAngle; }
+  float getCueBallLineAngle() const { return m_fCueBallLineAngle; }
+  void setLineAngles(float objectLine, float cueBallLine) {
+    m_fObjectLineAngle = objectLine;
+    m_fCueBallLineAngle = cueBallLine;
+  }
+  // The pictures.
+  CCTouchSprite* getCueSprite() const { return m_pCueSprite; }
+  engine::Sprite* getCueShadow() const { return m_pCueShadow; }
+  engine::Sprite* getGhostBall() const { return m_pGhostBall; }
+  engine::Sprite* getObjectLine() const { return m_pObjectLine; }
+  engine::Sprite* getCueBallLine() const { return m_pCueBallLine; }
+  engine::Label* getPowerLabel() const { return m_pPowerLabel; }
+  engine::Node* getParticle() const { return m_pParticle; }
+  Ball3CueLine* getCueLine() const { return m_pCueLine; }
+  Ball3GameManager* getManager() const { return m_pManager; }
+
+ private:
+  using engine::Node::init;
+  void aimAtPixel(const b2Vec2& target);
+  b2Vec2 cueBallCentrePx() const;
+
   bool m_bDragging;
   b2Vec2 m_aimPoint;
   float m_fCueBallLineAngle;
@@ -68,11 +115,6 @@ class Ball3GameCue : public engine::Node {
   Ball3GameManager* m_pManager;
   Ball3CueLine* m_pCueLine;
   engine::Label* m_pPowerLabel;
-
- private:
-  using engine::Node::init;
-  void aimAtPixel(const b2Vec2& target);
-  b2Vec2 cueBallCentrePx() const;
 };
 
 }  // namespace vantelo

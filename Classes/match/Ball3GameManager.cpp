@@ -9,15 +9,15 @@
 #include "engine/actions/ActionInterval.h"
 #include "engine/render/LabelBMFont.h"
 #include "engine/render/Sprite.h"
-#include "multiplayer/PlayerDataInfo.h"
-#include "table/B2Table.h"
-#include "match/Ball3GameBall.h"
 #include "match/Ball3EngineAppManagerLink.h"
 #include "match/Ball3GameAppLink.h"
+#include "match/Ball3GameBall.h"
 #include "match/Ball3GameCue.h"
-#include "table/Ball3GameEngine.h"
 #include "match/Ball3GamePlayer.h"
-#include "scene/Ball3PlayScene.h"
+#include "match/Ball3MatchView.h"
+#include "multiplayer/PlayerDataInfo.h"
+#include "table/B2Table.h"
+#include "table/Ball3GameEngine.h"
 #include "table/VecUtils.h"
 #include "utils/utils.h"
 
@@ -66,8 +66,8 @@ void addMultiplierLabel(engine::Sprite* sprite, int multiplier, float scale) {
 
 // ---- Creation ----------------------------------------------------------------------------------
 
-Ball3GameManager* Ball3GameManager::create(Ball3PlayScene* scene, int mode, int kind, Ball3GameAppLink* link) {
-  Ball3GameManager* manager = new Ball3GameManager(scene, mode, kind, link);
+Ball3GameManager* Ball3GameManager::create(Ball3MatchView* view, GameMode mode, GameKind kind, Ball3GameAppLink* link) {
+  Ball3GameManager* manager = new Ball3GameManager(view, mode, kind, link);
   if (manager->init()) {
     manager->autorelease();
     return manager;
@@ -76,7 +76,7 @@ Ball3GameManager* Ball3GameManager::create(Ball3PlayScene* scene, int mode, int 
   return nullptr;
 }
 
-Ball3GameManager::Ball3GameManager(Ball3PlayScene* scene, int mode, int kind, Ball3GameAppLink* link)
+Ball3GameManager::Ball3GameManager(Ball3MatchView* view, GameMode mode, GameKind kind, Ball3GameAppLink* link)
     : m_nShotCount(0),
       m_nStreak(0),
       m_nTurnScore(0),
@@ -98,11 +98,11 @@ Ball3GameManager::Ball3GameManager(Ball3PlayScene* scene, int mode, int kind, Ba
       m_bOppGiveup(false),
       m_bMyRetry(false),
       m_bOppRetry(false),
-      m_pCueLayer(scene ? scene->m_pCueLayer : nullptr),
-      m_pShadowLayer(scene ? scene->m_pShadowLayer : nullptr),
-      m_pBallLayer(scene ? scene->m_pBallLayer : nullptr),
-      m_pTable(scene ? scene->m_pTable : nullptr),
-      m_pScene(scene),
+      m_pCueLayer(view ? view->getCueLayer() : nullptr),
+      m_pShadowLayer(view ? view->getShadowLayer() : nullptr),
+      m_pBallLayer(view ? view->getBallLayer() : nullptr),
+      m_pTable(view ? view->getTableNode() : nullptr),
+      m_pView(view),
       m_fOpenVelA(0.0f),
       m_fOpenVelB(0.0f),
       m_pEngine(nullptr),
@@ -196,12 +196,12 @@ bool Ball3GameManager::init() {
   if (!me) return false;
   me->retain();
   m_pPlayers.push_back(me);
-  me->m_nSlot = 0;
-  me->m_nCueBall = 0;
-  me->m_bRoomOwner = true;
-  if (m_nGameMode == 1) addOppUser(false);
-  if (m_nGameMode == 2) addOppUser(true);
-  if (m_pPlayers.size() != (m_nGameMode == 0 ? 1u : 2u)) return false;
+  me->setSlot(0);
+  me->setCueBall(0);
+  me->setRoomOwner(true);
+  if (m_nGameMode == GAMEMODE_TWO_PLAYERS) addOppUser(false);
+  if (m_nGameMode == GAMEMODE_ONLINE) addOppUser(true);
+  if (m_pPlayers.size() != (m_nGameMode == GAMEMODE_SINGLE ? 1u : 2u)) return false;
 
   init_ball();
   return m_pBalls.size() == 4;
@@ -215,9 +215,9 @@ void Ball3GameManager::addOppUser(bool online) {
   if (!opp) return;
   opp->retain();
   m_pPlayers.push_back(opp);
-  opp->m_nSlot = 1;
-  opp->m_nCueBall = 1;
-  opp->m_bRoomOwner = false;
+  opp->setSlot(1);
+  opp->setCueBall(1);
+  opp->setRoomOwner(false);
 }
 
 void Ball3GameManager::init_ball() {
@@ -249,7 +249,7 @@ Ball3GamePlayer* Ball3GameManager::getOppPlayer() const { return m_pPlayers.size
 
 bool Ball3GameManager::getIsRoomOwner() const {
   Ball3GamePlayer* me = getMyPlayer();
-  return me && me->m_bRoomOwner;
+  return me && me->isRoomOwner();
 }
 
 Ball3GameBall* Ball3GameManager::getBall(int index) const {
@@ -269,12 +269,12 @@ void Ball3GameManager::setTurnIndex(int index) {
 
 int Ball3GameManager::getTurnCueBall() const {
   Ball3GamePlayer* p = getCurrentTurnPlayer();
-  return p ? p->m_nCueBall : -1;
+  return p ? p->getCueBall() : -1;
 }
 
 float Ball3GameManager::getTurnAimOverlap() const {
   Ball3GamePlayer* p = getCurrentTurnPlayer();
-  return p && p->getCue() ? p->getCue()->m_fTargetOverlap : 0.0f;
+  return p && p->getCue() ? p->getCue()->getTargetOverlap() : 0.0f;
 }
 
 BonusTargetInfo* Ball3GameManager::getBonusTargetInfo(b2Body* target) {
@@ -284,15 +284,15 @@ BonusTargetInfo* Ball3GameManager::getBonusTargetInfo(b2Body* target) {
 }
 
 void Ball3GameManager::sendSingleScoreAchievements() {
-  if (m_pScene) m_pScene->sendSingleScoreAchievements();
+  if (m_pView) m_pView->sendSingleScoreAchievements();
 }
 
-bool Ball3GameManager::isGameTouchEnabled() const { return m_pScene && m_pScene->isGameTouchEnabled(); }
+bool Ball3GameManager::isGameTouchEnabled() const { return m_pView && m_pView->isGameTouchEnabled(); }
 
 bool Ball3GameManager::isSpinControlShown() const { return m_nInputMode == 1; }
 
 void Ball3GameManager::toggleSpinControl() {
-  if (m_pScene) m_pScene->OnClick_SpinEnd();
+  if (m_pView) m_pView->OnClick_SpinEnd();
 }
 
 void Ball3GameManager::aimCueAtBall(Ball3GameBall* ball) {
@@ -310,7 +310,7 @@ void Ball3GameManager::aimCurrentCueAtTarget() {
 // ---- Games -------------------------------------------------------------------------------------
 
 void Ball3GameManager::readyWaitGame() {
-  if (m_nGameMode == 0 || getOppUserIn()) initGame();
+  if (m_nGameMode == GAMEMODE_SINGLE || getOppUserIn()) initGame();
 }
 
 void Ball3GameManager::initGame() {
@@ -342,10 +342,10 @@ void Ball3GameManager::initGame() {
   m_pEngine->setInitScore(5, 5);
   setFirstTurn();
   if (m_nGameKind == GAMEKIND_4BALL || m_nGameKind == GAMEKIND_3BALL) m_nAimBall = 2;
-  if (!(m_nGameMode == 2 && !m_pAppLink->isMatchHost())) setGame();
+  if (!(m_nGameMode == GAMEMODE_ONLINE && !m_pAppLink->isMatchHost())) setGame();
 
   OnTargetBallDetermined(TARGET_BALL_NONE, TARGET_BALL_NONE);
-  if (m_pScene) m_pScene->checkGameSt();
+  if (m_pView) m_pView->checkGameSt();
 }
 
 void Ball3GameManager::setFirstTurn() {
@@ -356,11 +356,11 @@ void Ball3GameManager::setFirstTurn() {
     setTurnIndex(0);
     resetGameTime(kTurnSeconds);
     m_nState = GAMEST_OPENING_END;
-    getMyPlayer()->m_nCueBall = 0;
+    getMyPlayer()->setCueBall(0);
     return;
   }
   bool host = false;
-  if (m_nGameMode == 1) {
+  if (m_nGameMode == GAMEMODE_TWO_PLAYERS) {
     m_nFirstTurn = 0;
     m_pAppLink->setMatchHost(true);
     host = true;
@@ -378,8 +378,8 @@ void Ball3GameManager::setFirstTurn() {
   m_nState = host ? GAMEST_OPENING : GAMEST_WAIT_INIT;
   m_bOpeningStarted = false;
   m_bOpeningEndReceived = false;
-  getMyPlayer()->m_nCueBall = m_nFirstTurn;
-  getOppPlayer()->m_nCueBall = m_nFirstTurn ^ 1;
+  getMyPlayer()->setCueBall(m_nFirstTurn);
+  getOppPlayer()->setCueBall(m_nFirstTurn ^ 1);
 }
 
 void Ball3GameManager::setGame() {
@@ -399,10 +399,10 @@ void Ball3GameManager::setGame() {
   initGameBall();
 
   removeAllPenaltyBody();
-  if (m_pScene) {
-    m_pScene->removeEndScoreObj();
-    m_pScene->setEndScoreObj(nullptr);
-    m_pScene->resetDieballInfo();
+  if (m_pView) {
+    m_pView->removeEndScoreObj();
+    m_pView->setEndScoreObj(nullptr);
+    m_pView->resetDieballInfo();
   }
   initGameTime();
   resetGameTime(kTurnSeconds);
@@ -411,6 +411,20 @@ void Ball3GameManager::setGame() {
   m_bPlaying = true;
 
   if (getOppUserIn()) showTurnToast();
+}
+
+void Ball3GameManager::startOpeningRoll() {
+  Ball3GameEngine* engine = m_pEngine;
+  engine->applyForce(0, 0.0f, 0.0f, 0.0f, 0.0f);
+  const float a = m_fOpenVelA;
+  const float b = m_fOpenVelB;
+  const b2Vec2 v[4] = {b2Vec2(a, b), b2Vec2(b, a), b2Vec2(-a, b), b2Vec2(-b, a)};
+  const int balls = m_nGameKind == GAMEKIND_4BALL ? 4 : 3;
+  for (int i = 0; i < balls; ++i) {
+    if (b2Body* body = engine->getBallBody(i)) body->SetLinearVelocity(v[i]);
+  }
+  m_bOpeningStarted = true;
+  if (Ball3GamePlayer* cur = getCurrentTurnPlayer()) cur->hideCue();
 }
 
 void Ball3GameManager::setOpeningEnd() {
@@ -423,7 +437,7 @@ void Ball3GameManager::setOpeningEnd() {
   }
   m_bOpeningEndReceived = false;
   m_nState = GAMEST_OPENING_END;
-  if (m_pScene) m_pScene->checkGameSt();
+  if (m_pView) m_pView->checkGameSt();
   if (Ball3GamePlayer* cur = getCurrentTurnPlayer()) {
     cur->getCue()->setAngAtBall(m_pEngine->getTargetBall());
     cur->showCue();
@@ -445,14 +459,14 @@ void Ball3GameManager::initGameBall() {
 }
 
 std::string Ball3GameManager::playerName(int turnIndex) const {
-  if (m_nGameMode == 1) {
+  if (m_nGameMode == GAMEMODE_TWO_PLAYERS) {
     // Computer hand: its slot goes by its own name.
     if ((turnIndex == 0 || turnIndex == 1) && !m_strSlotName[turnIndex].empty()) return m_strSlotName[turnIndex];
     return turnIndex == 0 ? "1Player" : "2Player";
   }
   Ball3GamePlayer* p = getCurrentTurnPlayer();
-  if (!p || !p->m_pInfo) return std::string();
-  return turnIndex == 0 ? p->m_pInfo->m_strRealName : p->m_pInfo->m_strName;
+  if (!p || !p->getInfo()) return std::string();
+  return turnIndex == 0 ? p->getInfo()->m_strRealName : p->getInfo()->m_strName;
 }
 
 void Ball3GameManager::showTurnToast() {
@@ -488,10 +502,10 @@ void Ball3GameManager::singleContGame() {
     aimCurrentCueAtTarget();
   }
   removeAllPenaltyBody();
-  if (m_pScene) {
-    m_pScene->removeEndScoreObj();
-    m_pScene->setEndScoreObj(nullptr);
-    m_pScene->resetDieballInfo();
+  if (m_pView) {
+    m_pView->removeEndScoreObj();
+    m_pView->setEndScoreObj(nullptr);
+    m_pView->resetDieballInfo();
   }
   initGameTime();
   resetGameTime(kTurnSeconds);
@@ -499,7 +513,7 @@ void Ball3GameManager::singleContGame() {
   setOppRetry(false);
   m_bPlaying = true;
   OnTargetBallDetermined(TARGET_BALL_NONE, TARGET_BALL_NONE);
-  if (m_pScene) m_pScene->checkGameSt();
+  if (m_pView) m_pView->checkGameSt();
 }
 
 void Ball3GameManager::stopGame() {
@@ -522,15 +536,15 @@ void Ball3GameManager::update(float dt) {
 
   if (m_nState == GAMEST_OPENING) {
     if (!m_bOpeningStarted || m_pEngine->m_bRun) return;
-    if (m_nGameMode != 2 || m_nTurnIndex == 1) {
+    if (m_nGameMode != GAMEMODE_ONLINE || m_nTurnIndex == 1) {
       m_nState = GAMEST_OPENING_END;
-      if (m_pScene) m_pScene->checkGameSt();
+      if (m_pView) m_pView->checkGameSt();
       if (Ball3GamePlayer* cur = getCurrentTurnPlayer()) {
         aimCurrentCueAtTarget();
         cur->showCue();
       }
       m_pEngine->procTurnHoleBall();
-      if (m_nGameMode == 2) sendMsg_initGameEnd();
+      if (m_nGameMode == GAMEMODE_ONLINE) sendMsg_initGameEnd();
     } else {
       // This device broke: the other device's opening end decides.
       m_pEngine->procTurnHoleBall();
@@ -563,22 +577,22 @@ void Ball3GameManager::update(float dt) {
         m_bAckReceived = false;
         m_fAckWait = 0.0f;
         schedule(&Ball3GameManager::checkTurnEndAck, kAckPollInterval);
-        if (m_nGameMode == 1) {
+        if (m_nGameMode == GAMEMODE_TWO_PLAYERS) {
           m_bTurnEndReceived = true;
           m_bAckReceived = true;
           checkTurnEndAck(0.0f);
         }
       }
-      if (m_nGameMode == 2) sendMsg_TurnEnd(x, y, alive);
+      if (m_nGameMode == GAMEMODE_ONLINE) sendMsg_TurnEnd(x, y, alive);
     } else {
-      if (m_nGameMode == 1) {
+      if (m_nGameMode == GAMEMODE_TWO_PLAYERS) {
         m_bTurnEndReceived = true;
         m_bAckReceived = true;
         checkTurnEndAck(0.0f);
       }
       if (!m_bTurnEndReceived) return;
       checkTurn();
-      if (m_nGameMode == 2) {
+      if (m_nGameMode == GAMEMODE_ONLINE) {
         logTurnEndCorrection();
         for (int i = 0; i < 4; ++i) {
           b2Body* body = m_pEngine->getBallBody(i);
@@ -593,12 +607,12 @@ void Ball3GameManager::update(float dt) {
         }
       }
       m_bTurnEndReceived = false;
-      if (m_nGameMode == 2) sendMsg_TurnEnd_ACk();
+      if (m_nGameMode == GAMEMODE_ONLINE) sendMsg_TurnEnd_ACk();
     }
     return;
   }
 
-  if (m_nGameMode != 0 &&
+  if (m_nGameMode != GAMEMODE_SINGLE &&
       (m_nState == GAMEST_MOVE_BALL || m_nState == GAMEST_CHOICE_POCKET || m_nState == GAMEST_AIM)) {
     checkGameTime(dt);
   }
@@ -609,7 +623,7 @@ void Ball3GameManager::checkTurnEndAck(float dt) {
     m_nState = m_nSavedState;
     unschedule(&Ball3GameManager::checkTurnEndAck);
     if (m_nState == GAMEST_MATCH_END) {
-      if (m_pScene) m_pScene->checkGameSt();
+      if (m_pView) m_pView->checkGameSt();
       m_bPlayedOnce = true;
       setResult(true);
     }
@@ -620,7 +634,7 @@ void Ball3GameManager::checkTurnEndAck(float dt) {
     m_pAppLink->toast("WAIT TIME ERROR!!!");
     m_fAckWait = 0.0f;
     unschedule(&Ball3GameManager::checkTurnEndAck);
-    if (m_pScene) m_pScene->onErrorEndClicked();
+    if (m_pView) m_pView->onErrorEndClicked();
   }
 }
 
@@ -628,13 +642,13 @@ void Ball3GameManager::checkTurnEndAck(float dt) {
 
 void Ball3GameManager::checkTurn() {
   const TurnResult r = m_pEngine->checkTurnResult();
-  if (m_nGameMode == 1 || m_nGameMode == 2) {
+  if (m_nGameMode == GAMEMODE_TWO_PLAYERS || m_nGameMode == GAMEMODE_ONLINE) {
     if (r == TURN_BAD_KIND) return;
     if (r == TURN_WIN) {
       m_bGameOver = true;
       m_bPlaying = false;
       m_bIWon = m_nTurnIndex == 0;
-      if (m_pScene) m_pScene->checkDieballInfo();
+      if (m_pView) m_pView->checkDieballInfo();
       if (!getOppUserIn()) {
         initGame();
         return;
@@ -644,7 +658,7 @@ void Ball3GameManager::checkTurn() {
       setOppRetry(false);
       m_nState = GAMEST_MATCH_END;
       if (m_nTurnIndex == 1) {
-        if (m_pScene) m_pScene->checkGameSt();
+        if (m_pView) m_pView->checkGameSt();
         m_bPlayedOnce = true;
         setResult(true);
       }
@@ -667,17 +681,17 @@ void Ball3GameManager::checkTurn() {
           data->set3BallHighScore(score);
         m_bNewBest = true;
         m_pAppLink->saveSaveData();
-        if (m_pScene) {
-          m_pScene->sendSingleAchievement();
-          m_pScene->sendLeaderBoardScore(four ? 1 : 0);
+        if (m_pView) {
+          m_pView->sendSingleAchievement();
+          m_pView->sendLeaderBoardScore(four ? 1 : 0);
         }
       }
     }
     m_bIWon = false;
     m_nState = GAMEST_GAME_OVER;
-    if (m_pScene) {
-      m_pScene->checkGameSt();
-      m_pScene->checkDieballInfo();
+    if (m_pView) {
+      m_pView->checkGameSt();
+      m_pView->checkDieballInfo();
     }
     return;
   }
@@ -703,9 +717,9 @@ void Ball3GameManager::changeTurn(bool pass, bool freeBall) {
     setTurnIndex(0);
     if (pass) m_pAppLink->playSound("TURN_CHANGE");
     removeAllPenaltyBody();
-    if (m_pScene) {
-      m_pScene->checkEndScoreObj();
-      m_pScene->setEndScoreObj(nullptr);
+    if (m_pView) {
+      m_pView->checkEndScoreObj();
+      m_pView->setEndScoreObj(nullptr);
     }
     m_bStreakTurn = false;
     if (m_nStreak > 1) placeBonusTarget();
@@ -726,7 +740,7 @@ void Ball3GameManager::changeTurn(bool pass, bool freeBall) {
     utils::ReplaceString(text, "|", "\n");
     m_pAppLink->toast(text);
   }
-  if (m_pScene) m_pScene->checkDieballInfo();
+  if (m_pView) m_pView->checkDieballInfo();
 }
 
 void Ball3GameManager::placeBonusTarget() {
@@ -764,7 +778,7 @@ void Ball3GameManager::initGameTime() {
 
 void Ball3GameManager::resetGameTime(float seconds) {
   if (Ball3GamePlayer* cur = getCurrentTurnPlayer()) cur->resetGameTime(seconds);
-  if (m_pScene) m_pScene->checkTimer();
+  if (m_pView) m_pView->checkTimer();
 }
 
 void Ball3GameManager::setResult(bool result) {
@@ -775,7 +789,7 @@ void Ball3GameManager::setResult(bool result) {
 void Ball3GameManager::checkGameTime(float dt) {
   Ball3GamePlayer* cur = getCurrentTurnPlayer();
   if (!cur || cur->checkGameTime(dt) != 0) return;
-  if (m_nGameMode == 2 && m_nTurnIndex != 0) return;
+  if (m_nGameMode == GAMEMODE_ONLINE && m_nTurnIndex != 0) return;
   switch (m_nState) {
     case GAMEST_AIM:
       setTimeOver(TIMEOVER_AIM);
@@ -796,20 +810,20 @@ void Ball3GameManager::setTimeOver(TIMEOVERKIND kind) {
   if (!cur) return;
   switch (kind) {
     case TIMEOVER_AIM: {
-      if (m_nGameMode == 2 && m_nTurnIndex == 0) sendMsg_TimeOver();
+      if (m_nGameMode == GAMEMODE_ONLINE && m_nTurnIndex == 0) sendMsg_TimeOver();
       Ball3GameCue* cue = cur->getCue();
-      m_pEngine->applyForce(0, 0.0f, 0.0f, cue->m_spin.x * kSpinScale, cue->m_spin.y * kSpinScale);
+      m_pEngine->applyForce(0, 0.0f, 0.0f, cue->getSpin().x * kSpinScale, cue->getSpin().y * kSpinScale);
       recordShot();
       m_nState = GAMEST_SHOT;
       cur->hideCue();
-      cue->m_spin.SetZero();
+      cue->clearSpin();
       break;
     }
     case TIMEOVER_MOVEBALL:
-      if (m_pScene) m_pScene->OnClick_Freeball_OKkEnd();
+      if (m_pView) m_pView->OnClick_Freeball_OKkEnd();
       break;
     case TIMEOVER_POCKET:
-      if (m_nGameMode == 2) sendMsg_TargetHole(0);
+      if (m_nGameMode == GAMEMODE_ONLINE) sendMsg_TargetHole(0);
       break;
   }
 }
@@ -857,7 +871,7 @@ void Ball3GameManager::setMyGiveup() {
   setMyRetry(false);
   setOppRetry(false);
   m_nState = GAMEST_MATCH_END;
-  if (m_pScene) m_pScene->checkGameSt();
+  if (m_pView) m_pView->checkGameSt();
   m_bPlayedOnce = true;
   setResult(true);
 }
@@ -873,11 +887,11 @@ void Ball3GameManager::setGiveup(bool giveup) {
     setMyRetry(false);
     setOppRetry(false);
     m_nState = GAMEST_MATCH_END;
-    if (m_pScene) m_pScene->checkGameSt();
+    if (m_pView) m_pView->checkGameSt();
     m_bPlayedOnce = true;
     setResult(true);
-  } else if (m_pScene) {
-    m_pScene->goTitle(0.5f);
+  } else if (m_pView) {
+    m_pView->goTitle(0.5f);
   }
 }
 
@@ -924,7 +938,7 @@ void Ball3GameManager::OnDestroyPenaltyBody(b2Body* target, bool collected) {
     sprite->release();
     target->GetUserData().pointer = 0;
   }
-  if (m_pScene) m_pScene->OnDestroyPenaltyBody(0);
+  if (m_pView) m_pView->OnDestroyPenaltyBody(0);
 }
 
 void Ball3GameManager::onBlockBodyCollide(b2Body* target) {
@@ -942,12 +956,12 @@ void Ball3GameManager::onBlockBodyCollide(b2Body* target) {
   if (width > 0.0f) copy->setScale(30.0f / width);
   addMultiplierLabel(copy, info->multiplier, kTargetSizes[kind] * (info->multiplier < 10 ? 0.8f : 0.6f) / 30.0f);
   if (m_pBallLayer) m_pBallLayer->addChild(copy, 10);
-  if (m_pScene) {
-    m_pScene->setEndScoreObj(copy);
-    Ball3PlayScene* scene = m_pScene;
-    copy->runAction(engine::Sequence::create(
-        engine::MoveTo::create(0.5f, engine::Vec2(224, 730)), engine::DelayTime::create(0.01f),
-        engine::CallFuncN::create([scene](engine::Node* n) { scene->moveEndScoreObject(n); })));
+  if (m_pView) {
+    m_pView->setEndScoreObj(copy);
+    Ball3MatchView* view = m_pView;
+    copy->runAction(
+        engine::Sequence::create(engine::MoveTo::create(0.5f, engine::Vec2(224, 730)), engine::DelayTime::create(0.01f),
+                                 engine::CallFuncN::create([view](engine::Node* n) { view->moveEndScoreObject(n); })));
   }
 }
 
@@ -967,11 +981,11 @@ void Ball3GameManager::StepEnd(float dt) {
 }
 
 void Ball3GameManager::Turn_Run_start() {
-  if (m_pScene) m_pScene->showSpinControl(false);
+  if (m_pView) m_pView->showSpinControl(false);
 }
 
 void Ball3GameManager::Hole_EventEnd() {
-  if (m_nGameMode != 2 || m_nTurnIndex != 0) return;
+  if (m_nGameMode != GAMEMODE_ONLINE || m_nTurnIndex != 0) return;
   const int t = m_nTurnScore;
   SaveData* data = m_pAppLink->getSaveData();
   if (!data) return;
@@ -981,10 +995,10 @@ void Ball3GameManager::Hole_EventEnd() {
   if (t > 0 || m_bSpinUsed || m_bAngleUsed) {
     m_pAppLink->saveSaveData();
     m_pAppLink->setMyWinLose();
-    if (m_pScene) {
-      if (t > 0) m_pScene->sendMultiScoreAchievement(t);
-      if (m_bSpinUsed) m_pScene->sendSpinScoreAchievement(t);
-      if (m_bAngleUsed) m_pScene->sendAngleScoreAchievement(t);
+    if (m_pView) {
+      if (t > 0) m_pView->sendMultiScoreAchievement(t);
+      if (m_bSpinUsed) m_pView->sendSpinScoreAchievement(t);
+      if (m_bAngleUsed) m_pView->sendAngleScoreAchievement(t);
     }
   }
 }
@@ -994,11 +1008,11 @@ void Ball3GameManager::OnTargetBallDetermined(TargetBallKind first, TargetBallKi
   int b = static_cast<int>(second);
   if (first == TARGET_BALL_NONE) a = -1;
   if (second == TARGET_BALL_NONE || !getOppUserIn()) b = -1;
-  if (!m_pScene) return;
+  if (!m_pView) return;
   if (m_nTurnIndex == 1)
-    m_pScene->setTargetBall(b, a);
+    m_pView->setTargetBall(b, a);
   else
-    m_pScene->setTargetBall(a, b);
+    m_pView->setTargetBall(a, b);
 }
 
 }  // namespace vantelo

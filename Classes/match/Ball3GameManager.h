@@ -27,7 +27,7 @@ class Ball3GameAppLink;
 class Ball3GameBall;
 class Ball3GameEngine;
 class Ball3GamePlayer;
-class Ball3PlayScene;
+class Ball3MatchView;
 class PlayerDataInfo;
 
 enum GameSt : int {
@@ -65,7 +65,9 @@ struct ReplayReport {
   b2Vec2 end[4] = {b2Vec2(0.0f, 0.0f), b2Vec2(0.0f, 0.0f), b2Vec2(0.0f, 0.0f), b2Vec2(0.0f, 0.0f)};
 };
 
-class Ball3GameManager : public engine::Node, public Ball3GameEngineListener, public Ball3GameEngineController,
+class Ball3GameManager : public engine::Node,
+                         public Ball3GameEngineListener,
+                         public Ball3GameEngineController,
                          public Ball3GameBallController {
  public:
   // Seconds of every turn clock.
@@ -74,8 +76,8 @@ class Ball3GameManager : public engine::Node, public Ball3GameEngineListener, pu
   static constexpr float kAckWaitSeconds = 60.0f;
 
   // The link is not owned; null means the application manager and the bridge.
-  static Ball3GameManager* create(Ball3PlayScene* scene, int mode, int kind, Ball3GameAppLink* link = nullptr);
-  Ball3GameManager(Ball3PlayScene* scene, int mode, int kind, Ball3GameAppLink* link = nullptr);
+  static Ball3GameManager* create(Ball3MatchView* view, GameMode mode, GameKind kind, Ball3GameAppLink* link = nullptr);
+  Ball3GameManager(Ball3MatchView* view, GameMode mode, GameKind kind, Ball3GameAppLink* link = nullptr);
   ~Ball3GameManager() override;
 
   // engine::Node
@@ -101,7 +103,7 @@ class Ball3GameManager : public engine::Node, public Ball3GameEngineListener, pu
   // Engine and ball-node controller: what the rules engine and the ball nodes read and write.
   int getTurnCueBall() const override;
   float getTurnAimOverlap() const override;
-  GameMode getGameMode() const override { return static_cast<GameMode>(m_nGameMode); }
+  GameMode getGameMode() const override { return m_nGameMode; }
   bool getBonusHit() const override { return m_bBonusHit; }
   float getMultiplier() const override { return m_fMultiplier; }
   BonusTargetInfo* getBonusTargetInfo(b2Body* target) override;
@@ -209,9 +211,92 @@ class Ball3GameManager : public engine::Node, public Ball3GameEngineListener, pu
   void checkAndSendResume();
 
   Ball3GameAppLink* getAppLink() const { return m_pAppLink; }
-  Ball3PlayScene* getScene() const { return m_pScene; }
+  Ball3MatchView* getView() const { return m_pView; }
+  // The screen goes: the controller calls it no more.
+  void detachView() { m_pView = nullptr; }
   // Online play on the opponent's turn: local input is ignored.
-  bool isRemoteTurn() const { return m_nGameMode == 2 && m_nTurnIndex == 1; }
+  bool isRemoteTurn() const { return m_nGameMode == GAMEMODE_ONLINE && m_nTurnIndex == 1; }
+
+  // Match state, for the screen, the computer hand, the demo and the tests.
+  GameSt getState() const { return m_nState; }
+  void setState(GameSt state) { m_nState = state; }
+  // The state an online shot's turn end waits to go back to, and the one the ball in hand resumes.
+  GameSt getSavedState() const { return m_nSavedState; }
+  void setSavedState(GameSt state) { m_nSavedState = state; }
+  GameSt getResumeState() const { return m_nResumeState; }
+  GameSt getPauseState() const { return m_nPauseState; }
+  GameKind getGameKind() const { return m_nGameKind; }
+  int getTurnIndex() const { return m_nTurnIndex; }
+  int getFirstTurn() const { return m_nFirstTurn; }
+  // Input of the player in turn: 0 the cue, 1 the spin control.
+  int getInputMode() const { return m_nInputMode; }
+  // The spin control opens (input mode 1, and the turn counts as one that used spin) or closes.
+  void setSpinInput(bool shown);
+  bool isCoarseAim() const { return m_bCoarseAim; }
+  void setCoarseAim(bool coarse) { m_bCoarseAim = coarse; }
+  // The aim button: coarse and fine aim change places, and the turn counts as one that used it.
+  void toggleCoarseAim();
+  bool isSpinUsed() const { return m_bSpinUsed; }
+  bool isAngleUsed() const { return m_bAngleUsed; }
+  int getShotCount() const { return m_nShotCount; }
+  void setShotCount(int count) { m_nShotCount = count; }
+  int getStreak() const { return m_nStreak; }
+  void setStreak(int streak) { m_nStreak = streak; }
+  int getTurnScore() const { return m_nTurnScore; }
+  bool isStreakTurn() const { return m_bStreakTurn; }
+  void setStreakTurn(bool streak) { m_bStreakTurn = streak; }
+  bool isPlayedOnce() const { return m_bPlayedOnce; }
+  bool isPlaying() const { return m_bPlaying; }
+  void setPlaying(bool playing) { m_bPlaying = playing; }
+  bool isGameOver() const { return m_bGameOver; }
+  bool getIWon() const { return m_bIWon; }
+  void setIWon(bool won) { m_bIWon = won; }
+  bool isNewBest() const { return m_bNewBest; }
+  void setNewBest(bool best) { m_bNewBest = best; }
+  bool isSingleGameOver() const { return m_bSingleGameOver; }
+  bool isMyRetry() const { return m_bMyRetry; }
+  bool isOppRetry() const { return m_bOppRetry; }
+  bool isOppGiveup() const { return m_bOppGiveup; }
+  const std::vector<Ball3GamePlayer*>& getPlayers() const { return m_pPlayers; }
+  const std::vector<Ball3GameBall*>& getBalls() const { return m_pBalls; }
+  // Computer hand: a name for a two-player slot played by the computer (empty: "1Player"/"2Player").
+  const std::string& getSlotName(int slot) const { return m_strSlotName[slot]; }
+  void setSlotName(int slot, const std::string& name) { m_strSlotName[slot] = name; }
+
+  // The drawing layers and the table picture, as the screen gave them (null without one).
+  engine::Node* getTableNode() const { return m_pTable; }
+  engine::Node* getShadowLayer() const { return m_pShadowLayer; }
+  engine::Node* getBallLayer() const { return m_pBallLayer; }
+  engine::Node* getCueLayer() const { return m_pCueLayer; }
+
+  // Online opening: the velocities of the break, and whether this device's opening roll started.
+  float getOpenVelA() const { return m_fOpenVelA; }
+  float getOpenVelB() const { return m_fOpenVelB; }
+  bool isOpeningStarted() const { return m_bOpeningStarted; }
+  // The other device's opening with its break velocities: the game is set and the opening runs.
+  void receiveOpening(float velA, float velB);
+  // The opening announcement is gone: the balls of the opening start rolling.
+  void startOpeningRoll();
+  // The other device placed the cue ball in hand: the aim begins at it.
+  void receiveBallPos(int index, float x, float y);
+  // The shooter's turn end as it arrives: the balls' positions (pixels) and whether they stay on the table.
+  float getRecvX(int index) const { return m_fRecvX[index]; }
+  float getRecvY(int index) const { return m_fRecvY[index]; }
+  bool getRecvAlive(int index) const { return m_bRecvAlive[index]; }
+  void setRecvBall(int index, float x, float y, bool alive);
+  bool isTurnEndReceived() const { return m_bTurnEndReceived; }
+  void setTurnEndReceived(bool received) { m_bTurnEndReceived = received; }
+  // The acknowledgement of this device's turn end, and the seconds it has been awaited.
+  bool isAckReceived() const { return m_bAckReceived; }
+  void setAckReceived(bool received) { m_bAckReceived = received; }
+  void receiveTurnEndAck();
+  float getAckWait() const { return m_fAckWait; }
+  // Ball in hand placed: the state it interrupted resumes, the cue at the target. False when there
+  // is nothing to resume.
+  bool resumeAfterBallInHand();
+
+ private:
+  using engine::Node::init;
 
   int m_nShotCount;
   int m_nStreak;
@@ -221,8 +306,8 @@ class Ball3GameManager : public engine::Node, public Ball3GameEngineListener, pu
   bool m_bBonusHit;
   bool m_bStreakTurn;
   float m_fMultiplier;
-  int m_nGameMode;
-  int m_nGameKind;
+  GameMode m_nGameMode;
+  GameKind m_nGameKind;
   int m_nFirstTurn;
   int m_nAimBall;
   int m_nTurnIndex;
@@ -238,7 +323,7 @@ class Ball3GameManager : public engine::Node, public Ball3GameEngineListener, pu
   engine::Node* m_pShadowLayer;
   engine::Node* m_pBallLayer;
   engine::Node* m_pTable;
-  Ball3PlayScene* m_pScene;
+  Ball3MatchView* m_pView;  // not owned; null: no screen (tests, benchmarks)
   float m_fOpenVelA;
   float m_fOpenVelB;
   Ball3GameEngine* m_pEngine;
@@ -264,9 +349,6 @@ class Ball3GameManager : public engine::Node, public Ball3GameEngineListener, pu
   bool m_bNewBest;
   // Computer hand: a name for a two-player slot played by the computer (empty: "1Player"/"2Player").
   std::string m_strSlotName[2];
-
- private:
-  using engine::Node::init;
 
   void clearTurnValues();
   // The replay's record of the shot just given, of its end, and of nothing (a new game).

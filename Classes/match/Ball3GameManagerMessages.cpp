@@ -8,10 +8,10 @@
 
 #include "app/JsonText.h"
 #include "engine/base/Log.h"
-#include "table/B2Table.h"
 #include "match/Ball3GameAppLink.h"
-#include "table/Ball3GameEngine.h"
 #include "match/Ball3GameManager.h"
+#include "table/B2Table.h"
+#include "table/Ball3GameEngine.h"
 
 namespace vantelo {
 
@@ -122,12 +122,12 @@ void Ball3GameManager::sendMsg_TargetHole(int index) {
 }
 
 void Ball3GameManager::checkAndSendPause() {
-  if (m_nGameMode == 2) sendMessage(message("msg_main_pause"));
+  if (m_nGameMode == GAMEMODE_ONLINE) sendMessage(message("msg_main_pause"));
 }
 
 void Ball3GameManager::checkAndSendResume() {
   // The application manager keeps no pause thread here; only the message remains.
-  if (m_nGameMode == 2) sendMessage(message("msg_main_resume"));
+  if (m_nGameMode == GAMEMODE_ONLINE) sendMessage(message("msg_main_resume"));
 }
 
 }  // namespace vantelo

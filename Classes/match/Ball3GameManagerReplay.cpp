@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "engine/core/Node.h"
-#include "table/B2Table.h"
-#include "match/Ball3GameBall.h"
 #include "match/Ball3AutoPlayer.h"
 #include "match/Ball3GameAppLink.h"
-#include "table/Ball3GameEngine.h"
+#include "match/Ball3GameBall.h"
 #include "match/Ball3GameManager.h"
 #include "match/Ball3GamePlayer.h"
-#include "scene/Ball3PlayScene.h"
+#include "match/Ball3MatchView.h"
+#include "table/B2Table.h"
+#include "table/Ball3GameEngine.h"
 
 namespace vantelo {
 
@@ -69,7 +69,7 @@ struct ShotReplay final : Ball3GameEngineListener, Ball3GameEngineController {
 
   // Listener: the balls are drawn as they move, a collected target leaves the table.
   void StepEnd(float dt) override {
-    for (Ball3GameBall* b : manager->m_pBalls) b->step(dt);
+    for (Ball3GameBall* b : manager->getBalls()) b->step(dt);
   }
   void Turn_Run_end() override { stopped = true; }
   void onBlockBodyCollide(b2Body*) override { manager->getAppLink()->playSound("BLOCK_COLLIDE"); }
@@ -153,11 +153,11 @@ bool Ball3GameManager::canReplay() const {
   if (!r || !r->recorded || !r->ended || r->running) return false;
   // The table waits for a shot of this device's player; online the turn's exchange is over.
   if (m_nState != GAMEST_AIM || !m_bPlaying || isRemoteTurn()) return false;
-  if (m_nGameMode == 2 && m_bTurnEndReceived) return false;
-  if (!m_pScene) return true;
+  if (m_nGameMode == GAMEMODE_ONLINE && m_bTurnEndReceived) return false;
+  if (!m_pView) return true;
   // A search of the computer hand (a hint) would turn the cue while the replay runs.
-  if (m_pScene->getAutoPlayer() && m_pScene->getAutoPlayer()->isBusy()) return false;
-  return m_pScene->isGameTouchEnabled();
+  if (m_pView->getAutoPlayer() && m_pView->getAutoPlayer()->isBusy()) return false;
+  return m_pView->isGameTouchEnabled();
 }
 
 bool Ball3GameManager::startReplay(bool halfSpeed) {
@@ -178,8 +178,8 @@ bool Ball3GameManager::startReplay(bool halfSpeed) {
   for (const PenaltyTarget& t : r.saved.targets) {
     if (engine::Node* sprite = reinterpret_cast<engine::Node*>(t.userData)) sprite->setVisible(false);
   }
-  r.savedSpinLayer = m_pScene && m_pScene->m_pSpinLayer && m_pScene->m_pSpinLayer->isVisible();
-  if (r.savedSpinLayer) m_pScene->m_pSpinLayer->setVisible(false);
+  r.savedSpinLayer = m_pView && m_pView->isSpinLayerVisible();
+  if (r.savedSpinLayer) m_pView->setSpinLayerVisible(false);
 
   // The shot's own targets, each with the record it had then.
   TableLayout layout = r.start.table;
@@ -265,7 +265,7 @@ void Ball3GameManager::finishReplay(bool finished) {
   for (const PenaltyTarget& t : r.saved.targets) {
     if (engine::Node* sprite = reinterpret_cast<engine::Node*>(t.userData)) sprite->setVisible(true);
   }
-  if (r.savedSpinLayer && m_pScene && m_pScene->m_pSpinLayer) m_pScene->m_pSpinLayer->setVisible(true);
+  if (r.savedSpinLayer && m_pView) m_pView->setSpinLayerVisible(true);
   // A pause that came during the replay resumes into the aiming it interrupted.
   if (m_nState == GAMEST_REPLAY) m_nState = r.savedState;
   if (m_nState == GAMEST_PAUSE && m_nPauseState == GAMEST_REPLAY) m_nPauseState = r.savedState;

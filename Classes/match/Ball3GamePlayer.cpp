@@ -30,11 +30,11 @@ Ball3GamePlayer::Ball3GamePlayer()
 
 Ball3GamePlayer::~Ball3GamePlayer() {
   if (m_pCue) {
-    if (m_pCue->m_pCueSprite) m_pCue->m_pCueSprite->removeFromParentAndCleanup(true);
-    if (m_pCue->m_pCueShadow) m_pCue->m_pCueShadow->removeFromParentAndCleanup(true);
-    if (m_pCue->m_pGhostBall) m_pCue->m_pGhostBall->removeFromParentAndCleanup(true);
-    if (m_pCue->m_pObjectLine) m_pCue->m_pObjectLine->removeFromParentAndCleanup(true);
-    if (m_pCue->m_pCueBallLine) m_pCue->m_pCueBallLine->removeFromParentAndCleanup(true);
+    if (m_pCue->getCueSprite()) m_pCue->getCueSprite()->removeFromParentAndCleanup(true);
+    if (m_pCue->getCueShadow()) m_pCue->getCueShadow()->removeFromParentAndCleanup(true);
+    if (m_pCue->getGhostBall()) m_pCue->getGhostBall()->removeFromParentAndCleanup(true);
+    if (m_pCue->getObjectLine()) m_pCue->getObjectLine()->removeFromParentAndCleanup(true);
+    if (m_pCue->getCueBallLine()) m_pCue->getCueBallLine()->removeFromParentAndCleanup(true);
     m_pCue->release();
   }
 }
@@ -48,37 +48,37 @@ bool Ball3GamePlayer::init(Ball3GameManager* manager, PlayerDataInfo* info) {
   m_pCue = Ball3GameCue::create(manager, 0);
   if (!m_pCue) return false;
   m_pCue->retain();
-  if (engine::Node* layer = manager ? manager->m_pCueLayer : nullptr) {
-    layer->addChild(m_pCue->m_pCueShadow);
-    layer->addChild(m_pCue->m_pCueSprite);
-    layer->addChild(m_pCue->m_pGhostBall);
-    layer->addChild(m_pCue->m_pObjectLine);
-    layer->addChild(m_pCue->m_pCueBallLine);
+  if (engine::Node* layer = manager ? manager->getCueLayer() : nullptr) {
+    layer->addChild(m_pCue->getCueShadow());
+    layer->addChild(m_pCue->getCueSprite());
+    layer->addChild(m_pCue->getGhostBall());
+    layer->addChild(m_pCue->getObjectLine());
+    layer->addChild(m_pCue->getCueBallLine());
   }
   return true;
 }
 
-bool Ball3GamePlayer::isInTurn() const { return m_pManager && m_nSlot == m_pManager->m_nTurnIndex; }
+bool Ball3GamePlayer::isInTurn() const { return m_pManager && m_nSlot == m_pManager->getTurnIndex(); }
 
 void Ball3GamePlayer::showCue() {
-  m_pCue->m_pCueShadow->setVisible(true);
-  m_pCue->m_pCueSprite->setVisible(true);
+  m_pCue->getCueShadow()->setVisible(true);
+  m_pCue->getCueSprite()->setVisible(true);
   m_pCue->setVisible(true);
-  m_pCue->m_pGhostBall->setVisible(true);
+  m_pCue->getGhostBall()->setVisible(true);
   if (isInTurn()) {
-    m_pCue->m_pObjectLine->setVisible(true);
-    m_pCue->m_pCueBallLine->setVisible(true);
+    m_pCue->getObjectLine()->setVisible(true);
+    m_pCue->getCueBallLine()->setVisible(true);
   }
 }
 
 void Ball3GamePlayer::hideCue() {
-  m_pCue->m_pCueShadow->setVisible(false);
-  m_pCue->m_pCueSprite->setVisible(false);
+  m_pCue->getCueShadow()->setVisible(false);
+  m_pCue->getCueSprite()->setVisible(false);
   m_pCue->setVisible(false);
-  m_pCue->m_pGhostBall->setVisible(false);
+  m_pCue->getGhostBall()->setVisible(false);
   if (isInTurn()) {
-    m_pCue->m_pObjectLine->setVisible(false);
-    m_pCue->m_pCueBallLine->setVisible(false);
+    m_pCue->getObjectLine()->setVisible(false);
+    m_pCue->getCueBallLine()->setVisible(false);
   }
 }
 

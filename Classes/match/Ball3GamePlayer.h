@@ -30,6 +30,24 @@ class Ball3GamePlayer : public engine::Node {
   bool isInTurn() const;
 
   Ball3GameCue* getCue() const { return m_pCue; }
+  Ball3GameManager* getManager() const { return m_pManager; }
+  PlayerDataInfo* getInfo() const { return m_pInfo; }
+  // The turn index at which this player plays, and the ball it strikes.
+  int getSlot() const { return m_nSlot; }
+  void setSlot(int slot) { m_nSlot = slot; }
+  int getCueBall() const { return m_nCueBall; }
+  void setCueBall(int ball) { m_nCueBall = ball; }
+  bool isRoomOwner() const { return m_bRoomOwner; }
+  void setRoomOwner(bool owner) { m_bRoomOwner = owner; }
+  // The turn clock: running, seconds gone and seconds allowed.
+  bool isClockRunning() const { return m_bClockRunning; }
+  float getElapsed() const { return m_fElapsed; }
+  void setElapsed(float seconds) { m_fElapsed = seconds; }
+  float getLimit() const { return m_fLimit; }
+  void setLimit(float seconds) { m_fLimit = seconds; }
+
+ private:
+  using engine::Node::init;
 
   Ball3GameManager* m_pManager;
   PlayerDataInfo* m_pInfo;  // not owned
@@ -40,9 +58,6 @@ class Ball3GamePlayer : public engine::Node {
   bool m_bClockRunning;
   float m_fElapsed;
   float m_fLimit;
-
- private:
-  using engine::Node::init;
 };
 
 }  // namespace vantelo

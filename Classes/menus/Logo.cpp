@@ -67,7 +67,7 @@ void Logo::timer(float) {
   setTouchEnabled(false);
   engine::Director* director = engine::Director::getInstance();
   AppManager* app = AppManager::sharedAppManager();
-  if (!app->m_bLoginInvited) {
+  if (!app->isLoginInvited()) {
     if (app->getPlayCnt() <= kMoreGameLaunches) {
       director->replaceScene(engine::TransitionFade::create(kToMoreGameFade, MoreGame::scene()));
       return;

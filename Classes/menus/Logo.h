@@ -14,7 +14,8 @@ class Logo : public LaunchSceneLayer {
   bool init() override;
   void timer(float dt);
 
-  int m_nTick = 0;
+ private:
+  int m_nTick = 0;  // seconds shown
 };
 
 }  // namespace vantelo

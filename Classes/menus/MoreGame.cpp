@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "app/AppManager.h"
-#include "menus/MoreScene.h"
 #include "app/SceneFactory.h"
 #include "engine/actions/TransitionScene.h"
 #include "engine/core/Director.h"
 #include "engine/render/Label.h"
 #include "engine/render/Scale9Sprite.h"
 #include "engine/render/Sprite.h"
+#include "menus/MoreScene.h"
 #include "platform/bridge/Bridge.h"
 
 namespace vantelo {
@@ -100,9 +100,13 @@ void MorePageLayer::goTitle() {
   if (m_bLeaving) return;
   engine::Scene* title = createScene(SceneId::Title);
   if (!title) return;
+  leaveFor(engine::TransitionSlideInR::create(kToTitleSlide, title));
+}
+
+void MorePageLayer::leaveFor(engine::Scene* next) {
   m_bLeaving = true;
   setTouchEnabled(false);
-  engine::Director::getInstance()->replaceScene(engine::TransitionSlideInR::create(kToTitleSlide, title));
+  engine::Director::getInstance()->replaceScene(next);
 }
 
 engine::Scene* MoreGame::scene() {
@@ -131,7 +135,7 @@ bool MoreGame::init() {
 
 void MoreGame::checkInvited(float) {
   AppManager* app = AppManager::sharedAppManager();
-  if (app && app->m_bLoginInvited) {
+  if (app && app->isLoginInvited()) {
     unschedule(&MoreGame::checkInvited);
     goTitle();
   }
@@ -140,9 +144,7 @@ void MoreGame::checkInvited(float) {
 void MoreGame::startGame() {
   AppManager* app = AppManager::sharedAppManager();
   if (app->getPlayCnt() >= 2 && MoreManager::getInstance()->isMoreViewOk()) {
-    m_bLeaving = true;
-    setTouchEnabled(false);
-    engine::Director::getInstance()->replaceScene(engine::TransitionFade::create(kToMoreFade, MoreScene::scene()));
+    leaveFor(engine::TransitionFade::create(kToMoreFade, MoreScene::scene()));
     return;
   }
   goTitle();

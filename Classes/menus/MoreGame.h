@@ -24,6 +24,15 @@ class MorePageLayer : public LaunchSceneLayer {
   // Replaces the scene by the title, sliding in from the right; once only.
   void goTitle();
 
+  // One store button a game, in the list's order.
+  const std::vector<CCTouchSprite*>& getEntryButtons() const { return m_entryButtons; }
+  CCTouchSprite* getStartButton() const { return m_pStartButton; }
+
+ protected:
+  // Replaces the scene by next (a transition to the next page); the page takes no more touches.
+  void leaveFor(engine::Scene* next);
+
+ private:
   std::vector<MoreGameEntry> m_games;
   std::vector<CCTouchSprite*> m_entryButtons;
   CCTouchSprite* m_pStartButton;

@@ -1,31 +1,31 @@
 #pragma once
 // The main menu: the three ways to play and the table-game choice, the online match start, the
 // host service's buttons, links, the options box, the sign-in side menu, the quit question and the
-// checks run on entering (version, notice, promotions).
-#include <cstdint>
-#include <list>
+// checks run on entering (version, notice, promotions). The screen is built from parts, one per
+// concern (menus/title/); the title holds the main screen, the touch lock and the way out, and
+// passes each event to the part it concerns.
+#include <memory>
 #include <string>
 
 #include "engine/core/Scene.h"
 #include "engine/core/Types.h"
 #include "multiplayer/QdPlayGameListener.h"
+#include "scene/Ball3PlaySceneDef.h"
 #include "ui/CCTouchSprite.h"
 #include "ui/QdLayer.h"
 
 namespace engine {
-class Scale9Sprite;
 class Sprite;
 }  // namespace engine
 
-class CCPopLayer;
-
 namespace vantelo {
 
-// One notice record of the title.
-struct TitleNotice {
-  std::string m_strText;
-  std::string m_strLink;
-};
+class TitleChoiceBox;
+class TitleEntryChecks;
+class TitleOnlineStart;
+class TitleOptions;
+class TitleQuestions;
+class TitleSideMenu;
 
 class TitleScene : public QdLayer, public QdPlayGameListener {
  public:
@@ -45,6 +45,8 @@ class TitleScene : public QdLayer, public QdPlayGameListener {
 
   TitleScene();
   ~TitleScene() override;
+  // What this title handed to the play scene it started; null before it started one.
+  const Ball3PlaySceneDef* getPlayDefinition() const { return m_bPlayDefHanded ? &m_playDef : nullptr; }
   bool init() override;
   void update(float dt) override;
   void onEnter() override;
@@ -58,6 +60,37 @@ class TitleScene : public QdLayer, public QdPlayGameListener {
   void ccTouchesMoved(const std::vector<engine::Touch*>&, engine::Event*) override {}
   void ccTouchesEnded(const std::vector<engine::Touch*>&, engine::Event*) override {}
   void ccTouchesCancelled(const std::vector<engine::Touch*>&, engine::Event*) override {}
+
+  // The parts.
+  TitleChoiceBox* getChoiceBox() const { return m_pChoiceBox.get(); }
+  TitleSideMenu* getSideMenu() const { return m_pSideMenu.get(); }
+  TitleOptions* getOptions() const { return m_pOptions.get(); }
+  TitleQuestions* getQuestions() const { return m_pQuestions.get(); }
+  TitleOnlineStart* getOnlineStart() const { return m_pOnlineStart.get(); }
+
+  // The main screen's buttons.
+  CCTouchSprite* getSingleButton() const { return m_pSingleButton; }
+  CCTouchSprite* getTwoButton() const { return m_pTwoButton; }
+  CCTouchSprite* getMultiButton() const { return m_pMultiButton; }
+  CCTouchSprite* getQuitButton() const { return m_pQuitButton; }
+  CCTouchSprite* getOptionButton() const { return m_pOptionButton; }
+  CCTouchSprite* getMoreButton() const { return m_pMoreButton; }
+  CCTouchSprite* getMoreSmallButton() const { return m_pMoreSmallButton; }
+  CCTouchSprite* getSideMenuButton() const { return m_pSideMenuButton; }
+  CCTouchSprite* getFacebookButton() const { return m_pFacebookButton; }
+  CCTouchSprite* getVideoButton() const { return m_pVideoButton; }
+
+  // What the parts share. The title is leaving (for a game or the more-games page): nothing acts.
+  bool isLeaving() const { return m_bLeaving; }
+  void playClick();
+  // Touch input off until changeTouchEnable or a sign-in event (a request to the host is out).
+  void lockTouches();
+  // Touch input back on, the request answered.
+  void unlockTouches();
+  // Replaces the title by the play scene of def, with a fade.
+  void leaveForPlay(const Ball3PlaySceneDef& def);
+  // Replaces the title by the more-games page, with a fade.
+  void leaveForMore();
 
   // Choice box and mode buttons.
   void show34Choice();
@@ -142,6 +175,23 @@ class TitleScene : public QdLayer, public QdPlayGameListener {
   void onMessage(std::string text) override;
   void onSetData(std::string text) override;
 
+ private:
+  // The guard of the main-screen buttons: nothing moving, no box open (`needMenuClosed` adds the
+  // side menu); true when the ended phase should act, after the click sound.
+  bool mainButtonShouldAct(engine::Ref* sender, tagCLICK_EVENT_ID phase, bool inside, bool needMenuClosed, bool* claim);
+  // A mode button: the choice box for mode.
+  bool openChoice(engine::Ref* sender, tagCLICK_EVENT_ID phase, bool inside, GameMode mode);
+  // The achievements or leaderboard button, of the main screen or the side menu.
+  bool openHostScreen(engine::Ref* sender, tagCLICK_EVENT_ID phase, bool inside, CCTouchSprite* sideButton,
+                      const char* sideName, const char* mainName, const char* command);
+
+  std::unique_ptr<TitleSideMenu> m_pSideMenu;
+  std::unique_ptr<TitleChoiceBox> m_pChoiceBox;
+  std::unique_ptr<TitleOptions> m_pOptions;
+  std::unique_ptr<TitleQuestions> m_pQuestions;
+  std::unique_ptr<TitleEntryChecks> m_pEntryChecks;
+  std::unique_ptr<TitleOnlineStart> m_pOnlineStart;
+
   engine::Sprite* m_pBackground;
   CCTouchSprite* m_pSingleButton;
   CCTouchSprite* m_pTwoButton;
@@ -157,61 +207,10 @@ class TitleScene : public QdLayer, public QdPlayGameListener {
   CCTouchSprite* m_pShareButton;
   CCTouchSprite* m_pFacebookButton;
   CCTouchSprite* m_pVideoButton;
-
-  CCTouchSprite* m_pSideDimmer;
-  CCTouchSprite* m_pSidePanel;
-  CCTouchSprite* m_pSideMulti;
-  CCTouchSprite* m_pSideAchieve;
-  CCTouchSprite* m_pSideLeader;
-  CCTouchSprite* m_pSideSignIn;
-  CCTouchSprite* m_pSideSignOut;
-  engine::Vec2 m_swipeStart, m_swipeCur, m_swipeEnd;
-  int64_t m_swipeStartMs, m_swipeEndMs;
-
-  CCTouchSprite* m_pChoiceDimmer;
-  engine::Scale9Sprite* m_pChoicePopup;
-  CCTouchSprite* m_pChoiceClose;
-  CCTouchSprite* m_pChoice3Ball;
-  CCTouchSprite* m_pChoice4Ball;
-  // The vs-computer choice, above the box while two-player play is being chosen.
-  engine::Scale9Sprite* m_pComputerPanel;
-  CCTouchSprite* m_pComputerToggle;
-  engine::Sprite* m_pComputerTick[2];  // empty, ticked
-  CCTouchSprite* m_pLevelButton[3];    // easy, normal, hard
-  bool m_bVsComputer;
-  int m_nComputerLevel;  // 0 easy, 1 normal, 2 hard
-
-  engine::Scale9Sprite* m_pOptionPopup;
-  CCTouchSprite* m_pOptionClose;
-  CCTouchSprite* m_pSoundOnButton;
-  CCTouchSprite* m_pSoundOffButton;
-  CCTouchSprite* m_pGdprButton;
-
-  bool m_bSideMenuOpen;
-  bool m_bSideMenuMoving;
-  bool m_bOptionOpen;
-  bool m_bChoiceOpen;
-  bool m_bQuitOpen;
-  int m_nSelectMode;
-  int m_nSelectKind;
-  std::list<TitleNotice>* m_pNoticeList;
-  // The popups the entry checks and the last question opened; not owned (the stack holds them).
-  CCPopLayer* m_pLastPopup;
-  CCPopLayer* m_pQuitPopup;
-  std::string m_strCrossStoreId;
   bool m_bLeaving;
   bool m_bTouchLocked;
-
- private:
-  // The guard of the main-screen buttons: nothing moving, no box open (`needMenuClosed` adds the
-  // side menu); true when the ended phase should act, after the click sound.
-  bool mainButtonShouldAct(engine::Ref* sender, tagCLICK_EVENT_ID phase, bool inside, bool needMenuClosed, bool* claim);
-  // Touch input off until changeTouchEnable or a sign-in event (a request to the host is out).
-  void lockTouches();
-  CCPopLayer* makePopup(const std::string& message);
-  void showOkPopup(const std::string& message);
-  void leaveForPlay();
-  void playClick();
+  Ball3PlaySceneDef m_playDef;  // what the title handed to the play scene it started
+  bool m_bPlayDefHanded;
 };
 
 }  // namespace vantelo

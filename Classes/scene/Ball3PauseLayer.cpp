@@ -2,9 +2,9 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
-#include "platform/bridge/Bridge.h"
 #include "match/Ball3GameAppLink.h"
 #include "match/Ball3GameManager.h"
+#include "platform/bridge/Bridge.h"
 #include "scene/Ball3PlayScene.h"
 #include "scene/Ball3SceneAppLink.h"
 #include "utils/utils.h"
@@ -68,9 +68,9 @@ bool Ball3PauseLayer::init() {
   return true;
 }
 
-int Ball3PauseLayer::mode() const {
+GameMode Ball3PauseLayer::mode() const {
   Ball3GameManager* m = m_pPlayScene ? m_pPlayScene->getGameManager() : nullptr;
-  return m ? m->m_nGameMode : Ball3PlayScene::m_gamemode;
+  return m ? m->getGameMode() : (m_pPlayScene ? m_pPlayScene->getDefinition().mode : GAMEMODE_SINGLE);
 }
 
 Ball3SceneAppLink* Ball3PauseLayer::sceneLink() const {
@@ -176,16 +176,16 @@ void Ball3PauseLayer::gameRetry() {
   Ball3GameManager* m = scene->getGameManager();
   if (!m) return;
   switch (mode()) {
-    case 0:
+    case GAMEMODE_SINGLE:
       m->stopGame();
-      m->m_bIWon = false;
+      m->setIWon(false);
       m->initGame();
       break;
-    case 1:
+    case GAMEMODE_TWO_PLAYERS:
       m->stopGame();
       m->initGame();
       break;
-    case 2:
+    case GAMEMODE_ONLINE:
       // Restarting an online game gives it up.
       m->setMyGiveup();
       scene->sendGiveup();
@@ -199,7 +199,7 @@ void Ball3PauseLayer::OnClick_Hide_End() {
   // Leaving the stack may drop the scene's last reference but one; ours stays until the frame ends.
   retain();
   autorelease();
-  if (mode() == 2) unschedule(&Ball3PauseLayer::pauseCheckTimer);
+  if (mode() == GAMEMODE_ONLINE) unschedule(&Ball3PauseLayer::pauseCheckTimer);
   if (m_pPlayScene) {
     m_pPlayScene->setPaues(false);
     if (m_pParentLayer) m_pPlayScene->removeLayer(this);
@@ -212,7 +212,7 @@ void Ball3PauseLayer::startOnlineLimit(float seconds) { schedule(&Ball3PauseLaye
 void Ball3PauseLayer::pauseCheckTimer(float dt) {
   (void)dt;
   unschedule(&Ball3PauseLayer::pauseCheckTimer);
-  if (mode() != 2 || !m_pPlayScene) return;
+  if (mode() != GAMEMODE_ONLINE || !m_pPlayScene) return;
   Ball3PlayScene* scene = m_pPlayScene;
   scene->getAppLink()->toast(scene->getAppLink()->getString("pausegametimeerror"));
   Json::Value leave(Json::objectValue);

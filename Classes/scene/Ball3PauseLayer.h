@@ -3,6 +3,7 @@
 // Built once by the scene and stacked modally on it for every pause. An online pause may last at
 // most a fixed time; then the player leaves the match.
 #include "engine/core/Scene.h"
+#include "table/GameTypes.h"
 #include "ui/CCPopLayer.h"
 #include "ui/CCTouchSprite.h"
 #include "ui/QdLayer.h"
@@ -42,18 +43,27 @@ class Ball3PauseLayer : public QdLayer {
   // Shows the sound button of the stored setting.
   void refreshSoundButtons();
 
+  CCTouchSprite* getSoundOnButton() const { return m_pSoundOnButton; }
+  CCTouchSprite* getSoundOffButton() const { return m_pSoundOffButton; }
+  CCTouchSprite* getMenuButton() const { return m_pMenuButton; }
+  CCTouchSprite* getRetryButton() const { return m_pRetryButton; }
+  CCTouchSprite* getContinueButton() const { return m_pContinueButton; }
+  // The scene the overlay pauses (not owned; null once it goes).
+  Ball3PlayScene* getPlayScene() const { return m_pPlayScene; }
+  void setPlayScene(Ball3PlayScene* scene) { m_pPlayScene = scene; }
+
+ private:
+  using QdLayer::init;
+
   CCTouchSprite* m_pSoundOnButton;
   CCTouchSprite* m_pSoundOffButton;
   CCTouchSprite* m_pMenuButton;
   CCTouchSprite* m_pRetryButton;
   CCTouchSprite* m_pContinueButton;
   Ball3PlayScene* m_pPlayScene;  // not owned
-
- private:
-  using QdLayer::init;
   class Ball3SceneAppLink* sceneLink() const;
   void click();
-  int mode() const;
+  GameMode mode() const;
   void ask(const char* messageKey, engine::Ref* yesTarget, SEL_PopCallFunc yes);
 };
 

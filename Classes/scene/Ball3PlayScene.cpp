@@ -17,27 +17,22 @@
 #include "engine/render/Scale9Sprite.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrame.h"
-#include "multiplayer/PlayerDataInfo.h"
-#include "platform/bridge/Bridge.h"
 #include "match/Ball3AutoPlayer.h"
 #include "match/Ball3GameAppLink.h"
 #include "match/Ball3GameCue.h"
-#include "table/Ball3GameEngine.h"
 #include "match/Ball3GameManager.h"
 #include "match/Ball3GamePlayer.h"
+#include "multiplayer/PlayerDataInfo.h"
+#include "platform/bridge/Bridge.h"
 #include "scene/Ball3PauseLayer.h"
 #include "scene/Ball3SceneAppLink.h"
+#include "table/Ball3GameEngine.h"
 #include "ui/CCPopLayer.h"
 #include "ui/CCTiledSprite.h"
 #include "ui/ProgressTimerProc.h"
 #include "utils/utils.h"
 
 namespace vantelo {
-
-int Ball3PlayScene::m_gamemode = 0;
-int Ball3PlayScene::m_gamekind = GAMEKIND_4BALL;
-int Ball3PlayScene::m_computerStrength = -1;
-uint64_t Ball3PlayScene::m_computerSeed = 0;
 
 namespace {
 
@@ -154,10 +149,10 @@ engine::Sprite* flag(const std::string& code) {
 
 // ---- Creation ----------------------------------------------------------------------------------
 
-engine::Scene* Ball3PlayScene::scene() {
+engine::Scene* Ball3PlayScene::scene(const Ball3PlaySceneDef& def) {
   engine::Scene* s = engine::Scene::create();
   if (!s) return nullptr;
-  if (Ball3PlayScene* layer = create()) {
+  if (Ball3PlayScene* layer = create(def)) {
     s->addChild(layer);
     layer->m_pSceneLink->addListener(layer);
     layer->m_pSceneLink->setPlayShown(true);
@@ -165,8 +160,9 @@ engine::Scene* Ball3PlayScene::scene() {
   return s;
 }
 
-Ball3PlayScene* Ball3PlayScene::create(Ball3GameAppLink* link) {
+Ball3PlayScene* Ball3PlayScene::create(const Ball3PlaySceneDef& def, Ball3GameAppLink* link) {
   Ball3PlayScene* layer = new Ball3PlayScene();
+  layer->m_def = def;
   layer->m_pAppLink = link ? link : Ball3GameAppLink::sharedLink();
   Ball3SceneAppLink* sceneLink = dynamic_cast<Ball3SceneAppLink*>(layer->m_pAppLink);
   layer->m_pSceneLink = sceneLink ? sceneLink : Ball3SceneAppLink::sharedSceneLink();
@@ -203,11 +199,6 @@ Ball3PlayScene::Ball3PlayScene()
       m_pResultMenu(nullptr),
       m_pResultRetry(nullptr),
       m_pShareButton(nullptr),
-      m_pPingIcon(nullptr),
-      m_nPingTile(4),
-      m_nPingMiss(0),
-      m_bPingAcked(true),
-      m_pingSentTime(0),
       m_pPauseLayer(nullptr),
       m_pGameManager(nullptr),
       m_pTable(nullptr),
@@ -232,11 +223,6 @@ Ball3PlayScene::Ball3PlayScene()
       m_bOppTimeWarn(false),
       m_nMyWarnSound(static_cast<unsigned>(-1)),
       m_nOppWarnSound(static_cast<unsigned>(-1)),
-      m_pPowerGauge(nullptr),
-      m_pShotButton(nullptr),
-      m_pPowerFill(nullptr),
-      m_pSpinBall(nullptr),
-      m_pSpinPoint(nullptr),
       m_pPauseButton(nullptr),
       m_pAngleButton(nullptr),
       m_pSpinButton(nullptr),
@@ -249,7 +235,6 @@ Ball3PlayScene::Ball3PlayScene()
       m_pShadowLayer(nullptr),
       m_pBallLayer(nullptr),
       m_pCueLayer(nullptr),
-      m_pSpinLayer(nullptr),
       m_fGauge{1.0f, 1.0f},
       m_nResultKind(-1),
       m_bGameOverShown(false),
@@ -262,7 +247,7 @@ Ball3PlayScene::Ball3PlayScene()
 Ball3PlayScene::~Ball3PlayScene() {
   hideMidAd();
   Ball3GameManager* m = m_pGameManager;
-  const bool online = m && m->m_nGameMode == 2;
+  const bool online = m && m->getGameMode() == GAMEMODE_ONLINE;
   unschedule(&Ball3PlayScene::changeGameSt);
   unschedule(&Ball3PlayScene::hideEffectLayer);
   unschedule(&Ball3PlayScene::pingTick);
@@ -271,7 +256,7 @@ Ball3PlayScene::~Ball3PlayScene() {
   if (m_pProgressTimer) m_pProgressTimer->destroy();
   m_pProgressTimer = nullptr;
   if (m_pPauseLayer) {
-    m_pPauseLayer->m_pPlayScene = nullptr;
+    m_pPauseLayer->setPlayScene(nullptr);
     m_pPauseLayer->release();
     m_pPauseLayer = nullptr;
   }
@@ -279,7 +264,7 @@ Ball3PlayScene::~Ball3PlayScene() {
   setAutoPlayer(nullptr);
   if (m) {
     // The controller must not call back into a scene that is going.
-    m->m_pScene = nullptr;
+    m->detachView();
     m_pGameManager = nullptr;
     removeChild(m, true);
   }
@@ -292,9 +277,9 @@ Ball3PlayScene::~Ball3PlayScene() {
   }
 }
 
-int Ball3PlayScene::mode() const { return m_pGameManager ? m_pGameManager->m_nGameMode : m_gamemode; }
+GameMode Ball3PlayScene::mode() const { return m_pGameManager ? m_pGameManager->getGameMode() : m_def.mode; }
 
-int Ball3PlayScene::kind() const { return m_pGameManager ? m_pGameManager->m_nGameKind : m_gamekind; }
+GameKind Ball3PlayScene::kind() const { return m_pGameManager ? m_pGameManager->getGameKind() : m_def.kind; }
 
 void Ball3PlayScene::setTitleSceneMaker(std::function<engine::Scene*()> maker) { titleMaker() = std::move(maker); }
 
@@ -308,9 +293,7 @@ bool Ball3PlayScene::init() {
   setOpacity(0);
 
   m_pGameManager = nullptr;
-  m_bPingAcked = true;
-  m_nPingTile = 4;
-  m_nPingMiss = 0;
+  m_link.reset();
   m_bInvited = false;
   m_bMyOutEnd = false;
   m_bOppOut = false;
@@ -324,7 +307,6 @@ bool Ball3PlayScene::init() {
   m_pShadowLayer = m_layers[1];
   m_pBallLayer = m_layers[2];
   m_pCueLayer = m_layers[3];
-  m_pSpinLayer = m_layers[4];
   m_pGameOverLayer = engine::Node::create();
   addChild(m_pGameOverLayer);
   m_pResultLayer = engine::Node::create();
@@ -333,20 +315,20 @@ bool Ball3PlayScene::init() {
   buildCommonNodes();
   buildReplayButtons();  // replay of the last shot
 
-  m_pGameManager = Ball3GameManager::create(this, m_gamemode, m_gamekind, m_pAppLink);
+  m_pGameManager = Ball3GameManager::create(this, m_def.mode, m_def.kind, m_pAppLink);
   if (!m_pGameManager) return false;
   // Not drawn: the controller's nodes live in the layers above.
   addChild(m_pGameManager, -1);
-  m_pGameManager->m_pTable = m_pTable;
 
   static const char* const kModeNames[3] = {"SINGLE", "2PLAYER", "MULTI"};
-  if (m_gamemode != 0) buildInfoPanels();
-  if (m_gamemode >= 0 && m_gamemode <= 2) sendTrackerInfo("PLAY", "GAME", "START", kModeNames[m_gamemode], 1);
-  if (m_gamemode == 1) buildTwoPlayerHud();
-  if (m_gamemode == 2) buildOnlineHud();
-  if (m_gamemode == 1 || m_gamemode == 2)
+  if (m_def.mode != GAMEMODE_SINGLE) buildInfoPanels();
+  if (m_def.mode >= GAMEMODE_SINGLE && m_def.mode <= GAMEMODE_ONLINE)
+    sendTrackerInfo("PLAY", "GAME", "START", kModeNames[m_def.mode], 1);
+  if (m_def.mode == GAMEMODE_TWO_PLAYERS) buildTwoPlayerHud();
+  if (m_def.mode == GAMEMODE_ONLINE) buildOnlineHud();
+  if (m_def.mode == GAMEMODE_TWO_PLAYERS || m_def.mode == GAMEMODE_ONLINE)
     buildGauges();
-  else if (m_gamemode == 0)
+  else if (m_def.mode == GAMEMODE_SINGLE)
     buildSingleHud();
   buildComputerHand();
   checkDieballInfo();
@@ -357,7 +339,7 @@ bool Ball3PlayScene::init() {
   m_pPauseLayer = Ball3PauseLayer::create();
   if (!m_pPauseLayer) return false;
   m_pPauseLayer->retain();
-  m_pPauseLayer->m_pPlayScene = this;
+  m_pPauseLayer->setPlayScene(this);
 
   showSpinControl(false);
   hideEffectLayer(0.0f);
@@ -365,7 +347,7 @@ bool Ball3PlayScene::init() {
 
   scheduleUpdate();
   m_pGameManager->readyWaitGame();
-  if (m_gamemode == 2) schedule(&Ball3PlayScene::pingTick, kPingInterval);
+  if (m_def.mode == GAMEMODE_ONLINE) schedule(&Ball3PlayScene::pingTick, kPingInterval);
   sendTrackerScreenInfo("PLAY");
   return true;
 }
@@ -375,15 +357,7 @@ void Ball3PlayScene::buildCommonNodes() {
   m_pTable->setPosition(240, 400);
   m_layers[0]->addChild(m_pTable);
 
-  m_pSpinBall = picture("game/spin_ball.png");
-  m_pSpinBall->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-  m_pSpinBall->setPosition(206, 600);
-  m_pSpinBall->setOpacity(128);
-  m_pSpinLayer->addChild(m_pSpinBall);
-  m_pSpinPoint = picture("game/spin_point.png");
-  m_pSpinPoint->setPosition(66, 85);
-  m_pSpinPoint->setOpacity(128);
-  m_pSpinBall->addChild(m_pSpinPoint);
+  m_shot.buildSpinBall(m_layers[4]);
 
   m_pPauseButton = button("game/ui_pause.png", this, click_selector(Ball3PlayScene::OnClick_Pause));
   m_pPauseButton->setPosition(444, 692);
@@ -397,24 +371,7 @@ void Ball3PlayScene::buildCommonNodes() {
   m_layers[5]->addChild(m_pSpinButton);
   m_pSpinGlow = buttonGlow(m_pSpinButton);
 
-  m_pPowerGauge = picture("game/ui_power000.png");
-  m_pPowerGauge->setAnchorPoint(engine::Vec2(0.5f, 0.0f));
-  m_pPowerGauge->setPosition(444, 180);
-  m_layers[5]->addChild(m_pPowerGauge);
-  // The shot slider is an invisible touch area the size of the gauge's track.
-  engine::Sprite* area = engine::Sprite::create();
-  area->setTextureRect(engine::Rect(0, 0, 60, 350));
-  area->setOpacity(0);
-  m_pShotButton = new CCTouchSprite();
-  m_pShotButton->initWithNormalSprite(area, nullptr, nullptr, this, click_selector(Ball3PlayScene::onClick_Shot));
-  m_pShotButton->autorelease();
-  m_pShotButton->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
-  m_pShotButton->setPosition(kShotRestX, kShotRestY);
-  m_pPowerGauge->addChild(m_pShotButton);
-  m_pPowerFill = picture("game/ui_power001.png");
-  m_pPowerFill->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
-  m_pPowerFill->setPosition(30, 324);
-  m_pShotButton->addChild(m_pPowerFill, 1);
+  m_shot.buildPowerGauge(m_layers[5], this, click_selector(Ball3PlayScene::onClick_Shot));
 }
 
 void Ball3PlayScene::buildInfoPanels() {
@@ -472,12 +429,7 @@ void Ball3PlayScene::buildOnlineHud() {
     }
   }
   batttle_winlose_reset();
-  m_pPingIcon = CCTiledSprite::create("game/ping0.png", "game/ping1.png", "game/ping2.png", "game/ping3.png",
-                                      "game/ping4.png", nullptr);
-  m_pPingIcon->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-  m_pPingIcon->setPosition(240, 787);
-  m_pPingIcon->setTileIndex(m_nPingTile);
-  m_layers[0]->addChild(m_pPingIcon);
+  m_link.buildIcon(m_layers[0]);
 }
 
 void Ball3PlayScene::buildGauges() {
@@ -530,22 +482,22 @@ void Ball3PlayScene::buildSingleHud() {
 
 void Ball3PlayScene::buildComputerHand() {
   Ball3AutoPlayer::Settings settings;
-  if (m_gamemode == 1 && m_computerStrength >= 0 && m_computerStrength <= 2) {
+  if (m_def.vsComputer()) {
     static const char* const kLevels[3] = {"cpu_easy", "cpu_normal", "cpu_hard"};
-    settings.strength = static_cast<ai::Strength>(m_computerStrength);
+    settings.strength = m_def.strength;
     settings.slot[0] = false;
     settings.slot[1] = true;
-    settings.seed = m_computerSeed;
+    settings.seed = m_def.seed;
     if (settings.seed == 0) {
       settings.seed = static_cast<uint64_t>(utils::rand()) << 32;
       settings.seed |= utils::rand();
     }
     setAutoPlayer(Ball3AutoPlayer::create(m_pGameManager, settings));
     const std::string name = m_pAppLink->getString("computer");
-    m_pGameManager->m_strSlotName[1] = name;
+    m_pGameManager->setSlotName(1, name);
     if (m_pInfoPanel[1]) {
       m_pComputerLabel = label(14);
-      m_pComputerLabel->setString(name + " (" + m_pAppLink->getString(kLevels[m_computerStrength]) + ")");
+      m_pComputerLabel->setString(name + " (" + m_pAppLink->getString(kLevels[static_cast<int>(m_def.strength)]) + ")");
       m_pComputerLabel->setAnchorPoint(engine::Vec2(0, 0.5f));
       m_pComputerLabel->setPosition(68, 55);
       const float room = 160.0f;
@@ -553,7 +505,7 @@ void Ball3PlayScene::buildComputerHand() {
       if (width > room) m_pComputerLabel->setScale(room / width);
       m_pInfoPanel[1]->addChild(m_pComputerLabel);
     }
-  } else if (m_gamemode == 0) {
+  } else if (m_def.mode == GAMEMODE_SINGLE) {
     // Single play: no slot of its own, only the hint.
     settings.slot[0] = false;
     settings.slot[1] = false;
@@ -680,7 +632,7 @@ void Ball3PlayScene::checkDieballInfo() {
   Ball3GameManager* m = m_pGameManager;
   if (!m) return;
   const PlayerTurnState* turn = m->getGameEngine()->m_turnState;
-  if (mode() == 0) {
+  if (mode() == GAMEMODE_SINGLE) {
     SaveData* data = m_pAppLink->getSaveData();
     const int best = !data ? 0 : (kind() == GAMEKIND_4BALL ? data->get4BallHighScore() : data->get3BallHighScore());
     if (m_pBestLabel) m_pBestLabel->setString(numberText(best));
@@ -691,11 +643,11 @@ void Ball3PlayScene::checkDieballInfo() {
       const int half = 5 - 2 * k;
       m_pHeart[k]->setTileIndex(c > half ? 1 : (c == half ? 2 : 0));
     }
-  } else if (mode() == 1 || mode() == 2) {
+  } else if (mode() == GAMEMODE_TWO_PLAYERS || mode() == GAMEMODE_ONLINE) {
     Ball3GamePlayer* players[2] = {m->getMyPlayer(), m->getOppPlayer()};
     for (int side = 0; side < 2; ++side) {
       const int n = turn[side].pointsLeft;
-      const int frame = players[side] && players[side]->m_nCueBall == 1 ? 1 : 0;
+      const int frame = players[side] && players[side]->getCueBall() == 1 ? 1 : 0;
       for (int k = 0; k < 5; ++k) {
         CCTiledSprite* icon = m_pPointIcon[side][k];
         if (!icon) continue;
@@ -704,7 +656,7 @@ void Ball3PlayScene::checkDieballInfo() {
         icon->setVisible(n > 4 - k);
       }
     }
-    if (mode() == 2) {
+    if (mode() == GAMEMODE_ONLINE) {
       for (engine::Sprite* f : m_pFlag) {
         if (f) f->setVisible(true);
       }
@@ -729,7 +681,7 @@ void Ball3PlayScene::batttle_winlose_reset() {
 
 void Ball3PlayScene::checkTimer() {
   Ball3GameManager* m = m_pGameManager;
-  if (!m || m->m_nGameMode == 0) return;
+  if (!m || m->getGameMode() == GAMEMODE_SINGLE) return;
   if (Ball3GamePlayer* me = m->getMyPlayer()) checkTimerSide(0, me->getRemainTimePercent());
   if (m->getOppUserIn()) checkTimerSide(1, m->getOppPlayer()->getRemainTimePercent());
 }
@@ -784,8 +736,7 @@ void Ball3PlayScene::changeCueLineTarget(int ball, float distance) {
   Ball3GamePlayer* cur = m_pGameManager->getCurrentTurnPlayer();
   if (!cur) return;
   Ball3GameCue* cue = cur->getCue();
-  cue->m_nTargetBall = ball == -1 ? cur->m_nCueBall : ball;
-  cue->m_fTargetOverlap = std::fabs(distance);
+  cue->setTargetPrediction(ball == -1 ? cur->getCueBall() : ball, std::fabs(distance));
 }
 
 // ---- Match states ------------------------------------------------------------------------------
@@ -793,24 +744,14 @@ void Ball3PlayScene::changeCueLineTarget(int ball, float distance) {
 void Ball3PlayScene::checkGameSt() {
   Ball3GameManager* m = m_pGameManager;
   if (!m) return;
-  switch (m->m_nState) {
+  switch (m->getState()) {
     case GAMEST_OPENING: {
       hideEffectLayer(0.0f);
-      Ball3GameEngine* engine = m->getGameEngine();
-      engine->applyForce(0, 0.0f, 0.0f, 0.0f, 0.0f);
-      const float a = m->m_fOpenVelA;
-      const float b = m->m_fOpenVelB;
-      const b2Vec2 v[4] = {b2Vec2(a, b), b2Vec2(b, a), b2Vec2(-a, b), b2Vec2(-b, a)};
-      const int balls = m->m_nGameKind == GAMEKIND_4BALL ? 4 : 3;
-      for (int i = 0; i < balls; ++i) {
-        if (b2Body* body = engine->getBallBody(i)) body->SetLinearVelocity(v[i]);
-      }
-      m->m_bOpeningStarted = true;
-      if (Ball3GamePlayer* cur = m->getCurrentTurnPlayer()) cur->hideCue();
+      m->startOpeningRoll();
       break;
     }
     case GAMEST_OPENING_END:
-      m->m_nState = GAMEST_START_EFFECT;
+      m->setState(GAMEST_START_EFFECT);
       showEffectLayer(0, 0);
       scheduleOnce(&Ball3PlayScene::changeGameSt, kAnnouncementSeconds);
       break;
@@ -819,28 +760,28 @@ void Ball3PlayScene::checkGameSt() {
       scheduleOnce(&Ball3PlayScene::changeGameSt, kAnnouncementSeconds);
       break;
     case GAMEST_MATCH_END:
-      m->m_nState = GAMEST_RESULT;
-      if (m->m_nGameMode == 2) {
+      m->setState(GAMEST_RESULT);
+      if (m->getGameMode() == GAMEMODE_ONLINE) {
         unschedule(&Ball3PlayScene::changeGameSt);
-        const bool won = m->m_bIWon;
+        const bool won = m->getIWon();
         showEffectLayer(3, won ? 2 : 3);
         countOnlineResult(won);
         if (won) {
-          sendLeaderBoardScore(m->m_nGameKind == GAMEKIND_3BALL ? 2 : 3);
+          sendLeaderBoardScore(m->getGameKind() == GAMEKIND_3BALL ? 2 : 3);
           sendMultiWinProgressAchievement(1);
           m_pAppLink->playSound("WIN");
         }
         m_pAppLink->sendMyWinLose();
         batttle_winlose_reset();
-      } else if (m->m_nGameMode == 1) {
-        showEffectLayer(3, m->m_bIWon ? 0 : 1);
+      } else if (m->getGameMode() == GAMEMODE_TWO_PLAYERS) {
+        showEffectLayer(3, m->getIWon() ? 0 : 1);
         m_pAppLink->playSound("WIN");
       }
       break;
     case GAMEST_GAME_OVER:
       if (!m_pSceneLink->getReviewClicked()) m_pSceneLink->setReviewPlayCnt(m_pSceneLink->getReviewPlayCnt() + 1);
-      m->m_nState = GAMEST_RESULT;
-      if (!m->m_bIWon) {
+      m->setState(GAMEST_RESULT);
+      if (!m->getIWon()) {
         showEffectLayer(1, 0);
       } else {
         showEffectLayer(2, 0);
@@ -877,10 +818,10 @@ void Ball3PlayScene::changeGameSt(float dt) {
   unschedule(&Ball3PlayScene::changeGameSt);
   hideEffectLayer(0.0f);
   if (!m_pGameManager) return;
-  if (m_pGameManager->m_nState == GAMEST_START_EFFECT)
-    m_pGameManager->m_nState = GAMEST_AIM;
-  else if (m_pGameManager->m_nState == GAMEST_FREEBALL)
-    m_pGameManager->m_nState = GAMEST_MOVE_BALL;
+  if (m_pGameManager->getState() == GAMEST_START_EFFECT)
+    m_pGameManager->setState(GAMEST_AIM);
+  else if (m_pGameManager->getState() == GAMEST_FREEBALL)
+    m_pGameManager->setState(GAMEST_MOVE_BALL);
 }
 
 // ---- Announcements and screens -----------------------------------------------------------------
@@ -944,7 +885,7 @@ void Ball3PlayScene::showGameOver() {
   m_pContinueBest->setString(numberText(best));
   m_pContinueScore->setString(numberText(m ? m->getGameEngine()->m_turnState[0].singleScore : 0));
   m_pNewRecord->stopAllActions();
-  if (m && m->m_bNewBest) {
+  if (m && m->isNewBest()) {
     m_pNewRecord->setVisible(true);
     m_pNewRecord->runAction(engine::Blink::create(2.5f, 5));
   } else {
@@ -980,7 +921,7 @@ void Ball3PlayScene::showResult(int value) {
   showAd(0);
   m_pResultLayer->setVisible(true);
   m_pShareButton->setVisible(false);
-  if (mode() == 2) m_pResultRetry->setVisible(!m_bMyOutEnd && !m_bOppOut);
+  if (mode() == GAMEMODE_ONLINE) m_pResultRetry->setVisible(!m_bMyOutEnd && !m_bOppOut);
   m_pResultWho->setTileIndex(value <= 1 ? value : 2);
   m_pResultWinLose->setTileIndex(value == 3 ? 1 : 0);
   if (value <= 1) {
@@ -999,7 +940,7 @@ void Ball3PlayScene::checkEndScoreObj() {
   engine::Node* obj = m_pEndScoreObj;
   m_pEndScoreObj = nullptr;
   if (!obj || !m_pGameManager) return;
-  if (m_pGameManager->m_bStreakTurn) {
+  if (m_pGameManager->isStreakTurn()) {
     m_pAppLink->playSound("BLOCK_SUCCESS");
     obj->runAction(engine::Sequence::create(engine::MoveTo::create(0.05f, engine::Vec2(224, 750)),
                                             engine::DelayTime::create(0.01f), engine::ScaleTo::create(0.25f, 1.5f),
@@ -1057,9 +998,9 @@ bool Ball3PlayScene::OnClick_playerresult_retry(engine::Ref*, engine::Touch*, ta
   m_pAppLink->playSound("BTN_CLICK");
   Ball3GameManager* m = m_pGameManager;
   if (!m) return true;
-  if (mode() == 1) {
+  if (mode() == GAMEMODE_TWO_PLAYERS) {
     m->initGame();
-  } else if (mode() == 2 && !m->m_bMyRetry) {
+  } else if (mode() == GAMEMODE_ONLINE && !m->isMyRetry()) {
     sendRetry();
     m->setMyRetry(true);
   }
@@ -1097,7 +1038,7 @@ void Ball3PlayScene::keyBackClicked() {
   CCPopLayer* popup = makePopup(m_pAppLink->getString("gamegiveup"));
   if (!popup) return;
   float h = 0.0f;
-  if (mode() != 2) {
+  if (mode() != GAMEMODE_ONLINE) {
     const int pixels = showMidAd(0);
     const engine::Director* director = engine::Director::current();
     const engine::GLView* view = director ? director->getOpenGLView() : nullptr;
@@ -1124,11 +1065,11 @@ void Ball3PlayScene::keyBackClicked() {
 
 void Ball3PlayScene::OnClick_Quit_End() {
   hideMidAd();
-  if (mode() == 2) {
+  if (mode() == GAMEMODE_ONLINE) {
     Json::Value leave(Json::objectValue);
     leave["command"] = "leavematch";
     sendCommand(leave);
-    const GameSt st = m_pGameManager ? m_pGameManager->m_nState : GAMEST_RESULT;
+    const GameSt st = m_pGameManager ? m_pGameManager->getState() : GAMEST_RESULT;
     if (st == GAMEST_MATCH_END || st == GAMEST_RESULT) return;
   }
   goTitle(1.0f);
@@ -1153,9 +1094,9 @@ void Ball3PlayScene::goTitle(float fadeSeconds) {
   setTouchEnabled(false);
   // An online game left while it runs is lost. Counted here, on the way out, rather than when the
   // scene goes: by then the application side it reports to may be gone.
-  if (m_pGameManager && m_pGameManager->m_nGameMode == 2 && m_pGameManager->m_bPlaying) {
+  if (m_pGameManager && m_pGameManager->getGameMode() == GAMEMODE_ONLINE && m_pGameManager->isPlaying()) {
     countOnlineResult(false);
-    m_pGameManager->m_bPlaying = false;
+    m_pGameManager->setPlaying(false);
   }
   if (!titleMaker()) return;
   engine::Scene* title = titleMaker()();

@@ -11,7 +11,12 @@
 #include <vector>
 
 #include "engine/core/Scene.h"
+#include "match/Ball3MatchView.h"
 #include "multiplayer/QdPlayGameListener.h"
+#include "scene/Ball3PlaySceneDef.h"
+#include "scene/parts/Ball3LinkQuality.h"
+#include "scene/parts/Ball3ReplayControls.h"
+#include "scene/parts/Ball3ShotControls.h"
 #include "ui/CCTouchSprite.h"
 #include "ui/QdLayer.h"
 
@@ -33,23 +38,15 @@ class Ball3GameManager;
 class Ball3PauseLayer;
 class Ball3SceneAppLink;
 
-class Ball3PlayScene : public QdLayer, public QdPlayGameListener {
+class Ball3PlayScene : public QdLayer, public QdPlayGameListener, public Ball3MatchView {
  public:
-  // The mode and kind the next scene plays: 0 single, 1 two players, 2 online; 2 or 3 balls.
-  static int m_gamemode;
-  static int m_gamekind;
-  // Two-player play against the computer: the strength of slot 1's computer hand (0 easy, 1 normal,
-  // 2 hard; -1 two people), and the seed of its decisions (0: one drawn from the game's generator).
-  static int m_computerStrength;
-  static uint64_t m_computerSeed;
-
   // Power slider, in the power gauge's coordinates.
-  static constexpr float kShotRestX = 30.0f;
-  static constexpr float kShotRestY = 350.0f;
-  static constexpr float kShotLowY = 59.0f;
-  static constexpr float kDragMinY = 33.0f;
-  static constexpr float kDragMaxY = 324.0f;
-  static constexpr float kShotFollow = 26.0f;
+  static constexpr float kShotRestX = Ball3ShotControls::kShotRestX;
+  static constexpr float kShotRestY = Ball3ShotControls::kShotRestY;
+  static constexpr float kShotLowY = Ball3ShotControls::kShotLowY;
+  static constexpr float kDragMinY = Ball3ShotControls::kDragMinY;
+  static constexpr float kDragMaxY = Ball3ShotControls::kDragMaxY;
+  static constexpr float kShotFollow = Ball3ShotControls::kShotFollow;
   static constexpr float kCancelLineX = 240.0f;
   // Seconds between two pings.
   static constexpr float kPingInterval = 5.0f;
@@ -58,10 +55,13 @@ class Ball3PlayScene : public QdLayer, public QdPlayGameListener {
   // Width of a full turn-clock bar.
   static constexpr float kTimeBarWidth = 216.0f;
 
-  static engine::Scene* scene();
+  // A scene holding a play scene that plays def.
+  static engine::Scene* scene(const Ball3PlaySceneDef& def);
   // The link is not owned; null means the application manager and the bridge. When it is also a
   // Ball3SceneAppLink the scene's own settings and registrations go through it as well.
-  static Ball3PlayScene* create(Ball3GameAppLink* link = nullptr);
+  static Ball3PlayScene* create(const Ball3PlaySceneDef& def, Ball3GameAppLink* link = nullptr);
+  // What this scene plays, as it was made.
+  const Ball3PlaySceneDef& getDefinition() const { return m_def; }
   Ball3PlayScene();
   ~Ball3PlayScene() override;
   bool init() override;
@@ -80,31 +80,31 @@ class Ball3PlayScene : public QdLayer, public QdPlayGameListener {
   static void setTitleSceneMaker(std::function<engine::Scene*()> maker);
 
   // HUD.
-  void checkDieballInfo();
-  void resetDieballInfo() {}
-  void setTargetBall(int first, int second);
+  void checkDieballInfo() override;
+  void resetDieballInfo() override {}
+  void setTargetBall(int first, int second) override;
   void batttle_winlose_reset();
-  void checkTimer();
+  void checkTimer() override;
   void timewarnMyCB(float dt);
   void timewarnOppCB(float dt);
   void hideObject(engine::Node* node);
   void removeObject(engine::Node* node);
-  void changeCueLineTarget(int ball, float distance);
+  void changeCueLineTarget(int ball, float distance) override;
   void OnFirstBallCollide(int, float, float, float) {}
-  void OnDestroyPenaltyBody(int) {}
+  void OnDestroyPenaltyBody(int) override {}
   void setUnlockAchivement(int) {}
 
   // Match states, announcements, results.
-  void checkGameSt();
+  void checkGameSt() override;
   void changeGameSt(float dt);
   void showEffectLayer(int type, int value);
   void hideEffectLayer(float dt);
 
   // End-of-turn score object.
-  void setEndScoreObj(engine::Node* node) { m_pEndScoreObj = node; }
-  void moveEndScoreObject(engine::Node* node) { m_pEndScoreObj = node; }
-  void checkEndScoreObj();
-  void removeEndScoreObj();
+  void setEndScoreObj(engine::Node* node) override { m_pEndScoreObj = node; }
+  void moveEndScoreObject(engine::Node* node) override { m_pEndScoreObj = node; }
+  void checkEndScoreObj() override;
+  void removeEndScoreObj() override;
   engine::Node* getEndScoreObj() const { return m_pEndScoreObj; }
 
   // Buttons of the screens.
@@ -126,17 +126,17 @@ class Ball3PlayScene : public QdLayer, public QdPlayGameListener {
   bool OnClick_SpinChange(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
   bool OnClick_AngChange(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
   bool OnClick_Pause(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
-  void showSpinControl(bool show);
-  void OnClick_SpinEnd();
-  void OnClick_Freeball_OKkEnd();
-  bool isSpinControlShown() const;
+  void showSpinControl(bool show) override;
+  void OnClick_SpinEnd() override;
+  void OnClick_Freeball_OKkEnd() override;
+  bool isSpinControlShown() const override;
   // The power of a drag point's height on the slider, before the controller's clamp.
   static int powerForDragY(float dragY);
 
   // The hint of single play: the search's shot shown on the cue.
   bool onClick_Hint(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
   // The computer hand of this scene (the computer's slot, or the hint), or null.
-  Ball3AutoPlayer* getAutoPlayer() const { return m_pAutoPlayer; }
+  Ball3AutoPlayer* getAutoPlayer() const override { return m_pAutoPlayer; }
   // Makes `player` this scene's computer hand (a child of the scene); the one before goes.
   void setAutoPlayer(Ball3AutoPlayer* player);
   // The player in turn is played by the computer: the table and the controls ignore touches.
@@ -147,36 +147,34 @@ class Ball3PlayScene : public QdLayer, public QdPlayGameListener {
   bool onClick_Replay(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
   bool onClick_ReplayHalf(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
   void updateReplayButtons();
-  CCTouchSprite* m_pReplayButton = nullptr;
-  CCTouchSprite* m_pReplayHalfButton = nullptr;
 
   // Pause.
   void setPaues(bool pause);
 
   // Game touches reach the controller: no modal layer above and the scene not leaving.
-  bool isGameTouchEnabled() const;
+  bool isGameTouchEnabled() const override;
 
   // Achievements and leaderboards, as commands to the host.
-  void sendSingleAchievement();
+  void sendSingleAchievement() override;
   void sendSingleScoreAchievement(int unused);
   void sendMultiAchievement();
   void sendMultiScoreProgressAchievement(int unused);
   void sendMultiSpinHoleInProgressAchievement(int unused);
   void sendMultiAngleHoleInPorgressAchievement(int unused);
   void sendMultiWinProgressAchievement(int unused);
-  void sendLeaderBoardScore(int board);
+  void sendLeaderBoardScore(int board) override;
   // What the controller reports.
-  void sendMultiScoreAchievement(int count) { sendMultiScoreProgressAchievement(count); }
-  void sendSpinScoreAchievement(int count) { sendMultiSpinHoleInProgressAchievement(count); }
-  void sendAngleScoreAchievement(int count) { sendMultiAngleHoleInPorgressAchievement(count); }
-  void sendSingleScoreAchievements();
+  void sendMultiScoreAchievement(int count) override { sendMultiScoreProgressAchievement(count); }
+  void sendSpinScoreAchievement(int count) override { sendMultiSpinHoleInProgressAchievement(count); }
+  void sendAngleScoreAchievement(int count) override { sendMultiAngleHoleInPorgressAchievement(count); }
+  void sendSingleScoreAchievements() override;
 
   // Multiplayer listener.
   void onInvited() override { m_bInvited = true; }
   void onError(std::string text) override;
   void onMessage(std::string text) override;
   void onSetData(std::string text) override;
-  void onErrorEndClicked();
+  void onErrorEndClicked() override;
   void onPingErrorEndYesClicked();
   void onPingErrorEndNoClicked();
   void sendRetry();
@@ -189,13 +187,77 @@ class Ball3PlayScene : public QdLayer, public QdPlayGameListener {
   void checkPingAckMessage();
 
   // Leaves for the title with a fade of the given length, once.
-  void goTitle(float fadeSeconds);
+  void goTitle(float fadeSeconds) override;
 
   Ball3GameManager* getGameManager() const { return m_pGameManager; }
   Ball3PauseLayer* getPauseLayer() const { return m_pPauseLayer; }
   Ball3SceneAppLink* getSceneLink() const { return m_pSceneLink; }
   Ball3GameAppLink* getAppLink() const { return m_pAppLink; }
 
+  // The controller's drawing layers and the table picture (Ball3MatchView).
+  engine::Node* getTableNode() const override { return m_pTable; }
+  engine::Node* getShadowLayer() const override { return m_pShadowLayer; }
+  engine::Node* getBallLayer() const override { return m_pBallLayer; }
+  engine::Node* getCueLayer() const override { return m_pCueLayer; }
+  bool isTouchBlocked() const override;
+  bool isLeaving() const override { return m_bLeaving; }
+  // The spin mark, the spin overlay and the shot slider, as the controller and the computer hand move them.
+  void setSpinMark(float x, float y) override;
+  bool isSpinLayerVisible() const override;
+  void setSpinLayerVisible(bool visible) override;
+  void resetShotSlider() override;
+  void setShotSliderY(float y) override;
+  void showShotPull(float power) override;
+
+  // The screen's widgets and what it shows, for whoever looks at it.
+  bool isMyOutEnd() const { return m_bMyOutEnd; }
+  bool isOppOut() const { return m_bOppOut; }
+  engine::Node* getLayer(int i) const { return m_layers[i]; }
+  engine::Sprite* getTextGame() const { return m_pTextGame; }
+  engine::Sprite* getTextStart() const { return m_pTextStart; }
+  engine::Sprite* getTextFoul() const { return m_pTextFoul; }
+  engine::Node* getGameOverLayer() const { return m_pGameOverLayer; }
+  engine::Sprite* getNewRecord() const { return m_pNewRecord; }
+  CCTouchSprite* getContinueNo() const { return m_pContinueNo; }
+  CCTouchSprite* getContinueYes() const { return m_pContinueYes; }
+  engine::Node* getResultLayer() const { return m_pResultLayer; }
+  CCTiledSprite* getResultWho() const { return m_pResultWho; }
+  CCTiledSprite* getResultWinLose() const { return m_pResultWinLose; }
+  CCTouchSprite* getResultMenu() const { return m_pResultMenu; }
+  CCTouchSprite* getResultRetry() const { return m_pResultRetry; }
+  CCTouchSprite* getShareButton() const { return m_pShareButton; }
+  CCTiledSprite* getPingIcon() const { return m_link.getIcon(); }
+  int getPingTile() const { return m_link.getStep(); }
+  int getPingMiss() const { return m_link.getMisses(); }
+  bool isPingAcked() const { return m_link.isAcked(); }
+  engine::Label* getWinLabel(int i) const { return m_pWinLabel[i]; }
+  engine::Label* getLoseLabel(int i) const { return m_pLoseLabel[i]; }
+  engine::Sprite* getTimeBar(int i) const { return m_pTimeBar[i]; }
+  CCTiledSprite* getHeart(int i) const { return m_pHeart[i]; }
+  engine::Label* getBestLabel() const { return m_pBestLabel; }
+  engine::Label* getScoreLabel() const { return m_pScoreLabel; }
+  CCTiledSprite* getPointIcon(int i, int j) const { return m_pPointIcon[i][j]; }
+  bool isMyTimeWarn() const { return m_bMyTimeWarn; }
+  bool isOppTimeWarn() const { return m_bOppTimeWarn; }
+  unsigned getMyWarnSound() const { return m_nMyWarnSound; }
+  engine::Sprite* getPowerGauge() const { return m_shot.getPowerGauge(); }
+  CCTouchSprite* getShotButton() const { return m_shot.getShotButton(); }
+  engine::Sprite* getSpinPoint() const { return m_shot.getSpinPoint(); }
+  CCTouchSprite* getPauseButton() const { return m_pPauseButton; }
+  CCTouchSprite* getAngleButton() const { return m_pAngleButton; }
+  CCTouchSprite* getSpinButton() const { return m_pSpinButton; }
+  CCTouchSprite* getHintButton() const { return m_pHintButton; }
+  engine::Label* getComputerLabel() const { return m_pComputerLabel; }
+  engine::Sprite* getSpinGlow() const { return m_pSpinGlow; }
+  engine::Node* getSpinLayer() const { return m_shot.getSpinLayer(); }
+  float getGauge(int i) const { return m_fGauge[i]; }
+  int getResultKind() const { return m_nResultKind; }
+  bool isGameOverShown() const { return m_bGameOverShown; }
+  int getLeaderBoardReports() const { return m_nLeaderBoardReports; }
+  CCTouchSprite* getReplayButton() const { return m_replay.getReplayButton(); }
+  CCTouchSprite* getReplayHalfButton() const { return m_replay.getHalfButton(); }
+
+ private:
   bool m_bLeaving;
   bool m_bMyOutEnd;
   bool m_bOppOut;
@@ -220,11 +282,6 @@ class Ball3PlayScene : public QdLayer, public QdPlayGameListener {
   CCTouchSprite* m_pResultMenu;
   CCTouchSprite* m_pResultRetry;
   CCTouchSprite* m_pShareButton;
-  CCTiledSprite* m_pPingIcon;
-  int m_nPingTile;
-  int m_nPingMiss;
-  bool m_bPingAcked;
-  int64_t m_pingSentTime;
   Ball3PauseLayer* m_pPauseLayer;
   Ball3GameManager* m_pGameManager;
   engine::Node* m_pTable;
@@ -249,11 +306,6 @@ class Ball3PlayScene : public QdLayer, public QdPlayGameListener {
   bool m_bOppTimeWarn;
   unsigned m_nMyWarnSound;
   unsigned m_nOppWarnSound;
-  engine::Sprite* m_pPowerGauge;
-  CCTouchSprite* m_pShotButton;
-  engine::Sprite* m_pPowerFill;
-  engine::Sprite* m_pSpinBall;
-  engine::Sprite* m_pSpinPoint;
   CCTouchSprite* m_pPauseButton;
   CCTouchSprite* m_pAngleButton;
   CCTouchSprite* m_pSpinButton;
@@ -268,7 +320,6 @@ class Ball3PlayScene : public QdLayer, public QdPlayGameListener {
   engine::Node* m_pShadowLayer;  // 1
   engine::Node* m_pBallLayer;    // 2
   engine::Node* m_pCueLayer;     // 3
-  engine::Node* m_pSpinLayer;    // 4
 
   // What the screen shows, kept for whoever looks at it.
   float m_fGauge[2];          // the turn-clock bars, as fractions of a full clock
@@ -277,7 +328,10 @@ class Ball3PlayScene : public QdLayer, public QdPlayGameListener {
   int m_nLeaderBoardReports;  // leaderboard scores submitted
   int m_nTargetHole;          // the pocket the player in turn nominated
 
- private:
+  Ball3PlaySceneDef m_def;
+  Ball3LinkQuality m_link;       // online: the ping and its icon
+  Ball3ShotControls m_shot;      // the power gauge with the shot slider, and the spin ball
+  Ball3ReplayControls m_replay;  // the replay buttons
   using QdLayer::init;
   void buildCommonNodes();
   void buildInfoPanels();
@@ -294,13 +348,12 @@ class Ball3PlayScene : public QdLayer, public QdPlayGameListener {
   void countOnlineResult(bool won);
   void checkTimerSide(int side, float fraction);
   void routeTouch(const std::vector<engine::Touch*>& touches, int phase);
-  void moveShotButton(float dragY);
   // A command for the host's service, and an in-game message for the other device.
   void sendCommand(const Json::Value& command);
   void sendInGameMessage(const Json::Value& message);
-  // The mode and kind of this scene's match (the statics may already name the next one).
-  int mode() const;
-  int kind() const;
+  // The mode and kind of this scene's match.
+  GameMode mode() const;
+  GameKind kind() const;
   void sendUnlock(const char* id, int count);
   int onlineWins() const;
   // A popup without back button, with the message of `key` ("|" as line breaks), announced.

@@ -1,31 +1,26 @@
 // The play scene's input: table touches routed to the controller, the shot slider, the spin and
 // fine-aim buttons, the end of a ball-in-hand placement, and pausing.
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
 #include "engine/input/Touch.h"
 #include "engine/render/Sprite.h"
-#include "platform/bridge/Bridge.h"
-#include "table/B2Table.h"
 #include "match/Ball3AutoPlayer.h"
 #include "match/Ball3GameAppLink.h"
 #include "match/Ball3GameCue.h"
-#include "table/Ball3GameEngine.h"
 #include "match/Ball3GameManager.h"
 #include "match/Ball3GamePlayer.h"
+#include "platform/bridge/Bridge.h"
 #include "scene/Ball3PauseLayer.h"
 #include "scene/Ball3PlayScene.h"
 #include "scene/Ball3SceneAppLink.h"
+#include "table/B2Table.h"
+#include "table/Ball3GameEngine.h"
 #include "ui/ProgressTimerProc.h"
 
 namespace vantelo {
-
-namespace {
-
-constexpr float kPowerSpan = Ball3PlayScene::kDragMaxY - Ball3PlayScene::kDragMinY;  // 291
-
-}  // namespace
 
 // ---- Table touches -----------------------------------------------------------------------------
 
@@ -33,8 +28,8 @@ void Ball3PlayScene::routeTouch(const std::vector<engine::Touch*>& touches, int 
   if (touches.empty() || !touches.front()) return;
   if (!isGameTouchEnabled() || !m_pGameManager) return;
   Ball3GameManager* m = m_pGameManager;
-  if (m->m_nState != GAMEST_MOVE_BALL && m->m_nState != GAMEST_AIM) return;
-  if (m->m_nInputMode != 0 && m->m_nInputMode != 1) return;
+  if (m->getState() != GAMEST_MOVE_BALL && m->getState() != GAMEST_AIM) return;
+  if (m->getInputMode() != 0 && m->getInputMode() != 1) return;
   engine::Touch* touch = touches.front();
   if (phase == 0 && m_pAutoPlayer) m_pAutoPlayer->clearHint();
   const engine::Vec2 p = convertToNodeSpace(touch->getLocation());
@@ -67,39 +62,39 @@ bool Ball3PlayScene::isGameTouchEnabled() const {
          !isComputerTurn();
 }
 
+bool Ball3PlayScene::isTouchBlocked() const {
+  return !isTouchEnabled() || const_cast<Ball3PlayScene*>(this)->isUpLayerExistAndModal();
+}
+
 // ---- Shot slider -------------------------------------------------------------------------------
 
-int Ball3PlayScene::powerForDragY(float dragY) {
-  const int pulled = static_cast<int>(kPowerSpan - (dragY - kDragMinY));
-  return pulled * 100 / static_cast<int>(kPowerSpan);
-}
+void Ball3PlayScene::resetShotSlider() { m_shot.resetSlider(); }
 
-void Ball3PlayScene::moveShotButton(float dragY) {
-  float y = dragY + kShotFollow;
-  if (dragY <= kDragMinY) y = kShotLowY;
-  if (dragY >= kDragMaxY) y = kShotRestY;
-  m_pShotButton->setPositionY(y);
-}
+void Ball3PlayScene::setShotSliderY(float y) { m_shot.setSliderY(y); }
+
+void Ball3PlayScene::showShotPull(float power) { m_shot.showPull(power); }
+
+int Ball3PlayScene::powerForDragY(float dragY) { return Ball3ShotControls::powerForDragY(dragY); }
 
 bool Ball3PlayScene::onClick_Shot(engine::Ref*, engine::Touch* touch, tagCLICK_EVENT_ID phase, int, bool inside) {
   Ball3GameManager* m = m_pGameManager;
   if (!m || !isTouchEnabled() || m_bLeaving || m->isRemoteTurn() || isComputerTurn()) return false;
-  if (m->m_nState != GAMEST_AIM) return false;
+  if (m->getState() != GAMEST_AIM) return false;
   Ball3GamePlayer* cur = m->getCurrentTurnPlayer();
   if (!cur || !touch) return false;
   if (phase == CLICK_EVENT_BEGAN && m_pAutoPlayer) m_pAutoPlayer->clearHint();
   Ball3GameCue* cue = cur->getCue();
-  const engine::Vec2 g = m_pPowerGauge->convertToNodeSpace(touch->getLocation());
-  cue->m_dragPoint.Set(g.x, g.y);
+  const engine::Vec2 g = m_shot.getPowerGauge()->convertToNodeSpace(touch->getLocation());
+  cue->setDragPoint(g.x, g.y);
 
   if (inside) {
-    if (m->m_nInputMode == 1) showSpinControl(false);
+    if (m->getInputMode() == 1) showSpinControl(false);
     if (phase == CLICK_EVENT_BEGAN || phase == CLICK_EVENT_MOVED) {
-      moveShotButton(g.y);
+      m_shot.followDrag(g.y);
       cue->setPower(static_cast<float>(powerForDragY(g.y)));
       return true;
     }
-    m_pShotButton->setPosition(kShotRestX, kShotRestY);
+    m_shot.resetSlider();
     m->setPower(powerForDragY(g.y));
     return true;
   }
@@ -109,19 +104,19 @@ bool Ball3PlayScene::onClick_Shot(engine::Ref*, engine::Touch* touch, tagCLICK_E
   const bool cancelSide = s.x < kCancelLineX;
   if (phase == CLICK_EVENT_MOVED) {
     if (cancelSide) {
-      if (cue->m_fPower > 0.0f) m_pAppLink->playSound("POWER_CANCEL");
-      m_pShotButton->setPositionY(kShotRestY);
-      cue->m_dragPoint.y = kShotRestY;
+      if (cue->getPower() > 0.0f) m_pAppLink->playSound("POWER_CANCEL");
+      m_shot.setSliderY(kShotRestY);
+      cue->setDragPointY(kShotRestY);
       cue->setPower(0.0f);
     } else {
-      moveShotButton(g.y);
+      m_shot.followDrag(g.y);
       cue->setPower(static_cast<float>(powerForDragY(g.y)));
     }
     return true;
   }
   if (phase == CLICK_EVENT_ENDED) {
     if (!cancelSide) {
-      m_pShotButton->setPosition(kShotRestX, kShotRestY);
+      m_shot.resetSlider();
       const int power = powerForDragY(g.y);
       cue->setPower(static_cast<float>(power));
       m->setPower(power);
@@ -136,7 +131,7 @@ bool Ball3PlayScene::onClick_Shot(engine::Ref*, engine::Touch* touch, tagCLICK_E
 bool Ball3PlayScene::OnClick_SpinChange(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside) {
   Ball3GameManager* m = m_pGameManager;
   if (!m || !isTouchEnabled() || m_bLeaving || !inside) return false;
-  if (m->m_nState != GAMEST_AIM || m->isRemoteTurn() || isComputerTurn()) return false;
+  if (m->getState() != GAMEST_AIM || m->isRemoteTurn() || isComputerTurn()) return false;
   if (phase != CLICK_EVENT_ENDED) return true;
   m_pAppLink->playSound("BTN_CLICK");
   OnClick_SpinEnd();
@@ -146,56 +141,42 @@ bool Ball3PlayScene::OnClick_SpinChange(engine::Ref*, engine::Touch*, tagCLICK_E
 bool Ball3PlayScene::OnClick_AngChange(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside) {
   Ball3GameManager* m = m_pGameManager;
   if (!m || !isTouchEnabled() || m_bLeaving || !inside) return false;
-  if (m->m_nState != GAMEST_AIM || m->m_nInputMode != 0 || m->isRemoteTurn() || isComputerTurn()) return false;
+  if (m->getState() != GAMEST_AIM || m->getInputMode() != 0 || m->isRemoteTurn() || isComputerTurn()) return false;
   if (phase != CLICK_EVENT_ENDED) return true;
   m_pAppLink->playSound("BTN_CLICK");
-  m->m_bCoarseAim = !m->m_bCoarseAim;
-  m->m_bAngleUsed = true;
+  m->toggleCoarseAim();
   return true;
 }
 
 void Ball3PlayScene::showSpinControl(bool show) {
   if (!m_pGameManager) return;
   if (show) {
-    m_pGameManager->m_nInputMode = 1;
-    m_pGameManager->m_bSpinUsed = true;
-    m_pSpinLayer->setVisible(true);
+    m_pGameManager->setSpinInput(true);
+    m_shot.setSpinLayerVisible(true);
     if (Ball3GamePlayer* cur = m_pGameManager->getCurrentTurnPlayer()) {
-      const b2Vec2 s = cur->getCue()->m_spin;
-      m_pSpinPoint->setPosition(66.0f + s.x, 85.0f + s.y);
+      const b2Vec2 s = cur->getCue()->getSpin();
+      m_shot.setSpinMark(s.x, s.y);
     }
   } else {
-    m_pGameManager->m_nInputMode = 0;
-    m_pSpinLayer->setVisible(false);
+    m_pGameManager->setSpinInput(false);
+    m_shot.setSpinLayerVisible(false);
   }
 }
 
 void Ball3PlayScene::OnClick_SpinEnd() {
-  if (m_pGameManager) showSpinControl(m_pGameManager->m_nInputMode != 1);
+  if (m_pGameManager) showSpinControl(m_pGameManager->getInputMode() != 1);
 }
 
-bool Ball3PlayScene::isSpinControlShown() const { return m_pGameManager && m_pGameManager->m_nInputMode == 1; }
+void Ball3PlayScene::setSpinMark(float x, float y) { m_shot.setSpinMark(x, y); }
+
+bool Ball3PlayScene::isSpinLayerVisible() const { return m_shot.isSpinLayerVisible(); }
+
+void Ball3PlayScene::setSpinLayerVisible(bool visible) { m_shot.setSpinLayerVisible(visible); }
+
+bool Ball3PlayScene::isSpinControlShown() const { return m_pGameManager && m_pGameManager->getInputMode() == 1; }
 
 void Ball3PlayScene::OnClick_Freeball_OKkEnd() {
-  Ball3GameManager* m = m_pGameManager;
-  if (!m) return;
-  const GameSt resume = m->m_nResumeState;
-  if (resume != GAMEST_AIM && resume != GAMEST_CHOICE_POCKET) return;
-  Ball3GamePlayer* cur = m->getCurrentTurnPlayer();
-  if (!cur) return;
-  if (m->m_nGameMode == 2) {
-    if (b2Body* body = m->getGameEngine()->getBallBody(cur->m_nCueBall)) {
-      const float ppm = b2table::PTM_RATIO;
-      m->sendMsg_BallPos(cur->m_nCueBall, body->GetPosition().x * ppm, body->GetPosition().y * ppm);
-    }
-  }
-  m->m_nState = resume;
-  if (resume == GAMEST_AIM)
-    cur->showCue();
-  else
-    cur->hideCue();
-  cur->getCue()->setAngAtBall(m->getGameEngine()->getTargetBall());
-  m->resetGameTime(resume == GAMEST_AIM ? Ball3GameManager::kTurnSeconds : 10.0f);
+  if (m_pGameManager) m_pGameManager->resumeAfterBallInHand();
 }
 
 // ---- Hint --------------------------------------------------------------------------------------
@@ -203,7 +184,7 @@ void Ball3PlayScene::OnClick_Freeball_OKkEnd() {
 bool Ball3PlayScene::onClick_Hint(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside) {
   Ball3GameManager* m = m_pGameManager;
   if (!m || !m_pAutoPlayer || !isGameTouchEnabled() || !inside) return false;
-  if (m->m_nState != GAMEST_AIM || m->isRemoteTurn() || m_pAutoPlayer->isBusy()) return false;
+  if (m->getState() != GAMEST_AIM || m->isRemoteTurn() || m_pAutoPlayer->isBusy()) return false;
   if (phase != CLICK_EVENT_ENDED) return true;
   m_pAppLink->playSound("BTN_CLICK");
   m_pAutoPlayer->showHint();
@@ -213,7 +194,7 @@ bool Ball3PlayScene::onClick_Hint(engine::Ref*, engine::Touch*, tagCLICK_EVENT_I
 // ---- Pause -------------------------------------------------------------------------------------
 
 bool Ball3PlayScene::OnClick_Pause(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside) {
-  if (m_pGameManager && m_pGameManager->m_nState == GAMEST_RESULT) return false;
+  if (m_pGameManager && m_pGameManager->getState() == GAMEST_RESULT) return false;
   bool claim;
   if (!ownButtonGuard(phase, inside, &claim)) return claim;
   m_pAppLink->playSound("BTN_CLICK");
@@ -225,7 +206,7 @@ void Ball3PlayScene::setPaues(bool pause) {
   Ball3GameManager* m = m_pGameManager;
   if (!m || !m_pPauseLayer) return;
   engine::Scheduler* scheduler = engine::Director::current() ? engine::Director::current()->getScheduler() : nullptr;
-  if (m->m_nState == GAMEST_PAUSE) {
+  if (m->getState() == GAMEST_PAUSE) {
     if (pause) return;
     removeLayer(m_pPauseLayer);
     childAllResumeActionScheduler(this);
@@ -247,7 +228,7 @@ void Ball3PlayScene::setPaues(bool pause) {
   // The overlay is a child like any other: it must run while the rest stands still.
   childAllResumeActionScheduler(m_pPauseLayer);
   m_pPauseLayer->resumeSchedulerAndActions();
-  if (mode() == 2) m_pPauseLayer->startOnlineLimit(kOnlinePauseLimit);
+  if (mode() == GAMEMODE_ONLINE) m_pPauseLayer->startOnlineLimit(kOnlinePauseLimit);
   hideMidAd();
   showAd(0);
 }
@@ -256,11 +237,11 @@ void Ball3PlayScene::onPause() {
   QdLayer::onPause();
   Ball3GameManager* m = m_pGameManager;
   if (!m) return;
-  if (mode() == 2 && m->m_bPlaying) {
+  if (mode() == GAMEMODE_ONLINE && m->isPlaying()) {
     m->setMyGiveup();
     sendGiveup();
   }
-  if (!(mode() == 0 && m->m_nState == GAMEST_RESULT)) setPaues(true);
+  if (!(mode() == GAMEMODE_SINGLE && m->getState() == GAMEST_RESULT)) setPaues(true);
 }
 
 }  // namespace vantelo

@@ -5,15 +5,15 @@
 
 #include "app/JsonText.h"
 #include "app/SaveData.h"
-#include "multiplayer/PlayerDataInfo.h"
-#include "platform/bridge/Bridge.h"
 #include "match/Ball3GameAppLink.h"
 #include "match/Ball3GameCue.h"
-#include "table/Ball3GameEngine.h"
 #include "match/Ball3GameManager.h"
 #include "match/Ball3GamePlayer.h"
+#include "multiplayer/PlayerDataInfo.h"
+#include "platform/bridge/Bridge.h"
 #include "scene/Ball3PlayScene.h"
 #include "scene/Ball3SceneAppLink.h"
+#include "table/Ball3GameEngine.h"
 #include "ui/CCPopLayer.h"
 #include "ui/CCTiledSprite.h"
 #include "utils/utils.h"
@@ -86,10 +86,7 @@ void Ball3PlayScene::onMessage(std::string text) {
     const float x = memberFloat(msg, "x");
     const float y = memberFloat(msg, "y");
     if (!finite(x, y)) return;
-    m->m_fOpenVelA = x;
-    m->m_fOpenVelB = y;
-    m->setGame();
-    m->m_nState = GAMEST_OPENING;
+    m->receiveOpening(x, y);
     checkGameSt();
   } else if (is("msg_main_init_end")) {
     m->setOpeningEnd();
@@ -98,13 +95,7 @@ void Ball3PlayScene::onMessage(std::string text) {
     const float x = memberFloat(msg, "x");
     const float y = memberFloat(msg, "y");
     if (index < 0 || index > 3 || !finite(x, y)) return;
-    m->m_nState = GAMEST_AIM;
-    m->getGameEngine()->setBallPos(index, x, y);
-    if (Ball3GamePlayer* cur = m->getCurrentTurnPlayer()) {
-      cur->showCue();
-      cur->getCue()->setAngAtBall(m->getGameEngine()->getTargetBall());
-    }
-    m->resetGameTime(Ball3GameManager::kTurnSeconds);
+    m->receiveBallPos(index, x, y);
   } else if (is("msg_main_control")) {
     m->setControlMsg(memberFloat(msg, "cue_x"), memberFloat(msg, "cue_y"), memberFloat(msg, "cue_ang"),
                      memberFloat(msg, "spin_x"), memberFloat(msg, "spin_y"), memberInt(msg, "power", 0));
@@ -130,16 +121,11 @@ void Ball3PlayScene::onMessage(std::string text) {
       int index = -1;
       const Json::Value* ball = entry(i, index);
       if (!ball) continue;
-      m->m_fRecvX[index] = memberFloat(*ball, "ball_x");
-      m->m_fRecvY[index] = memberFloat(*ball, "ball_y");
-      m->m_bRecvAlive[index] = memberBool(*ball, "alive");
+      m->setRecvBall(index, memberFloat(*ball, "ball_x"), memberFloat(*ball, "ball_y"), memberBool(*ball, "alive"));
     }
-    m->m_bTurnEndReceived = true;
+    m->setTurnEndReceived(true);
   } else if (is("msg_main_trunend_Ack")) {
-    if (!m->m_bAckReceived) {
-      m->m_bAckReceived = true;
-      m->checkTurnEndAck(0.0f);
-    }
+    m->receiveTurnEndAck();
   } else if (is("msg_main_targethole")) {
     m_nTargetHole = memberInt(msg, "targetHoleIndex", 0);
   } else if (is("msg_main_timeover")) {
@@ -186,20 +172,20 @@ void Ball3PlayScene::onSetData(std::string text) {
     m_pAppLink->playSound("POP_WARN");
   };
   if (utils::iequals(event, "disconroom")) {
-    if (m && m->m_bPlaying && !m_bMyOutEnd && !m_bOppOut)
+    if (m && m->isPlaying() && !m_bMyOutEnd && !m_bOppOut)
       notice("roomdisconnected");
     else
       m_pAppLink->toast(m_pAppLink->getString("roomdisconnected"));
   } else if (utils::iequals(event, "oppout")) {
     m_bOppOut = true;
     notice("oppout");
-    if (m && m->m_bPlaying) {
+    if (m && m->isPlaying()) {
       showEffectLayer(3, 2);
       countOnlineResult(true);
-      sendLeaderBoardScore(m->m_nGameKind == GAMEKIND_3BALL ? 2 : 3);
+      sendLeaderBoardScore(m->getGameKind() == GAMEKIND_3BALL ? 2 : 3);
       sendMultiWinProgressAchievement(1);
       m_pAppLink->playSound("WIN");
-      m->m_bPlaying = false;
+      m->setPlaying(false);
     }
   } else if (utils::iequals(event, "myoutend")) {
     m_bMyOutEnd = true;
@@ -214,17 +200,13 @@ void Ball3PlayScene::pingTick(float dt) {
 }
 
 void Ball3PlayScene::sendPingMessage() {
-  if (m_bPingAcked || m_nPingMiss <= 3) {
+  if (m_link.canPing()) {
     Json::Value ping(Json::objectValue);
     ping["command"] = "ping";
     sendInGameMessage(ping);
-    m_bPingAcked = false;
-    ++m_nPingMiss;
-    m_pingSentTime = m_pSceneLink->getClockMs();
+    m_link.notePingSent(m_pSceneLink->getClockMs());
   } else {
-    m_bPingAcked = true;
-    m_nPingTile = 0;
-    m_nPingMiss = 0;
+    m_link.giveUp();
     unschedule(&Ball3PlayScene::pingTick);
     if (CCPopLayer* popup = makePopup(m_pAppLink->getString("pingerror"))) {
       const float w = popup->getPopSize().width;
@@ -236,7 +218,7 @@ void Ball3PlayScene::sendPingMessage() {
     }
     m_pAppLink->playSound("POP_WARN");
   }
-  if (mode() == 2 && m_pPingIcon) m_pPingIcon->setTileIndex(m_nPingTile);
+  if (mode() == GAMEMODE_ONLINE) m_link.showStep();
 }
 
 void Ball3PlayScene::sendPingAckMessage() {
@@ -246,20 +228,8 @@ void Ball3PlayScene::sendPingAckMessage() {
 }
 
 void Ball3PlayScene::checkPingAckMessage() {
-  m_bPingAcked = true;
-  m_nPingMiss = 0;
-  const int64_t t = static_cast<int64_t>(m_pSceneLink->getClockMs()) - m_pingSentTime;
-  int tile = 0;
-  if (t <= 500)
-    tile = 4;
-  else if (t <= 1000)
-    tile = 3;
-  else if (t <= 3000)
-    tile = 2;
-  else if (t <= 5000)
-    tile = 1;
-  m_nPingTile = tile;
-  if (mode() == 2 && m_pPingIcon) m_pPingIcon->setTileIndex(m_nPingTile);
+  m_link.noteAck(static_cast<int64_t>(m_pSceneLink->getClockMs()));
+  if (mode() == GAMEMODE_ONLINE) m_link.showStep();
 }
 
 void Ball3PlayScene::onPingErrorEndYesClicked() { schedule(&Ball3PlayScene::pingTick, kPingInterval); }

@@ -39,17 +39,17 @@ void Ball3SceneAppLink::setAchivRegistered(int n, bool registered) {
 }
 
 void Ball3SceneAppLink::setMessageHold(bool hold) {
-  if (app()) app()->m_bMessageHold = hold;
+  if (app()) app()->setMessageHold(hold);
 }
 
 // Without an application there is no other screen the messages could be meant for.
-bool Ball3SceneAppLink::isPlayShown() { return !app() || app()->m_bPlayShown; }
+bool Ball3SceneAppLink::isPlayShown() { return !app() || app()->isPlayShown(); }
 
 void Ball3SceneAppLink::setPlayShown(bool shown) {
-  if (app()) app()->m_bPlayShown = shown;
+  if (app()) app()->setPlayShown(shown);
 }
 
-bool Ball3SceneAppLink::isInvitePending() { return app() && (app()->m_bInviteReceived || app()->m_bLoginInvited); }
+bool Ball3SceneAppLink::isInvitePending() { return app() && (app()->isInviteReceived() || app()->isLoginInvited()); }
 
 void Ball3SceneAppLink::addListener(QdPlayGameListener* listener) {
   if (app()) app()->addQdPlayGameListener(listener);

@@ -12,17 +12,17 @@
 #include "AllocationCounter.h"
 #include "EngineTestSupport.h"
 #include "MatchDevice.h"
-#include "engine/core/Director.h"
 #include "engine/base/Log.h"
+#include "engine/core/Director.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Scene.h"
 #include "engine/input/GLView.h"
 #include "engine/io/FileUtils.h"
 #include "match/Ball3GameCue.h"
-#include "table/Ball3GameEngine.h"
 #include "match/Ball3GameManager.h"
 #include "match/Ball3GamePlayer.h"
 #include "scene/Ball3PlayScene.h"
+#include "table/Ball3GameEngine.h"
 #include "table/VecUtils.h"
 
 namespace {
@@ -48,9 +48,9 @@ struct Match {
     engine::Scene* root = engine::Scene::create();
     engine::Director::getInstance()->runWithScene(root);
     engine::Director::getInstance()->mainLoop(1.0f / 60.0f);
-    vantelo::Ball3PlayScene::m_gamemode = mode;
-    vantelo::Ball3PlayScene::m_gamekind = vantelo::GAMEKIND_4BALL;
-    scene = vantelo::Ball3PlayScene::create(&device);
+    vantelo::Ball3PlaySceneDef def = vantelo::defaultPlaySceneDef();
+    def.mode = static_cast<vantelo::GameMode>(mode);
+    scene = vantelo::Ball3PlayScene::create(def, &device);
     scene->getGameManager()->getGameEngine()->setAppLink(&engineApp);
     root->addChild(scene);
     m = scene->getGameManager();
@@ -80,7 +80,9 @@ void BM_SetCueTargetBall(benchmark::State& state) {
   const unsigned long long before = benchsupport::threadAllocations();
   for (auto _ : state) {
     // One aim change: the direction turns a little, the prediction follows.
-    utils::rotate_coord(cue->m_aimDir, b2Vec2(0, 0), 0.002);
+    b2Vec2 dir = cue->getAimDir();
+    utils::rotate_coord(dir, b2Vec2(0, 0), 0.002);
+    cue->setAimDir(dir.x, dir.y);
     f.m->setCueTargetBall(point);
     benchmark::DoNotOptimize(point);
   }
@@ -91,11 +93,12 @@ void BM_SetCueTargetBall(benchmark::State& state) {
 void BM_UpdateDuringOpeningScatter(benchmark::State& state) {
   Match f(1);
   Ball3GameManager* m = f.m;
-  auto relaunch = [m] {
+  vantelo::Ball3PlayScene* scene = f.scene;
+  auto relaunch = [m, scene] {
     m->getGameEngine()->setBall(0, 0);
     m->initGameBall();
-    m->m_nState = vantelo::GAMEST_OPENING;
-    m->getScene()->checkGameSt();
+    m->setState(vantelo::GAMEST_OPENING);
+    scene->checkGameSt();
   };
   // A few frames first, so that every container has reached its steady size.
   for (int i = 0; i < 30; ++i) m->update(1.0f / 60.0f);
@@ -104,7 +107,7 @@ void BM_UpdateDuringOpeningScatter(benchmark::State& state) {
   unsigned long long steadyAllocations = 0, endAllocations = 0;
   long steadyFrames = 0, endFrames = 0;
   for (auto _ : state) {
-    if (m->m_nState != vantelo::GAMEST_OPENING || !m->getGameEngine()->m_bRun) {
+    if (m->getState() != vantelo::GAMEST_OPENING || !m->getGameEngine()->m_bRun) {
       state.PauseTiming();
       relaunch();
       for (int i = 0; i < 5; ++i) m->update(1.0f / 60.0f);
@@ -112,7 +115,7 @@ void BM_UpdateDuringOpeningScatter(benchmark::State& state) {
     }
     const unsigned long long before = benchsupport::threadAllocations();
     m->update(1.0f / 60.0f);
-    if (m->m_nState == vantelo::GAMEST_OPENING) {
+    if (m->getState() == vantelo::GAMEST_OPENING) {
       steadyAllocations += benchsupport::threadAllocations() - before;
       ++steadyFrames;
     } else {

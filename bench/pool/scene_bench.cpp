@@ -14,21 +14,21 @@
 #include "AllocationCounter.h"
 #include "QuietSceneLink.h"
 #include "app/SaveData.h"
-#include "engine/core/Director.h"
 #include "engine/base/Log.h"
+#include "engine/core/Director.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Scene.h"
 #include "engine/input/GLView.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/OffscreenSurface.h"
 #include "engine/render/TextureCache.h"
-#include "multiplayer/PlayerDataInfo.h"
 #include "match/Ball3GameCue.h"
-#include "table/Ball3GameEngine.h"
 #include "match/Ball3GameManager.h"
 #include "match/Ball3GamePlayer.h"
+#include "multiplayer/PlayerDataInfo.h"
 #include "scene/Ball3PlayScene.h"
 #include "scene/Ball3SceneAppLink.h"
+#include "table/Ball3GameEngine.h"
 
 namespace {
 
@@ -59,9 +59,9 @@ struct Frame {
     engine::Scene* root = engine::Scene::create();
     engine::Director::getInstance()->runWithScene(root);
     frame();
-    vantelo::Ball3PlayScene::m_gamemode = 1;
-    vantelo::Ball3PlayScene::m_gamekind = vantelo::GAMEKIND_4BALL;
-    scene = vantelo::Ball3PlayScene::create(&device);
+    vantelo::Ball3PlaySceneDef def = vantelo::defaultPlaySceneDef();
+    def.mode = vantelo::GAMEMODE_TWO_PLAYERS;
+    scene = vantelo::Ball3PlayScene::create(def, &device);
     root->addChild(scene);
     m = scene->getGameManager();
   }
@@ -97,21 +97,22 @@ void BM_FrameDuringOpeningScatter(benchmark::State& state) {
     return;
   }
   Ball3GameManager* m = f.m;
-  auto relaunch = [m] {
+  vantelo::Ball3PlayScene* scene = f.scene;
+  auto relaunch = [m, scene] {
     // The announcement of the scatter before is dropped with it.
-    m->getScene()->unschedule(&vantelo::Ball3PlayScene::changeGameSt);
-    m->getScene()->hideEffectLayer(0.0f);
+    scene->unschedule(&vantelo::Ball3PlayScene::changeGameSt);
+    scene->hideEffectLayer(0.0f);
     m->getGameEngine()->setBall(0, 0);
     m->initGameBall();
-    m->m_nState = vantelo::GAMEST_OPENING;
-    m->getScene()->checkGameSt();
+    m->setState(vantelo::GAMEST_OPENING);
+    scene->checkGameSt();
   };
   relaunch();
   for (int i = 0; i < 30; ++i) Frame::frame();
   unsigned long long allocations = 0;
   long frames = 0;
   for (auto _ : state) {
-    if (m->m_nState != vantelo::GAMEST_OPENING || !m->getGameEngine()->m_bRun) {
+    if (m->getState() != vantelo::GAMEST_OPENING || !m->getGameEngine()->m_bRun) {
       state.PauseTiming();
       relaunch();
       for (int i = 0; i < 5; ++i) Frame::frame();
@@ -122,7 +123,7 @@ void BM_FrameDuringOpeningScatter(benchmark::State& state) {
     // The frame where the scatter comes to rest starts the announcement; only running frames count.
     // Frames with a ball contact allocate in the contact sound's path lookup (application manager
     // and audio engine), the others nothing.
-    if (m->m_nState == vantelo::GAMEST_OPENING) {
+    if (m->getState() == vantelo::GAMEST_OPENING) {
       allocations += benchsupport::threadAllocations() - before;
       ++frames;
     }
@@ -137,8 +138,8 @@ void BM_FrameWhileAiming(benchmark::State& state) {
     return;
   }
   Ball3GameManager* m = f.m;
-  for (int i = 0; i < 600 && m->m_nState != vantelo::GAMEST_AIM; ++i) Frame::frame();
-  if (m->m_nState != vantelo::GAMEST_AIM) {
+  for (int i = 0; i < 600 && m->getState() != vantelo::GAMEST_AIM; ++i) Frame::frame();
+  if (m->getState() != vantelo::GAMEST_AIM) {
     state.SkipWithError("the game did not reach aiming");
     return;
   }
@@ -148,9 +149,9 @@ void BM_FrameWhileAiming(benchmark::State& state) {
   unsigned long long allocations = 0;
   long frames = 0;
   for (auto _ : state) {
-    if (player->m_fElapsed > 30.0f) {
+    if (player->getElapsed() > 30.0f) {
       state.PauseTiming();
-      player->m_fElapsed = 0.0f;  // keep the clock from running low (the time warning is an edge)
+      player->setElapsed(0.0f);  // keep the clock from running low (the time warning is an edge)
       state.ResumeTiming();
     }
     const unsigned long long before = benchsupport::threadAllocations();

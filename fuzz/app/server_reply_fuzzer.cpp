@@ -95,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vars->init();
   vars->setSVR_VAR_Country(kCountries[(flags >> 1) & 3]);
   vars->setSVR_VAR_Language(kLanguages[(flags >> 1) & 3]);
-  vars->m_fnDownloadImage = nullptr;
+  vars->setDownloadImageFunc(nullptr);
   vantelo::SaveData* save = app->getSaveData();
   for (auto set : {&vantelo::SaveData::setWin3, &vantelo::SaveData::setLose3, &vantelo::SaveData::setWin4,
                    &vantelo::SaveData::setLose4})

@@ -13,9 +13,9 @@
 #include "engine/core/Scene.h"
 #include "engine/input/GLView.h"
 #include "engine/io/FileUtils.h"
-#include "table/Ball3GameEngine.h"
-#include "scene/Ball3PlayScene.h"
 #include "menus/TitleScene.h"
+#include "scene/Ball3PlayScene.h"
+#include "table/Ball3GameEngine.h"
 
 namespace {
 
@@ -59,9 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   engine::Director* director = engine::Director::getInstance();
   if (size > 0 && data[0] == 1) {
-    vantelo::Ball3PlayScene::m_gamemode = 2;
-    vantelo::Ball3PlayScene::m_gamekind = vantelo::GAMEKIND_4BALL;
-    director->replaceScene(vantelo::Ball3PlayScene::scene());
+    vantelo::Ball3PlaySceneDef def = vantelo::defaultPlaySceneDef();
+    def.mode = vantelo::GAMEMODE_ONLINE;
+    director->replaceScene(vantelo::Ball3PlayScene::scene(def));
   } else if (size > 0 && data[0] == 2) {
     director->replaceScene(vantelo::TitleScene::scene());
   }

@@ -15,11 +15,11 @@
 #include "engine/core/Scene.h"
 #include "engine/input/GLView.h"
 #include "engine/io/FileUtils.h"
-#include "multiplayer/PlayerDataInfo.h"
-#include "table/Ball3GameEngine.h"
 #include "match/Ball3GameManager.h"
+#include "multiplayer/PlayerDataInfo.h"
 #include "scene/Ball3PlayScene.h"
 #include "scene/Ball3SceneAppLink.h"
+#include "table/Ball3GameEngine.h"
 
 namespace {
 
@@ -45,15 +45,15 @@ struct World {
   // A guest device at its first aim, the opponent in turn.
   void freshScene() {
     if (scene) scene->removeFromParentAndCleanup(true);
-    Ball3PlayScene::m_gamemode = 2;
-    Ball3PlayScene::m_gamekind = vantelo::GAMEKIND_4BALL;
-    scene = Ball3PlayScene::create(&device);
+    vantelo::Ball3PlaySceneDef def = vantelo::defaultPlaySceneDef();
+    def.mode = vantelo::GAMEMODE_ONLINE;
+    scene = Ball3PlayScene::create(def, &device);
     if (!scene) std::abort();
     root->addChild(scene);
     scene->onMessage("{\"command\":\"msg_main_init\",\"x\":5.5,\"y\":6.5}");
-    for (int i = 0; i < 600 && scene->getGameManager()->m_nState != vantelo::GAMEST_START_EFFECT; ++i) frame();
+    for (int i = 0; i < 600 && scene->getGameManager()->getState() != vantelo::GAMEST_START_EFFECT; ++i) frame();
     scene->onMessage("{\"command\":\"msg_main_init_end\"}");
-    for (int i = 0; i < 600 && scene->getGameManager()->m_nState != vantelo::GAMEST_AIM; ++i) frame();
+    for (int i = 0; i < 600 && scene->getGameManager()->getState() != vantelo::GAMEST_AIM; ++i) frame();
     engine::AutoreleasePool::getInstance().clear();
   }
 
@@ -76,7 +76,7 @@ struct World {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static World* world = new World();
-  if (!world->scene || !world->scene->getGameManager()->m_bPlaying) world->freshScene();
+  if (!world->scene || !world->scene->getGameManager()->isPlaying()) world->freshScene();
   const std::string input(reinterpret_cast<const char*>(data), size);
   size_t start = 0;
   for (int messages = 0; start <= input.size() && messages < 8; ++messages) {

@@ -1,17 +1,19 @@
 // The demo's and the table log's native entry points, over the game-side driver.
 #include <memory>
 
-#include "menus/MoreGame.h"
+#include "demo/DemoDriver.h"
 #include "engine/actions/TransitionScene.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
-#include "platform/entry/NativeEntry.h"
 #include "match/Ball3GameManager.h"
+#include "menus/Logo.h"
+#include "menus/MoreGame.h"
+#include "menus/TitleScene.h"
+#include "menus/title/TitleChoiceBox.h"
+#include "menus/title/TitleOptions.h"
+#include "platform/entry/NativeEntry.h"
 #include "scene/Ball3PauseLayer.h"
 #include "scene/Ball3PlayScene.h"
-#include "demo/DemoDriver.h"
-#include "menus/Logo.h"
-#include "menus/TitleScene.h"
 #include "ui/CCPopLayer.h"
 #include "utils/utils.h"
 
@@ -99,8 +101,8 @@ int NativeFramePhase() {
   vantelo::Ball3PlayScene* play = playOnScreen();
   vantelo::Ball3GameManager* m = play ? play->getGameManager() : nullptr;
   if (!m) return 0;
-  if (m->m_nState == vantelo::GAMEST_OPENING) return 1;
-  if (m->m_nState == vantelo::GAMEST_AIM) return 2;
+  if (m->getState() == vantelo::GAMEST_OPENING) return 1;
+  if (m->getState() == vantelo::GAMEST_AIM) return 2;
   return 0;
 }
 
@@ -109,21 +111,23 @@ std::string NativeScreenName() {
   if (!director || director->getNextScene()) return "";
   if (vantelo::TitleScene* title = layerOnScreen<vantelo::TitleScene>()) {
     if (questionOnTop(title)) return "title-question";
-    if (title->m_bChoiceOpen) return "title-choice";
-    if (title->m_bOptionOpen) return "title-options";
+    if (title->getChoiceBox()->isOpen()) return "title-choice";
+    if (title->getOptions()->isOpen()) return "title-options";
     return "title";
   }
   if (vantelo::Ball3PlayScene* play = layerOnScreen<vantelo::Ball3PlayScene>()) {
     vantelo::Ball3GameManager* m = play->getGameManager();
     if (!m) return "";
-    const char* mode = m->m_nGameMode == 0 ? "single" : m->m_nGameMode == 1 ? "two" : "online";
-    const std::string game = std::string(mode) + (m->m_nGameKind == 3 ? "3" : "4") + "-";
+    const char* mode = m->getGameMode() == vantelo::GAMEMODE_SINGLE        ? "single"
+                       : m->getGameMode() == vantelo::GAMEMODE_TWO_PLAYERS ? "two"
+                                                                           : "online";
+    const std::string game = std::string(mode) + (m->getGameKind() == vantelo::GAMEKIND_3BALL ? "3" : "4") + "-";
     if (play->m_pLayerList && !play->m_pLayerList->empty()) {
       QdLayer* top = play->m_pLayerList->back()->layer;
       if (top == static_cast<QdLayer*>(play->getPauseLayer())) return game + "pause";
       if (questionOnTop(play)) return game + "question";
     }
-    switch (m->m_nState) {
+    switch (m->getState()) {
       case vantelo::GAMEST_OPENING:
         return game + "scatter";
       case vantelo::GAMEST_START_EFFECT:
@@ -134,7 +138,7 @@ std::string NativeScreenName() {
       case vantelo::GAMEST_WAIT_ACK:
         return game + "shot";
       case vantelo::GAMEST_RESULT:
-        return game + (m->m_nGameMode == 0 ? "game-over" : "result");
+        return game + (m->getGameMode() == vantelo::GAMEMODE_SINGLE ? "game-over" : "result");
       default:
         return "";
     }

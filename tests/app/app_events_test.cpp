@@ -72,13 +72,13 @@ TEST_F(AppEvents, OneEventPerTickIdenticalWaitingTextsOnceAndNothingWhileHeld) {
   const std::string b = event("onerror", "0", "b");
   for (const std::string& t : {a, a, b, a}) AppManager::appendQdPlayGameMessage(t);
 
-  m_app->m_bMessageHold = true;
+  m_app->setMessageHold(true);
   tick();
   tick();
   EXPECT_TRUE(m_rec.calls.empty());
   EXPECT_EQ(AppManager::getQdPlayGameMessageCount(), 4u);
 
-  m_app->m_bMessageHold = false;
+  m_app->setMessageHold(false);
   tick();
   EXPECT_EQ(m_rec.calls, (std::vector<std::string>{"error:a"}));
   EXPECT_EQ(AppManager::copyQdPlayGameMessages(), (std::vector<std::string>{b}));
@@ -117,9 +117,9 @@ TEST_F(AppEvents, SignInAndSignOutByReturnCode) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.command) + " " + c.code);
     m_rec.calls.clear();
-    m_app->m_bSignedIn = c.signedInBefore;
+    m_app->setSignedIn(c.signedInBefore);
     m_app->QdPlayGameMessageEnd(event(c.command, c.code));
-    EXPECT_EQ(m_app->m_bSignedIn, c.signedInAfter);
+    EXPECT_EQ(m_app->isSignedIn(), c.signedInAfter);
     if (*c.call)
       EXPECT_EQ(m_rec.calls, std::vector<std::string>{c.call});
     else
@@ -144,7 +144,7 @@ TEST_F(AppEvents, TheCommandTableReachesEveryListenerInOrderAndDropsTheRest) {
                                              "loginInvited", "error:lost"};
   EXPECT_EQ(m_rec.calls, expected);
   EXPECT_EQ(second.calls, expected);
-  EXPECT_TRUE(m_app->m_bLoginInvited);
+  EXPECT_TRUE(m_app->isLoginInvited());
   m_app->removeQdPlayGameListener(&second);
 }
 
@@ -169,7 +169,7 @@ TEST_F(AppEvents, AListenerRemovedDuringDispatchIsNotCalled) {
 TEST_F(AppEvents, WithNoSceneShownInGameMessagesReachOnlyTheManagerWhichKeepsTheOpponentsRecord) {
   m_app->removeQdPlayGameListener(&m_rec);
   ASSERT_THAT(*m_app->getQdPlayGameListener(), ::testing::ElementsAre(m_app));
-  vantelo::PlayerDataInfo* opp = m_app->m_pOppInfo;
+  vantelo::PlayerDataInfo* opp = m_app->getOppInfo();
   m_app->QdPlayGameMessageEnd(
       event("onmessage", "0", R"({"command":"SendMyData","name":"n1","realname":"Real One","id":"id-1"})"));
   EXPECT_EQ(opp->m_strRealName, "Real One");
@@ -191,18 +191,18 @@ TEST_F(AppEvents, WithNoSceneShownInGameMessagesReachOnlyTheManagerWhichKeepsThe
 
 TEST_F(AppEvents, RoomEventsFillBothRecordsSendTheStatisticsAndMergeTheCloudCopy) {
   vantelo::VarList::getInstance()->setSVR_VAR_Country("kr");
-  m_app->m_pMyInfo->m_nWin3 = 3;
-  m_app->m_pMyInfo->m_nLose4 = 2;
+  m_app->getMyInfo()->m_nWin3 = 3;
+  m_app->getMyInfo()->m_nLose4 = 2;
   m_app->QdPlayGameMessageEnd(
       event("onsetdata", "0", R"({"setdatacom":"setmy","name":"me","realname":"Me Real","id":"42"})"));
-  EXPECT_EQ(m_app->m_pMyInfo->m_strName, "me");
-  EXPECT_EQ(m_app->m_pMyInfo->m_strRealName, "Me Real");
-  EXPECT_EQ(m_app->m_pMyInfo->m_strId, "42");
-  EXPECT_EQ(m_app->m_pMyInfo->m_strCountry, "kr");
+  EXPECT_EQ(m_app->getMyInfo()->m_strName, "me");
+  EXPECT_EQ(m_app->getMyInfo()->m_strRealName, "Me Real");
+  EXPECT_EQ(m_app->getMyInfo()->m_strId, "42");
+  EXPECT_EQ(m_app->getMyInfo()->m_strCountry, "kr");
   EXPECT_EQ(m_host.countOf("qdPlayGameMessage"), 0u);
 
   m_app->QdPlayGameMessageEnd(event("onsetdata", "0", R"({"setdatacom":"SetOpp","name":"them"})"));
-  EXPECT_EQ(m_app->m_pOppInfo->m_strName, "them");
+  EXPECT_EQ(m_app->getOppInfo()->m_strName, "them");
   const std::vector<Json::Value> out = sent();
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0]["command"].asString(), "sendmessage");
@@ -223,7 +223,7 @@ TEST_F(AppEvents, RoomEventsFillBothRecordsSendTheStatisticsAndMergeTheCloudCopy
   check["value"] = cloud.toJsonStr();
   m_app->QdPlayGameMessageEnd(event("onsetdata", "0", Json::FastWriter().write(check)));
   EXPECT_EQ(m_app->getSaveData()->getWin4(), 9);
-  EXPECT_EQ(m_app->m_pMyInfo->m_nWin4, 9);
+  EXPECT_EQ(m_app->getMyInfo()->m_nWin4, 9);
   ASSERT_EQ(sent().size(), 1u);
   EXPECT_EQ(sent()[0]["command"].asString(), "changejavadata");
 
@@ -246,19 +246,20 @@ TEST_F(AppEvents, AnInvitationBringsTheTitleOnlyWhenNeitherSceneIsShown) {
   frames(1);
 
   for (int shown = 0; shown < 2; ++shown) {
-    m_app->m_bTitleShown = shown == 0;
-    m_app->m_bPlayShown = shown == 1;
+    m_app->setTitleShown(shown == 0);
+    m_app->setPlayShown(shown == 1);
     m_app->QdPlayGameMessageEnd(event("googleinviteed", "0"));
   }
-  EXPECT_TRUE(m_app->m_bInviteReceived);
+  EXPECT_TRUE(m_app->isInviteReceived());
   EXPECT_EQ(made, 0);
 
-  m_app->m_bTitleShown = m_app->m_bPlayShown = false;
+  m_app->setTitleShown(false);
+  m_app->setPlayShown(false);
   m_app->QdPlayGameMessageEnd(event("googleinviteed", "0"));
   EXPECT_EQ(made, 1);
   frames(40);  // the 0.5 s slide
   EXPECT_NE(director->getRunningScene(), other);
-  EXPECT_FALSE(m_app->m_bLoginInvited) << "an invitation while running is not a launch from one";
+  EXPECT_FALSE(m_app->isLoginInvited()) << "an invitation while running is not a launch from one";
   vantelo::setSceneFactory(vantelo::SceneId::Title, nullptr);
   m_rec.calls.clear();
 }

@@ -34,13 +34,13 @@ TEST_F(AppManagerTest, InitLoadsProfilesFromSaveDataAndSetsStartFlags) {
   engine::UserDefault::getInstance()->setBoolForKey("ytbshwn", false);
 
   AppManager* app = AppManager::sharedAppManager();
-  ASSERT_NE(app->m_pMyInfo, nullptr);
-  EXPECT_EQ(app->m_pMyInfo->m_nWin3, 4);
-  EXPECT_EQ(app->m_pMyInfo->m_nLose3, 3);
-  EXPECT_EQ(app->m_pMyInfo->m_nWin4, 2);
-  EXPECT_EQ(app->m_pMyInfo->m_nLose4, 1);
+  ASSERT_NE(app->getMyInfo(), nullptr);
+  EXPECT_EQ(app->getMyInfo()->m_nWin3, 4);
+  EXPECT_EQ(app->getMyInfo()->m_nLose3, 3);
+  EXPECT_EQ(app->getMyInfo()->m_nWin4, 2);
+  EXPECT_EQ(app->getMyInfo()->m_nLose4, 1);
   EXPECT_TRUE(app->getYoutubeShowOn());
-  EXPECT_FALSE(app->m_bSignedIn || app->m_bLoginInvited || app->m_bPlayShown || app->m_bTitleShown);
+  EXPECT_FALSE(app->isSignedIn() || app->isLoginInvited() || app->isPlayShown() || app->isTitleShown());
   ASSERT_NE(app->getQdPlayGameListener(), nullptr);
   EXPECT_THAT(*app->getQdPlayGameListener(), ::testing::ElementsAre(app));
 

@@ -115,7 +115,7 @@ SvrState snapshot(const AppManager* app) {
                   v->getSVR_Gift_Value(),
                   v->getSVR_Gift_Kind(),
                   v->getCrossOn(),
-                  v->m_bNotifyTxt,
+                  v->getNotifyTxt(),
                   app->getSvrTimeMs()};
 }
 
@@ -138,9 +138,8 @@ class GameDataServerTest : public AppEnv {
     // the game-data address is a closed loopback port.
     s->setStringForKey("svr_data_url", "http://127.0.0.1:1/QuandorGameData/GameData.aspx");
     m_app = AppManager::sharedAppManager();
-    VarList::getInstance()->m_fnDownloadImage = [this](const std::string& url, const std::string& file) {
-      m_downloads.push_back(url + " -> " + file);
-    };
+    VarList::getInstance()->setDownloadImageFunc(
+        [this](const std::string& url, const std::string& file) { m_downloads.push_back(url + " -> " + file); });
   }
 
   // Frames until every request and its follow-ups are delivered; false after 5 s of wall clock.
@@ -260,9 +259,9 @@ TEST_F(GameDataServerTest, GameInformationIsStoredAndNoGiftIsAskedForGiftZero) {
 
   VarList* v = VarList::getInstance();
   EXPECT_EQ(v->getSVR_VAR_Notify_TxtValue(), "Table night on Friday");
-  EXPECT_TRUE(v->m_bNotifyTxt);
+  EXPECT_TRUE(v->getNotifyTxt());
   EXPECT_EQ(v->getSVR_VAR_Notify_ImgValue(), "http://127.0.0.1:9/img/notice_en.png");
-  EXPECT_TRUE(v->m_bNotifyImg);
+  EXPECT_TRUE(v->getNotifyImg());
   EXPECT_EQ(m_downloads, std::vector<std::string>{"http://127.0.0.1:9/img/notice_en.png -> notice_en.png"});
   EXPECT_EQ(v->getSVR_VAR_Game_Var(), reply["game_var"].asString());
   EXPECT_EQ(v->getSVR_VAR_GameUpdate_Var(), reply["game_up"].asString());

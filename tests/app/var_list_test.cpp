@@ -52,8 +52,8 @@ TEST_F(VarListTest, StartsWithTheDefaults) {
   EXPECT_FALSE(v.getCrossOn());
   EXPECT_FALSE(v.getCross_Svr_OK());
   EXPECT_EQ(v.getCross_Link(0), "");
-  EXPECT_TRUE(v.m_bVersionOk);
-  EXPECT_FALSE(v.m_bVersionChecked || v.m_bOptionUpdate || v.m_bNotifyTxt || v.m_bNotifyImg);
+  EXPECT_TRUE(v.getVersionOk());
+  EXPECT_FALSE(v.getVersionChecked() || v.getOptionUpdate() || v.getNotifyTxt() || v.getNotifyImg());
 }
 
 TEST_F(VarListTest, DeviceValuesComeFromTheHost) {
@@ -110,17 +110,17 @@ TEST_F(VarListTest, UpdateVariablesDriveTheVersionFlags) {
     v.checkVarList();
   };
   apply(R"({"version": 31, "aid": "com.newOA"})");
-  EXPECT_FALSE(v.m_bVersionOk);
+  EXPECT_FALSE(v.getVersionOk());
   EXPECT_EQ(v.getSVR_VAR_AID(), "com.new00");
   apply(R"({"subversion": 31, "subdesc": "new|things"})");
-  EXPECT_TRUE(v.m_bVersionOk) << "a missing version reads as this version";
-  EXPECT_TRUE(v.m_bOptionUpdate);
+  EXPECT_TRUE(v.getVersionOk()) << "a missing version reads as this version";
+  EXPECT_TRUE(v.getOptionUpdate());
   EXPECT_EQ(v.getSVR_VAR_Option_Update_VALUE(), "new|things");
   apply(R"({"subversion": 0})");
-  EXPECT_FALSE(v.m_bOptionUpdate);
+  EXPECT_FALSE(v.getOptionUpdate());
   apply(R"({"version": "x", "subversion": [31]})");
-  EXPECT_TRUE(v.m_bVersionOk);
-  EXPECT_FALSE(v.m_bOptionUpdate) << "members of the wrong type read as their defaults";
+  EXPECT_TRUE(v.getVersionOk());
+  EXPECT_FALSE(v.getOptionUpdate()) << "members of the wrong type read as their defaults";
 }
 
 TEST_F(VarListTest, NoticeTextAndPictureFollowTheLanguage) {
@@ -139,17 +139,17 @@ TEST_F(VarListTest, NoticeTextAndPictureFollowTheLanguage) {
   EXPECT_EQ(v.getSVR_VAR_Notify_ImgValue(), "");
 
   std::vector<std::pair<std::string, std::string>> downloads;
-  v.m_fnDownloadImage = [&](const std::string& url, const std::string& file) { downloads.emplace_back(url, file); };
+  v.setDownloadImageFunc([&](const std::string& url, const std::string& file) { downloads.emplace_back(url, file); });
   v.parseNotifyTxt(R"({"en": "news"})");
   v.parseNotifyUrl(R"({"en": "http://cdn.example/a/b/notice.png"})");
   v.checkNotify();
-  EXPECT_TRUE(v.m_bNotifyTxt);
-  EXPECT_TRUE(v.m_bNotifyImg);
+  EXPECT_TRUE(v.getNotifyTxt());
+  EXPECT_TRUE(v.getNotifyImg());
   ASSERT_EQ(downloads.size(), 1u);
   EXPECT_EQ(downloads[0].second, "notice.png");
   v.parseNotifyUrl("{}");
   v.checkNotify();
-  EXPECT_FALSE(v.m_bNotifyImg);
+  EXPECT_FALSE(v.getNotifyImg());
 }
 
 TEST_F(VarListTest, PurgeStartsAFreshStore) {

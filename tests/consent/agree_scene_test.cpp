@@ -79,8 +79,8 @@ TEST_F(AgreeSceneTest, TwoBoxesOfTermsWithTheFirstEntryOnTop) {
   EXPECT_EQ(scene->getName(), "AgreeScene");
   EXPECT_TRUE(scene->isTouchEnabled());
   EXPECT_TRUE(scene->isKeypadEnabled());
-  EXPECT_FALSE(scene->m_bServiceAgreed);
-  EXPECT_FALSE(scene->m_bPrivacyAgreed);
+  EXPECT_FALSE(scene->isServiceAgreed());
+  EXPECT_FALSE(scene->isPrivacyAgreed());
   EXPECT_EQ(vantelo::AppManager::sharedAppManager()->getMainLayer(), scene);
   ASSERT_EQ(m_host.countOf("sendTrackerScreenInfo"), 1u);
   EXPECT_EQ(m_host.callsTo("sendTrackerScreenInfo")[0].args[0], "AGREE");
@@ -92,8 +92,16 @@ TEST_F(AgreeSceneTest, TwoBoxesOfTermsWithTheFirstEntryOnTop) {
     engine::Sprite* check;
     engine::Vec2 centre;
   } boxes[] = {
-      {scene->m_pServiceBox, scene->m_pServiceView, scene->m_pServiceCheckBtn, scene->m_pServiceCheck, {240, 650}},
-      {scene->m_pPrivacyBox, scene->m_pPrivacyView, scene->m_pPrivacyCheckBtn, scene->m_pPrivacyCheck, {240, 250}},
+      {scene->getServiceBox(),
+       scene->getServiceView(),
+       scene->getServiceCheckBtn(),
+       scene->getServiceCheck(),
+       {240, 650}},
+      {scene->getPrivacyBox(),
+       scene->getPrivacyView(),
+       scene->getPrivacyCheckBtn(),
+       scene->getPrivacyCheck(),
+       {240, 250}},
   };
   for (const Box& b : boxes) {
     ASSERT_NE(b.box, nullptr);
@@ -121,9 +129,9 @@ TEST_F(AgreeSceneTest, TwoBoxesOfTermsWithTheFirstEntryOnTop) {
   // The generated terms: every entry present, so every line carries text.
   engine::Dictionary* dict = engine::Dictionary::createWithContentsOfFile("raw/agree_k.xml");
   ASSERT_NE(dict, nullptr);
-  expectStacked(scene->m_pServiceView, *dict, 0, 93);
-  expectStacked(scene->m_pPrivacyView, *dict, 100, 141);
-  EXPECT_FALSE(lines(scene->m_pServiceView).back()->getString().empty());
+  expectStacked(scene->getServiceView(), *dict, 0, 93);
+  expectStacked(scene->getPrivacyView(), *dict, 100, 141);
+  EXPECT_FALSE(lines(scene->getServiceView()).back()->getString().empty());
 }
 
 TEST_F(AgreeSceneTest, AMissingEntryIsAnEmptyLineThatKeepsItsPlace) {
@@ -140,7 +148,7 @@ TEST_F(AgreeSceneTest, AMissingEntryIsAnEmptyLineThatKeepsItsPlace) {
   engine::Dictionary* dict = engine::Dictionary::createWithContentsOfFile("raw/agree_k.xml");
   ASSERT_NE(dict, nullptr);
   ASSERT_FALSE(dict->hasKey(termsKey(1)));
-  const std::vector<engine::Label*> service = lines(scene->m_pServiceView);
+  const std::vector<engine::Label*> service = lines(scene->getServiceView());
   ASSERT_EQ(service.size(), 94u);
   EXPECT_EQ(service[93]->getString(), "약관 0");
   EXPECT_EQ(service[92]->getString(), "");  // entry 1
@@ -148,9 +156,9 @@ TEST_F(AgreeSceneTest, AMissingEntryIsAnEmptyLineThatKeepsItsPlace) {
   // Blank lines are as tall as one line of the terms.
   const float oneLine = service[93]->getContentSize().height;
   ASSERT_GT(oneLine, 0);
-  expectStacked(scene->m_pServiceView, *dict, 0, 93, oneLine);
-  expectStacked(scene->m_pPrivacyView, *dict, 100, 141, oneLine);
-  EXPECT_EQ(lines(scene->m_pPrivacyView).back()->getString(), "개인정보 첫 줄");
+  expectStacked(scene->getServiceView(), *dict, 0, 93, oneLine);
+  expectStacked(scene->getPrivacyView(), *dict, 100, 141, oneLine);
+  EXPECT_EQ(lines(scene->getPrivacyView()).back()->getString(), "개인정보 첫 줄");
 }
 
 TEST_F(AgreeSceneTest, TickingBothBoxesAcceptsOnceAfterHalfASecond) {
@@ -172,12 +180,12 @@ TEST_F(AgreeSceneTest, TickingBothBoxesAcceptsOnceAfterHalfASecond) {
     ASSERT_NE(scene, nullptr);
     int clicks = 0;
     for (Step s : c.taps) {
-      tap(s == Service ? scene->m_pServiceCheckBtn : scene->m_pPrivacyCheckBtn);
+      tap(s == Service ? scene->getServiceCheckBtn() : scene->getPrivacyCheckBtn());
       ++clicks;
     }
     EXPECT_EQ(playedCount("btn_click.wav"), clicks);
-    EXPECT_EQ(scene->m_pServiceCheck->isVisible(), scene->m_bServiceAgreed);
-    EXPECT_EQ(scene->m_pPrivacyCheck->isVisible(), scene->m_bPrivacyAgreed);
+    EXPECT_EQ(scene->getServiceCheck()->isVisible(), scene->isServiceAgreed());
+    EXPECT_EQ(scene->getPrivacyCheck()->isVisible(), scene->isPrivacyAgreed());
     EXPECT_EQ(scene->isScheduled(&AgreeScene::agreeEndTime), c.accepts);
 
     seconds(0.4f);
@@ -198,10 +206,10 @@ TEST_F(AgreeSceneTest, TickingBothBoxesAcceptsOnceAfterHalfASecond) {
 TEST_F(AgreeSceneTest, ClearingABoxDuringTheWaitWithdrawsTheAcceptance) {
   AgreeScene* scene = start();
   ASSERT_NE(scene, nullptr);
-  tap(scene->m_pServiceCheckBtn);
-  tap(scene->m_pPrivacyCheckBtn);
+  tap(scene->getServiceCheckBtn());
+  tap(scene->getPrivacyCheckBtn());
   seconds(0.2f);
-  tap(scene->m_pServiceCheckBtn);
+  tap(scene->getServiceCheckBtn());
   seconds(1.0f);
   EXPECT_FALSE(vantelo::AppManager::sharedAppManager()->getAgree());
   EXPECT_EQ(runningName(), "AgreeScene");
@@ -212,16 +220,16 @@ TEST_F(AgreeSceneTest, OnlyAReleaseInsideTheBoxTicksIt) {
   AgreeScene* scene = start();
   ASSERT_NE(scene, nullptr);
   // Pressed, dragged off the box and released below it.
-  touch(0, centreOf(scene->m_pPrivacyCheckBtn));
+  touch(0, centreOf(scene->getPrivacyCheckBtn()));
   touch(1, engine::Vec2(240, 5));
   touch(2, engine::Vec2(240, 5));
   frames(1);
-  EXPECT_FALSE(scene->m_bPrivacyAgreed);
+  EXPECT_FALSE(scene->isPrivacyAgreed());
   // Just outside the box's right edge (the box spans x 80..400).
   tap(engine::Vec2(402, 50));
-  EXPECT_FALSE(scene->m_bPrivacyAgreed);
+  EXPECT_FALSE(scene->isPrivacyAgreed());
   tap(engine::Vec2(398, 50));
-  EXPECT_TRUE(scene->m_bPrivacyAgreed);
+  EXPECT_TRUE(scene->isPrivacyAgreed());
   EXPECT_EQ(playedCount("btn_click.wav"), 1);
 }
 
@@ -235,8 +243,8 @@ TEST_F(AgreeSceneTest, AcceptingLeadsToTheConsentScreenWhenConsentIsDue) {
     SCOPED_TRACE(c.country);
     AgreeScene* scene = start(c.country);
     ASSERT_NE(scene, nullptr);
-    tap(scene->m_pServiceCheckBtn);
-    tap(scene->m_pPrivacyCheckBtn);
+    tap(scene->getServiceCheckBtn());
+    tap(scene->getPrivacyCheckBtn());
     seconds(0.55f);
     auto* fade = dynamic_cast<engine::TransitionFade*>(director()->getRunningScene());
     ASSERT_NE(fade, nullptr);

@@ -67,7 +67,7 @@ TEST_F(ConsentRenderTest, AgreementScreen) {
   run(vantelo::AgreeScene::scene());
   auto* scene = dynamic_cast<vantelo::AgreeScene*>(runningLayer());
   ASSERT_NE(scene, nullptr);
-  tap(scene->m_pPrivacyCheckBtn);  // one box ticked, to see the mark
+  tap(scene->getPrivacyCheckBtn());  // one box ticked, to see the mark
   frames(1);
   save("consent_agree.png");
 

@@ -60,7 +60,7 @@ class GdprPopLayerTest : public ConsentTest {
   }
   // Whether a visible picture of that size sits at that place on the popup's panel.
   static bool hasPicture(GdprPopLayer* pop, engine::Size size, engine::Vec2 at) {
-    for (engine::Node* n : pop->m_pBoard->getChildren())
+    for (engine::Node* n : pop->getBoard()->getChildren())
       if (n->getContentSize() == size && n->getPosition() == at && n->isVisible()) return true;
     return false;
   }
@@ -79,30 +79,30 @@ TEST_F(GdprPopLayerTest, AFreshPopupDimsTheScreenAndHidesItsCloseButton) {
   EXPECT_TRUE(pop->isTouchEnabled());
   EXPECT_TRUE(pop->isKeypadEnabled());
   EXPECT_FALSE(pop->isClosed());
-  EXPECT_EQ(pop->m_pfnYesCallBack, nullptr);
-  EXPECT_EQ(pop->m_pfnNoCallBack, nullptr);
-  EXPECT_EQ(pop->m_pfnOkCallBack, nullptr);
-  EXPECT_EQ(pop->m_pfnExtraCallBack, nullptr);
-  EXPECT_EQ(pop->m_pfnHideCallBack, nullptr);
+  EXPECT_EQ(pop->getYesCallBack(), nullptr);
+  EXPECT_EQ(pop->getNoCallBack(), nullptr);
+  EXPECT_EQ(pop->getOkCallBack(), nullptr);
+  EXPECT_EQ(pop->getExtraCallBack(), nullptr);
+  EXPECT_EQ(pop->getHideCallBack(), nullptr);
 
-  EXPECT_EQ(pop->m_pDimmer->getContentSize(), engine::Size(480, 800));
-  EXPECT_EQ(pop->m_pDimmer->getPosition(), engine::Vec2(240, 400));
-  EXPECT_EQ(pop->m_pDimmer->getColor(), engine::Color3B(0, 0, 0));
-  EXPECT_EQ(pop->m_pDimmer->getOpacity(), 196);
+  EXPECT_EQ(pop->getDimmer()->getContentSize(), engine::Size(480, 800));
+  EXPECT_EQ(pop->getDimmer()->getPosition(), engine::Vec2(240, 400));
+  EXPECT_EQ(pop->getDimmer()->getColor(), engine::Color3B(0, 0, 0));
+  EXPECT_EQ(pop->getDimmer()->getOpacity(), 196);
   EXPECT_EQ(pop->getOpacity(), 0);  // the layer's own colour stays clear
-  EXPECT_EQ(pop->m_pBoard->getPosition(), engine::Vec2(240, 400));
-  EXPECT_EQ(pop->m_pBoard->getContentSize(), engine::Size(450, 460));
+  EXPECT_EQ(pop->getBoard()->getPosition(), engine::Vec2(240, 400));
+  EXPECT_EQ(pop->getBoard()->getContentSize(), engine::Size(450, 460));
 
-  EXPECT_EQ(pop->m_pCloseBtn->getParent(), pop->m_pBoard);
-  EXPECT_EQ(pop->m_pCloseBtn->getPosition(), engine::Vec2(410, 412));
-  EXPECT_EQ(pop->m_pCloseBtn->getZOrder(), 100);
-  EXPECT_FALSE(pop->m_pCloseBtn->isVisible());
-  ASSERT_NE(pop->m_pCloseBtn->getSelectedImage(), nullptr);
-  EXPECT_EQ(pop->m_pCloseBtn->getSelectedImage()->getOpacity(), 200);
+  EXPECT_EQ(pop->getCloseBtn()->getParent(), pop->getBoard());
+  EXPECT_EQ(pop->getCloseBtn()->getPosition(), engine::Vec2(410, 412));
+  EXPECT_EQ(pop->getCloseBtn()->getZOrder(), 100);
+  EXPECT_FALSE(pop->getCloseBtn()->isVisible());
+  ASSERT_NE(pop->getCloseBtn()->getSelectedImage(), nullptr);
+  EXPECT_EQ(pop->getCloseBtn()->getSelectedImage()->getOpacity(), 200);
 
   CCTouchSprite* yes = pop->addYesBtn("gdpr/bt_yes.webp", 115, 88, m_pScreen, popcallfunc_selector(Screen::onYes));
   ASSERT_NE(yes, nullptr);
-  EXPECT_EQ(yes->getParent(), pop->m_pBoard);
+  EXPECT_EQ(yes->getParent(), pop->getBoard());
   EXPECT_EQ(yes->getPosition(), engine::Vec2(115, 88));
   auto* pressed = dynamic_cast<engine::Sprite*>(yes->getSelectedImage());
   ASSERT_NE(pressed, nullptr);
@@ -228,7 +228,7 @@ TEST_F(GdprPopLayerTest, ClosingTwiceTakesThePopupOffTheStackOnce) {
 TEST_F(GdprPopLayerTest, TheCloseButtonWhenShownAnswersHide) {
   startScreen();
   GdprPopLayer* pop = fullPopup();
-  pop->m_pCloseBtn->setVisible(true);
+  pop->getCloseBtn()->setVisible(true);
   tap(onPanel(410, 412));
   EXPECT_EQ(m_pScreen->answers, std::vector<std::string>{"hide"});
   EXPECT_TRUE(pop->isClosed());
@@ -247,7 +247,7 @@ TEST_F(GdprPopLayerTest, WithdrawingConsentTakesTwoPopupsAndEndsTheApplication) 
   frames(1);
   EXPECT_EQ(playedCount("pop_warn.wav"), 1);
   EXPECT_TRUE(m_pScreen->m_pLayerList->back()->modal);
-  EXPECT_FALSE(first->m_pCloseBtn->isVisible());
+  EXPECT_FALSE(first->getCloseBtn()->isVisible());
   EXPECT_TRUE(hasPicture(first, {340, 50}, {215, 412}));
   EXPECT_TRUE(hasPicture(first, {400, 180}, {225, 280}));
   EXPECT_TRUE(hasPicture(first, {120, 30}, {380, 185}));
@@ -273,7 +273,7 @@ TEST_F(GdprPopLayerTest, WithdrawingConsentTakesTwoPopupsAndEndsTheApplication) 
   EXPECT_TRUE(m_pScreen->m_pLayerList->back()->modal);
   EXPECT_FALSE(m_pScreen->isTouchEnabled());
   EXPECT_TRUE(second->isTouchEnabled());
-  EXPECT_FALSE(second->m_pCloseBtn->isVisible());
+  EXPECT_FALSE(second->getCloseBtn()->isVisible());
   EXPECT_TRUE(hasPicture(second, {340, 50}, {225, 412}));
   EXPECT_TRUE(hasPicture(second, {400, 180}, {225, 280}));
   EXPECT_TRUE(hasPicture(second, {120, 30}, {380, 185}));
@@ -293,7 +293,7 @@ TEST_F(GdprPopLayerTest, WithdrawingConsentTakesTwoPopupsAndEndsTheApplication) 
   EXPECT_TRUE(m_pScreen->m_pLayerList->empty());
   EXPECT_FALSE(gdpr->getGdprAgree());
   EXPECT_TRUE(gdpr->getGdprCheckOn());
-  EXPECT_FALSE(gdpr->m_bConsentApplies);
+  EXPECT_FALSE(gdpr->getConsentApplies());
   EXPECT_FALSE(storedBool("GDPR_AGREE", true));
   EXPECT_TRUE(storedBool("GDPR_CHECK_ON", false));
 

@@ -45,8 +45,8 @@ TEST_F(GdprSceneTest, TheConsentPopupCoversAnEmptyPage) {
   EXPECT_TRUE(m_pScene->m_pLayerList->front()->modal);
   EXPECT_FALSE(m_pScene->isTouchEnabled());  // the popup takes the input
   EXPECT_TRUE(m_pPopup->isTouchEnabled());
-  EXPECT_EQ(m_pPopup->m_pBoard->getPosition(), engine::Vec2(240, 400));
-  EXPECT_FALSE(m_pPopup->m_pCloseBtn->isVisible());
+  EXPECT_EQ(m_pPopup->getBoard()->getPosition(), engine::Vec2(240, 400));
+  EXPECT_FALSE(m_pPopup->getCloseBtn()->isVisible());
 
   // The page under the popup: a blank 480 x 800 sprite in the middle.
   engine::Sprite* page = nullptr;
@@ -69,15 +69,15 @@ TEST_F(GdprSceneTest, TheConsentPopupCoversAnEmptyPage) {
   };
   for (const Expect& e : expected) {
     bool found = false;
-    for (engine::Node* n : m_pPopup->m_pBoard->getChildren())
+    for (engine::Node* n : m_pPopup->getBoard()->getChildren())
       found = found || (n->getContentSize() == e.size && n->getPosition() == e.at && n->isVisible());
     EXPECT_TRUE(found) << e.at.x << "," << e.at.y;
   }
-  EXPECT_EQ(m_pPopup->m_pExtraTarget, m_pScene);
-  EXPECT_EQ(m_pPopup->m_pOkTarget, m_pScene);
-  EXPECT_EQ(m_pPopup->m_pHideTarget, m_pScene);
-  EXPECT_EQ(m_pPopup->m_pfnYesCallBack, nullptr);
-  EXPECT_EQ(m_pPopup->m_pfnNoCallBack, nullptr);
+  EXPECT_EQ(m_pPopup->getExtraTarget(), m_pScene);
+  EXPECT_EQ(m_pPopup->getOkTarget(), m_pScene);
+  EXPECT_EQ(m_pPopup->getHideTarget(), m_pScene);
+  EXPECT_EQ(m_pPopup->getYesCallBack(), nullptr);
+  EXPECT_EQ(m_pPopup->getNoCallBack(), nullptr);
 }
 
 TEST_F(GdprSceneTest, AgreeingStoresConsentAndFadesToTheLogo) {
@@ -89,7 +89,7 @@ TEST_F(GdprSceneTest, AgreeingStoresConsentAndFadesToTheLogo) {
   GdprManager* gdpr = GdprManager::getInstance();
   EXPECT_TRUE(gdpr->getGdprAgree());
   EXPECT_FALSE(gdpr->getGdprCheckOn());
-  EXPECT_TRUE(gdpr->m_bConsentApplies);
+  EXPECT_TRUE(gdpr->getConsentApplies());
   EXPECT_TRUE(storedBool("GDPR_AGREE", false));
   EXPECT_FALSE(storedBool("GDPR_CHECK_ON", true));
   EXPECT_EQ(playedCount("btn_click.wav"), 1);

@@ -43,8 +43,8 @@ class ControllerShotPath : public matchtest::MatchTest, public ::testing::WithPa
       Ball3GameEngine::getBallData(body)->inPlay = r.inPlay[i];
     }
     m->setTurnIndex(r.turnIndex);
-    m->getCurrentTurnPlayer()->m_nCueBall = r.command.cueBall;
-    m->m_pPlayers[static_cast<size_t>(r.turnIndex ^ 1)]->m_nCueBall = r.command.cueBall ^ 1;
+    m->getCurrentTurnPlayer()->setCueBall(r.command.cueBall);
+    m->getPlayers()[static_cast<size_t>(r.turnIndex ^ 1)]->setCueBall(r.command.cueBall ^ 1);
   }
 
   Device device;
@@ -86,7 +86,7 @@ TEST_P(ControllerShotPath, SeriesShotsEndWhereTheControllersShotsEnd) {
       ASSERT_TRUE(sameBits(p.x, r.atRest[i].x) && sameBits(p.y, r.atRest[i].y))
           << "ball " << i << ": " << p.x << "," << p.y << " vs " << r.atRest[i].x << "," << r.atRest[i].y;
     }
-    m->m_nState = vantelo::GAMEST_AIM;
+    m->setState(vantelo::GAMEST_AIM);
   }
   // The sample exercises what the conversion has to get right: spin and the aim overlap.
   EXPECT_EQ(shots, 40);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/AppManager.h"
+#include "engine/actions/TransitionScene.h"
 #include "engine/core/Director.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
@@ -274,14 +275,25 @@ JNIEXPORT jint JNICALL Java_com_quandor_util_BridgeProbe_managerState(JNIEnv* en
   vantelo::AppManager* app = vantelo::AppManager::existingAppManager();
   if (!app) return -1;
   const std::string k = javaString(env, key);
-  if (k == "signedIn") return app->m_bSignedIn;
-  if (k == "titleShown") return app->m_bTitleShown;
-  if (k == "playShown") return app->m_bPlayShown;
-  if (k == "inviteReceived") return app->m_bInviteReceived;
-  if (k == "loginInvited") return app->m_bLoginInvited;
-  if (k == "matchHost") return app->m_pMatchHost ? *app->m_pMatchHost : -1;
-  if (k == "gamemode") return vantelo::Ball3PlayScene::m_gamemode;
-  if (k == "gamekind") return vantelo::Ball3PlayScene::m_gamekind;
+  if (k == "signedIn") return app->isSignedIn();
+  if (k == "titleShown") return app->isTitleShown();
+  if (k == "playShown") return app->isPlayShown();
+  if (k == "inviteReceived") return app->isInviteReceived();
+  if (k == "loginInvited") return app->isLoginInvited();
+  if (k == "matchHost") return app->isMatchHost() ? 1 : 0;
+  if (k == "gamemode" || k == "gamekind") {
+    // What the play scene on screen (or fading in) was made to play.
+    engine::Scene* running = engine::Director::getInstance()->getRunningScene();
+    if (auto* fade = dynamic_cast<engine::TransitionScene*>(running)) running = fade->getInScene();
+    if (!running) return -1;
+    for (engine::Node* child : running->getChildren()) {
+      if (auto* play = dynamic_cast<vantelo::Ball3PlayScene*>(child)) {
+        const vantelo::Ball3PlaySceneDef& def = play->getDefinition();
+        return k == "gamemode" ? static_cast<int>(def.mode) : static_cast<int>(def.kind);
+      }
+    }
+    return -1;
+  }
   return -1;
 }
 

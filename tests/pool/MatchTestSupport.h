@@ -16,26 +16,27 @@
 #include "MatchDevice.h"
 #include "app/JsonText.h"
 #include "app/SaveData.h"
-#include "engine/core/Director.h"
 #include "engine/base/Log.h"
+#include "engine/core/Director.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Scene.h"
 #include "engine/input/GLView.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/TextureCache.h"
-#include "multiplayer/PlayerDataInfo.h"
 #include "match/Ball3GameAppLink.h"
 #include "match/Ball3GameCue.h"
-#include "table/Ball3GameEngine.h"
 #include "match/Ball3GameManager.h"
 #include "match/Ball3GamePlayer.h"
+#include "multiplayer/PlayerDataInfo.h"
 #include "scene/Ball3PlayScene.h"
+#include "table/Ball3GameEngine.h"
 
 namespace matchtest {
 
 namespace fs = std::filesystem;
 using vantelo::Ball3GameManager;
 using vantelo::Ball3PlayScene;
+using vantelo::Ball3PlaySceneDef;
 using vantelo::GameSt;
 
 constexpr float kFrame = 1.0f / 60.0f;
@@ -76,9 +77,10 @@ class MatchTest : public ::testing::Test {
 
   // A play scene of the given mode and kind on its own device, entered into the running scene.
   Ball3PlayScene* play(int mode, int kind, Device& device) {
-    Ball3PlayScene::m_gamemode = mode;
-    Ball3PlayScene::m_gamekind = kind;
-    Ball3PlayScene* scene = Ball3PlayScene::create(&device);
+    Ball3PlaySceneDef def = vantelo::defaultPlaySceneDef();
+    def.mode = static_cast<vantelo::GameMode>(mode);
+    def.kind = static_cast<vantelo::GameKind>(kind);
+    Ball3PlayScene* scene = Ball3PlayScene::create(def, &device);
     EXPECT_NE(scene, nullptr);
     if (!scene) return nullptr;
     scene->getGameManager()->getGameEngine()->setAppLink(&m_engineApp);
@@ -102,7 +104,7 @@ class MatchTest : public ::testing::Test {
   }
 
   static bool reachAim(Ball3GameManager* m) {
-    return runUntil([m] { return m->m_nState == vantelo::GAMEST_AIM; });
+    return runUntil([m] { return m->getState() == vantelo::GAMEST_AIM; });
   }
 
   // Places the balls (pixels) on the controller's table.
@@ -142,7 +144,7 @@ class MatchTest : public ::testing::Test {
 
   // Waits until the shot and its turn end are over.
   static bool settle(Ball3GameManager* m) {
-    return runUntil([m] { return m->m_nState != vantelo::GAMEST_SHOT && m->m_nState != vantelo::GAMEST_WAIT_ACK; });
+    return runUntil([m] { return m->getState() != vantelo::GAMEST_SHOT && m->getState() != vantelo::GAMEST_WAIT_ACK; });
   }
 
   engine::Scene* m_root = nullptr;

@@ -16,23 +16,24 @@
 #include "engine/core/Scene.h"
 #include "engine/input/GLView.h"
 #include "engine/io/FileUtils.h"
-#include "multiplayer/PlayerDataInfo.h"
-#include "platform/bridge/HostBridge.h"
-#include "support/RecordingHost.h"
 #include "match/Ball3GameCue.h"
-#include "table/Ball3GameEngine.h"
 #include "match/Ball3GameManager.h"
 #include "match/Ball3GamePlayer.h"
+#include "multiplayer/PlayerDataInfo.h"
+#include "platform/bridge/HostBridge.h"
 #include "scene/Ball3PauseLayer.h"
 #include "scene/Ball3PlayScene.h"
 #include "scene/Ball3SceneAppLink.h"
 #include "support/CaromTest.h"
+#include "support/RecordingHost.h"
+#include "table/Ball3GameEngine.h"
 #include "ui/UiSound.h"
 
 namespace scenetest {
 
 using vantelo::Ball3GameManager;
 using vantelo::Ball3PlayScene;
+using vantelo::Ball3PlaySceneDef;
 
 // One device's application side, recorded.
 class SceneDevice : public vantelo::Ball3SceneAppLink {
@@ -163,9 +164,10 @@ class SceneTest : public caromtest::CaromTest {
 
   // A play scene of the given mode and kind, entered into the running scene.
   Ball3PlayScene* play(int mode, int kind = vantelo::GAMEKIND_4BALL) {
-    Ball3PlayScene::m_gamemode = mode;
-    Ball3PlayScene::m_gamekind = kind;
-    scene = Ball3PlayScene::create(&device);
+    Ball3PlaySceneDef def = definition;
+    def.mode = static_cast<vantelo::GameMode>(mode);
+    def.kind = static_cast<vantelo::GameKind>(kind);
+    scene = Ball3PlayScene::create(def, &device);
     EXPECT_NE(scene, nullptr);
     if (!scene) return nullptr;
     m_root->addChild(scene);
@@ -182,13 +184,13 @@ class SceneTest : public caromtest::CaromTest {
     return pred();
   }
   bool reachAim() {
-    return runUntil([this] { return m->m_nState == vantelo::GAMEST_AIM; });
+    return runUntil([this] { return m->getState() == vantelo::GAMEST_AIM; });
   }
 
   // An online guest: the host's opening arrives, then its opening end, and play begins.
   bool onlineToAim() {
     scene->onMessage("{\"command\":\"msg_main_init\",\"x\":5.5,\"y\":6.5}");
-    if (!runUntil([this] { return m->m_nState == vantelo::GAMEST_START_EFFECT; })) return false;
+    if (!runUntil([this] { return m->getState() == vantelo::GAMEST_START_EFFECT; })) return false;
     scene->onMessage("{\"command\":\"msg_main_init_end\"}");
     return reachAim();
   }
@@ -224,6 +226,8 @@ class SceneTest : public caromtest::CaromTest {
   SceneDevice device;
   RecordingHost host;
   engine::Scene* m_root = nullptr;
+  // What play() makes the scene play, besides its mode and kind.
+  Ball3PlaySceneDef definition = vantelo::defaultPlaySceneDef();
   Ball3PlayScene* scene = nullptr;
   Ball3GameManager* m = nullptr;
   int titles = 0;

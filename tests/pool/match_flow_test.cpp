@@ -39,22 +39,22 @@ class SinglePlay : public MatchTest {
 TEST_F(SinglePlay, StreakPutsOneBonusTargetAndAFoulEndsIt) {
   EXPECT_EQ(m->getOppPlayer(), nullptr);
   turn(true);
-  EXPECT_EQ(m->m_nStreak, 1);
+  EXPECT_EQ(m->getStreak(), 1);
   EXPECT_EQ(m->getGameEngine()->m_turnState[0].singleScore, 100);
   EXPECT_EQ(targets(), 0u) << "one scoring turn places nothing";
   turn(true);
-  EXPECT_EQ(m->m_nStreak, 2);
+  EXPECT_EQ(m->getStreak(), 2);
   ASSERT_EQ(targets(), 1u) << "two scoring turns place one target at the turn change";
   b2Body* first = m->getGameEngine()->m_penaltyList.front();
   ASSERT_NE(m->getBonusTargetInfo(first), nullptr);
   EXPECT_TRUE(m->getBonusTargetInfo(first)->active);
 
   turn(false);
-  EXPECT_EQ(m->m_nStreak, 0);
-  EXPECT_FALSE(m->m_bStreakTurn);
+  EXPECT_EQ(m->getStreak(), 0);
+  EXPECT_FALSE(m->isStreakTurn());
   EXPECT_EQ(targets(), 0u) << "the target goes at the following turn change";
-  EXPECT_EQ(m->m_nState, GAMEST_AIM);
-  EXPECT_EQ(m->m_nShotCount, 3);
+  EXPECT_EQ(m->getState(), GAMEST_AIM);
+  EXPECT_EQ(m->getShotCount(), 3);
 }
 
 TEST_F(SinglePlay, CollectingATargetMultipliesTheScoreAndFliesToThePanel) {
@@ -70,15 +70,15 @@ TEST_F(SinglePlay, CollectingATargetMultipliesTheScoreAndFliesToThePanel) {
   engine::Node* sprite =
       reinterpret_cast<engine::Node*>(m->getGameEngine()->m_penaltyList.front()->GetUserData().pointer);
   ASSERT_NE(sprite, nullptr);
-  EXPECT_EQ(sprite->getParent(), scene->m_pShadowLayer);
+  EXPECT_EQ(sprite->getParent(), scene->getShadowLayer());
   EXPECT_FLOAT_EQ(sprite->getPositionY(), 222.0f);
 
   shootAt(m, b2Vec2(206, 450), 20);
-  ASSERT_TRUE(runUntil([this] { return m->m_bBonusHit; }, 5.0f));
-  EXPECT_FLOAT_EQ(m->m_fMultiplier, 2.0f);
+  ASSERT_TRUE(runUntil([this] { return m->getBonusHit(); }, 5.0f));
+  EXPECT_FLOAT_EQ(m->getMultiplier(), 2.0f);
   engine::Node* copy = scene->getEndScoreObj();
   ASSERT_NE(copy, nullptr) << "the flying copy waits as the end-of-turn score object";
-  EXPECT_EQ(copy->getParent(), scene->m_pBallLayer);
+  EXPECT_EQ(copy->getParent(), scene->getBallLayer());
   frames(1);
   EXPECT_EQ(targets(), 0u) << "collected, and removed after the step";
   ASSERT_TRUE(settle(m));
@@ -87,9 +87,9 @@ TEST_F(SinglePlay, CollectingATargetMultipliesTheScoreAndFliesToThePanel) {
   EXPECT_EQ(device.sounds.front(), "CUE_COLLIDE_S");
   EXPECT_NE(std::find(device.sounds.begin(), device.sounds.end(), "BLOCK_COLLIDE"), device.sounds.end());
   EXPECT_NE(std::find(device.sounds.begin(), device.sounds.end(), "BLOCK_SUCCESS"), device.sounds.end());
-  EXPECT_FALSE(m->m_bBonusHit) << "the turn change clears it";
-  EXPECT_FLOAT_EQ(m->m_fMultiplier, 1.0f);
-  ASSERT_TRUE(runUntil([this] { return scene->m_pBallLayer->getChildrenCount() == 4; }, 2.0f))
+  EXPECT_FALSE(m->getBonusHit()) << "the turn change clears it";
+  EXPECT_FLOAT_EQ(m->getMultiplier(), 1.0f);
+  ASSERT_TRUE(runUntil([this] { return scene->getBallLayer()->getChildrenCount() == 4; }, 2.0f))
       << "the score object leaves once its jump into the panel ends";
 }
 
@@ -99,11 +99,11 @@ TEST_F(SinglePlay, ALongerStreakMakesSmallerTargetsLikelier) {
     std::map<int, int> count;
     for (unsigned seed = 1; seed <= 300; ++seed) {
       utils::srand(seed);
-      m->m_nStreak = streak;
+      m->setStreak(streak);
       m->changeTurn(false, false);
       if (targets() == 1) ++count[m->getBonusTargetInfo(m->getGameEngine()->m_penaltyList.front())->kind];
     }
-    m->m_nStreak = 0;
+    m->setStreak(0);
     m->changeTurn(false, false);
     return count;
   };
@@ -119,17 +119,17 @@ TEST_F(SinglePlay, ALongerStreakMakesSmallerTargetsLikelier) {
 TEST_F(SinglePlay, GameEndsAfterTheShotThatUsesUpTheChances) {
   turn(false);
   turn(false);
-  EXPECT_EQ(m->m_nState, GAMEST_AIM);
+  EXPECT_EQ(m->getState(), GAMEST_AIM);
   EXPECT_EQ(m->getGameEngine()->m_turnState[0].chances, 2);
   turn(false);
-  EXPECT_EQ(m->m_nState, GAMEST_RESULT) << "game over, then the scene shows its screen";
-  EXPECT_TRUE(scene->m_bGameOverShown);
-  EXPECT_FALSE(m->m_bIWon);
+  EXPECT_EQ(m->getState(), GAMEST_RESULT) << "game over, then the scene shows its screen";
+  EXPECT_TRUE(scene->isGameOverShown());
+  EXPECT_FALSE(m->getIWon());
 
   // Continue: chances back, score kept, play goes on.
   m->singleContGame();
   EXPECT_EQ(m->getGameEngine()->m_turnState[0].chances, 6);
-  EXPECT_TRUE(m->m_bPlaying);
+  EXPECT_TRUE(m->isPlaying());
   EXPECT_TRUE(reachAim(m));
 }
 
@@ -143,15 +143,15 @@ TEST_F(SinglePlay, OnlyABetterScoreBecomesTheBest) {
     SCOPED_TRACE(c.best);
     device.save.set4BallHighScore(c.best);
     const int savesBefore = device.saves;
-    const int boardsBefore = scene->m_nLeaderBoardReports;
+    const int boardsBefore = scene->getLeaderBoardReports();
     turn(true);
     turn(false);
     turn(false);
     turn(false);
-    ASSERT_EQ(m->m_nState, GAMEST_RESULT);
-    EXPECT_EQ(m->m_bNewBest, c.newBest);
+    ASSERT_EQ(m->getState(), GAMEST_RESULT);
+    EXPECT_EQ(m->isNewBest(), c.newBest);
     EXPECT_EQ(device.save.get4BallHighScore(), c.stored);
-    EXPECT_EQ(scene->m_nLeaderBoardReports - boardsBefore, c.newBest ? 1 : 0);
+    EXPECT_EQ(scene->getLeaderBoardReports() - boardsBefore, c.newBest ? 1 : 0);
     EXPECT_EQ(device.saves - savesBefore, c.newBest ? 1 : 0);
     // A fresh game for the next case.
     m->initGame();
@@ -181,43 +181,43 @@ class TwoPlayers : public MatchTest {
 };
 
 TEST_F(TwoPlayers, FirstPlayerOpensAFoulPassesAScoreKeepsTheTurn) {
-  EXPECT_EQ(m->m_nState, vantelo::GAMEST_OPENING);
-  EXPECT_TRUE(m->m_bOpeningStarted) << "the scene launched the opening scatter";
+  EXPECT_EQ(m->getState(), vantelo::GAMEST_OPENING);
+  EXPECT_TRUE(m->isOpeningStarted()) << "the scene launched the opening scatter";
   EXPECT_TRUE(device.host);
-  EXPECT_EQ(m->m_nTurnIndex, 0);
-  EXPECT_EQ(m->getMyPlayer()->m_nCueBall, 0);
-  EXPECT_EQ(m->getOppPlayer()->m_nCueBall, 1);
+  EXPECT_EQ(m->getTurnIndex(), 0);
+  EXPECT_EQ(m->getMyPlayer()->getCueBall(), 0);
+  EXPECT_EQ(m->getOppPlayer()->getCueBall(), 1);
   ASSERT_TRUE(reachAim(m));
 
   turn(false);
-  EXPECT_EQ(m->m_nTurnIndex, 1) << "a foul passes";
+  EXPECT_EQ(m->getTurnIndex(), 1) << "a foul passes";
   EXPECT_EQ(m->getTurnCueBall(), 1);
   EXPECT_EQ(device.countToast("2Player turn\n"), 1);
   turn(true);
-  EXPECT_EQ(m->m_nTurnIndex, 1) << "a score keeps the turn";
+  EXPECT_EQ(m->getTurnIndex(), 1) << "a score keeps the turn";
   EXPECT_EQ(m->getGameEngine()->m_turnState[1].pointsLeft, 4);
   turn(false);
-  EXPECT_EQ(m->m_nTurnIndex, 0);
+  EXPECT_EQ(m->getTurnIndex(), 0);
 }
 
 TEST_F(TwoPlayers, FiveScoresWinAndARematchStartsAtOnce) {
   ASSERT_TRUE(reachAim(m));
   for (int i = 0; i < 4; ++i) {
     turn(true);
-    ASSERT_EQ(m->m_nTurnIndex, 0);
+    ASSERT_EQ(m->getTurnIndex(), 0);
   }
-  EXPECT_TRUE(m->m_bPlaying);
+  EXPECT_TRUE(m->isPlaying());
   turn(true);
-  EXPECT_EQ(m->m_nState, GAMEST_RESULT);
-  EXPECT_TRUE(m->m_bGameOver);
-  EXPECT_TRUE(m->m_bIWon);
-  EXPECT_FALSE(m->m_bPlaying);
-  EXPECT_TRUE(m->m_bPlayedOnce);
-  EXPECT_EQ(scene->m_nResultKind, 0) << "first player won";
+  EXPECT_EQ(m->getState(), GAMEST_RESULT);
+  EXPECT_TRUE(m->isGameOver());
+  EXPECT_TRUE(m->getIWon());
+  EXPECT_FALSE(m->isPlaying());
+  EXPECT_TRUE(m->isPlayedOnce());
+  EXPECT_EQ(scene->getResultKind(), 0) << "first player won";
 
   m->initGame();
-  EXPECT_EQ(m->m_nTurnIndex, 0);
-  EXPECT_EQ(m->getMyPlayer()->m_nCueBall, 0);
+  EXPECT_EQ(m->getTurnIndex(), 0);
+  EXPECT_EQ(m->getMyPlayer()->getCueBall(), 0);
   EXPECT_EQ(m->getGameEngine()->m_turnState[0].pointsLeft, 5);
   EXPECT_TRUE(reachAim(m));
 }
@@ -227,12 +227,12 @@ TEST_F(TwoPlayers, AnAimTimeOutShootsAZeroForceFoulAndPasses) {
   const b2Vec2 before = m->getGameEngine()->getBallBody(0)->GetPosition();
   m->setSpin(20, 0);
   frames(static_cast<int>(49.0f * 60));
-  EXPECT_EQ(m->m_nState, GAMEST_AIM) << "49 s of the 50 are left alone";
-  EXPECT_EQ(m->m_nTurnIndex, 0);
-  ASSERT_TRUE(runUntil([this] { return m->m_nTurnIndex == 1; }, 2.0f));
-  EXPECT_EQ(m->m_nState, GAMEST_AIM);
+  EXPECT_EQ(m->getState(), GAMEST_AIM) << "49 s of the 50 are left alone";
+  EXPECT_EQ(m->getTurnIndex(), 0);
+  ASSERT_TRUE(runUntil([this] { return m->getTurnIndex() == 1; }, 2.0f));
+  EXPECT_EQ(m->getState(), GAMEST_AIM);
   EXPECT_EQ(m->getGameEngine()->getBallBody(0)->GetPosition(), before) << "zero force";
-  EXPECT_EQ(m->getMyPlayer()->getCue()->m_spin, b2Vec2(0, 0));
+  EXPECT_EQ(m->getMyPlayer()->getCue()->getSpin(), b2Vec2(0, 0));
   EXPECT_FLOAT_EQ(m->getOppPlayer()->getRemainTimePercent(), 1.0f) << "a fresh clock for the next player";
 }
 

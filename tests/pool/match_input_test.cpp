@@ -9,9 +9,9 @@
 #include "engine/input/Touch.h"
 #include "engine/render/Label.h"
 #include "engine/render/Sprite.h"
+#include "match/Ball3GameBall.h"
 #include "platform/bridge/Bridge.h"
 #include "support/RecordingHost.h"
-#include "match/Ball3GameBall.h"
 #include "utils/utils.h"
 
 namespace matchtest {
@@ -30,7 +30,9 @@ engine::Touch* touchAt(float x, float y) {
   return t;
 }
 
-float aimDegrees(const Ball3GameCue* cue) { return std::atan2(cue->m_aimDir.y, cue->m_aimDir.x) * 180.0f / b2_pi; }
+float aimDegrees(const Ball3GameCue* cue) {
+  return std::atan2(cue->getAimDir().y, cue->getAimDir().x) * 180.0f / b2_pi;
+}
 
 class CueInput : public MatchTest {
  protected:
@@ -77,13 +79,13 @@ TEST_F(CueInput, TenPixelDragTurnsTheAimByTheModesFactor) {
     SCOPED_TRACE(c.name);
     rack(c.ballAhead);
     cue->setAng(206, 400);
-    EXPECT_EQ(cue->m_nTargetBall, c.ballAhead ? 2 : 0);
-    m->m_bCoarseAim = !c.fine;
+    EXPECT_EQ(cue->getTargetBallIndex(), c.ballAhead ? 2 : 0);
+    m->setCoarseAim(!c.fine);
     const float before = aimDegrees(cue);
     m->MouseDown(nullptr, nullptr, b2Vec2(150, 150));  // below the ball
     m->MouseMove(nullptr, nullptr, b2Vec2(160, 150));
     EXPECT_NEAR(aimDegrees(cue) - before, c.degrees, 2e-3f);
-    EXPECT_NEAR(cue->m_fAimAngle - 90.0f, c.degrees, 2e-3f);
+    EXPECT_NEAR(cue->getAimAngle() - 90.0f, c.degrees, 2e-3f);
     // The same drag above the ball turns the other way; a vertical drag right and left likewise.
     m->MouseDown(nullptr, nullptr, b2Vec2(150, 260));
     m->MouseMove(nullptr, nullptr, b2Vec2(160, 260));
@@ -104,7 +106,7 @@ TEST_F(CueInput, TappingAnObjectBallAimsAtItPressingTheCueBallOpensSpin) {
   m->getGameEngine()->setBallPos(3, 300, 300);
   m->getBall(3)->step(0);
   cue->setAng(206, 400);
-  ASSERT_EQ(cue->m_nTargetBall, 2);
+  ASSERT_EQ(cue->getTargetBallIndex(), 2);
   engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
   auto tap = [view](float x, float y) {
     const int id = 1;
@@ -114,7 +116,7 @@ TEST_F(CueInput, TappingAnObjectBallAimsAtItPressingTheCueBallOpensSpin) {
     frames(1);
   };
   tap(300, 300);
-  EXPECT_EQ(cue->m_nTargetBall, 3);
+  EXPECT_EQ(cue->getTargetBallIndex(), 3);
   EXPECT_NEAR(aimDegrees(cue), std::atan2(100.0f, 94.0f) * 180.0f / b2_pi, 1e-3f);
   // Pressing the cue ball in turn opens the spin control; letting go closes it.
   EXPECT_FALSE(scene->isSpinControlShown());
@@ -128,9 +130,9 @@ TEST_F(CueInput, TappingAnObjectBallAimsAtItPressingTheCueBallOpensSpin) {
 
 TEST_F(CueInput, SpinDragHasADeadZoneALimitAndSnapsBack) {
   scene->showSpinControl(true);
-  EXPECT_TRUE(m->m_bSpinUsed);
+  EXPECT_TRUE(m->isSpinUsed());
   m->MouseDown(nullptr, nullptr, b2Vec2(300, 300));
-  EXPECT_EQ(cue->m_spinDrag, b2Vec2(0, 0));
+  EXPECT_EQ(cue->getSpinDrag(), b2Vec2(0, 0));
   b2Vec2 p(300, 300);
   auto move = [&](float dx) {
     p.x += dx;
@@ -138,41 +140,41 @@ TEST_F(CueInput, SpinDragHasADeadZoneALimitAndSnapsBack) {
   };
   for (int i = 0; i < 4; ++i) {
     move(3);
-    EXPECT_EQ(cue->m_spin, b2Vec2(0, 0)) << "move " << i;
+    EXPECT_EQ(cue->getSpin(), b2Vec2(0, 0)) << "move " << i;
   }
-  EXPECT_EQ(cue->m_spinDrag, b2Vec2(12, 0));
+  EXPECT_EQ(cue->getSpinDrag(), b2Vec2(12, 0));
   move(3);
-  EXPECT_EQ(cue->m_spin, b2Vec2(15, 0)) << "the collector hands over";
-  EXPECT_EQ(cue->m_spinDrag, b2Vec2(0, 0));
-  EXPECT_EQ(scene->m_pSpinPoint->getPosition(), engine::Vec2(81, 85));
+  EXPECT_EQ(cue->getSpin(), b2Vec2(15, 0)) << "the collector hands over";
+  EXPECT_EQ(cue->getSpinDrag(), b2Vec2(0, 0));
+  EXPECT_EQ(scene->getSpinPoint()->getPosition(), engine::Vec2(81, 85));
   move(45);
-  EXPECT_EQ(cue->m_spin, b2Vec2(15, 0)) << "beyond 56 px the move is dropped";
+  EXPECT_EQ(cue->getSpin(), b2Vec2(15, 0)) << "beyond 56 px the move is dropped";
   move(40);
-  EXPECT_EQ(cue->m_spin, b2Vec2(55, 0));
+  EXPECT_EQ(cue->getSpin(), b2Vec2(55, 0));
   move(-40);
   move(-6);
-  EXPECT_EQ(cue->m_spin, b2Vec2(0, 0)) << "back inside 11 px snaps to the centre";
+  EXPECT_EQ(cue->getSpin(), b2Vec2(0, 0)) << "back inside 11 px snaps to the centre";
   // The stick moves sideways with side spin.
   m->setSpin(56, 0);
-  const engine::Vec2 stick = cue->m_pCueSprite->getPosition();
+  const engine::Vec2 stick = cue->getCueSprite()->getPosition();
   m->setSpin(0, 0);
-  EXPECT_NEAR(stick.distance(cue->m_pCueSprite->getPosition()), 56 * 14.6f / 66, 1e-3f);
+  EXPECT_NEAR(stick.distance(cue->getCueSprite()->getPosition()), 56 * 14.6f / 66, 1e-3f);
 }
 
 TEST_F(CueInput, CueStickDragGivesPowerAndReleaseShoots) {
   rack(false);
   cue->setAng(206, 400);
-  CCTouchSprite* stick = cue->m_pCueSprite;
+  CCTouchSprite* stick = cue->getCueSprite();
   const b2Vec2 start(206, 160);
   EXPECT_TRUE(cue->OnClick_Cue(stick, touchAt(start.x, start.y), CLICK_EVENT_BEGAN, 0, true));
-  EXPECT_TRUE(cue->m_bDragging);
+  EXPECT_TRUE(cue->isDragging());
   EXPECT_TRUE(cue->OnClick_Cue(stick, touchAt(start.x, start.y - 25), CLICK_EVENT_MOVED, 0, true));
-  EXPECT_FLOAT_EQ(cue->m_fPower, 50.0f);
-  EXPECT_FLOAT_EQ(scene->m_pShotButton->getPositionY(), 350 - 50 * 2.91f);
-  EXPECT_TRUE(cue->m_pPowerLabel->isVisible());
-  EXPECT_EQ(cue->m_pPowerLabel->getString(), "50%");
+  EXPECT_FLOAT_EQ(cue->getPower(), 50.0f);
+  EXPECT_FLOAT_EQ(scene->getShotButton()->getPositionY(), 350 - 50 * 2.91f);
+  EXPECT_TRUE(cue->getPowerLabel()->isVisible());
+  EXPECT_EQ(cue->getPowerLabel()->getString(), "50%");
   // Pulled back 25 px, 50 px behind the rest position at full power.
-  const float pulled = (cue->m_pCueSprite->getPosition() - engine::Vec2(206, 200)).length();
+  const float pulled = (cue->getCueSprite()->getPosition() - engine::Vec2(206, 200)).length();
   EXPECT_NEAR(pulled, 29.2f + 25.0f, 1e-3f);
 
   const float full = speedAfter(100);
@@ -182,27 +184,27 @@ TEST_F(CueInput, CueStickDragGivesPowerAndReleaseShoots) {
   ASSERT_TRUE(cue->OnClick_Cue(stick, touchAt(start.x, start.y), CLICK_EVENT_BEGAN, 0, true));
   ASSERT_TRUE(cue->OnClick_Cue(stick, touchAt(start.x, start.y - 25), CLICK_EVENT_MOVED, 0, true));
   EXPECT_TRUE(cue->OnClick_Cue(stick, touchAt(start.x, start.y - 25), CLICK_EVENT_ENDED, 0, true));
-  EXPECT_EQ(m->m_nState, GAMEST_SHOT);
+  EXPECT_EQ(m->getState(), GAMEST_SHOT);
   EXPECT_NEAR(m->getGameEngine()->getBallBody(0)->GetLinearVelocity().Length(), 0.5f * full, 1e-5f * full);
-  EXPECT_EQ(scene->m_pShotButton->getPosition(), engine::Vec2(30, 350));
+  EXPECT_EQ(scene->getShotButton()->getPosition(), engine::Vec2(30, 350));
   ASSERT_TRUE(settle(m));
 }
 
 TEST_F(CueInput, LeavingTheStickCancelsAndZeroPowerDoesNotShoot) {
   rack(false);
   cue->setAng(206, 400);
-  CCTouchSprite* stick = cue->m_pCueSprite;
+  CCTouchSprite* stick = cue->getCueSprite();
   ASSERT_TRUE(cue->OnClick_Cue(stick, touchAt(206, 160), CLICK_EVENT_BEGAN, 0, true));
   ASSERT_TRUE(cue->OnClick_Cue(stick, touchAt(206, 140), CLICK_EVENT_MOVED, 0, true));
   EXPECT_FALSE(cue->OnClick_Cue(stick, touchAt(250, 140), CLICK_EVENT_MOVED, 0, false));
-  EXPECT_FALSE(cue->m_bDragging);
-  EXPECT_FLOAT_EQ(cue->m_fPower, 0.0f);
-  EXPECT_EQ(scene->m_pShotButton->getPosition(), engine::Vec2(30, 350));
+  EXPECT_FALSE(cue->isDragging());
+  EXPECT_FLOAT_EQ(cue->getPower(), 0.0f);
+  EXPECT_EQ(scene->getShotButton()->getPosition(), engine::Vec2(30, 350));
   EXPECT_FALSE(cue->OnClick_Cue(stick, touchAt(250, 140), CLICK_EVENT_ENDED, 0, false));
   // A release with no power does not shoot.
   ASSERT_TRUE(cue->OnClick_Cue(stick, touchAt(206, 160), CLICK_EVENT_BEGAN, 0, true));
   EXPECT_TRUE(cue->OnClick_Cue(stick, touchAt(206, 160), CLICK_EVENT_ENDED, 0, true));
-  EXPECT_EQ(m->m_nState, GAMEST_AIM);
+  EXPECT_EQ(m->getState(), GAMEST_AIM);
 }
 
 TEST_F(CueInput, PowerIsClampedAndNothingBelowOneShoots) {
@@ -212,49 +214,49 @@ TEST_F(CueInput, PowerIsClampedAndNothingBelowOneShoots) {
   EXPECT_NEAR(speedAfter(25), 0.25f * hundred, 1e-5f * hundred);
   rack(false);
   cue->setPower(40);
-  EXPECT_TRUE(cue->m_pPowerLabel->isVisible());
+  EXPECT_TRUE(cue->getPowerLabel()->isVisible());
   m->setPower(-5);
-  EXPECT_EQ(m->m_nState, GAMEST_AIM);
-  EXPECT_FALSE(cue->m_pPowerLabel->isVisible());
+  EXPECT_EQ(m->getState(), GAMEST_AIM);
+  EXPECT_FALSE(cue->getPowerLabel()->isVisible());
   EXPECT_EQ(m->getGameEngine()->getBallBody(0)->GetLinearVelocity(), b2Vec2(0, 0));
 }
 
 TEST_F(CueInput, GuideLineEndsShortOfTheBallWithBothDepartureLines) {
   rack(true);
   cue->setAng(206, 400);
-  EXPECT_EQ(cue->m_nTargetBall, 2);
-  EXPECT_NEAR(cue->m_fTargetOverlap, 28.32f, 0.02f);
-  EXPECT_NEAR(cue->m_aimPoint.x, 206.0f, 1e-3f);
-  EXPECT_NEAR(400.0f - cue->m_aimPoint.y, 28.32f, 0.02f);
+  EXPECT_EQ(cue->getTargetBallIndex(), 2);
+  EXPECT_NEAR(cue->getTargetOverlap(), 28.32f, 0.02f);
+  EXPECT_NEAR(cue->getAimPoint().x, 206.0f, 1e-3f);
+  EXPECT_NEAR(400.0f - cue->getAimPoint().y, 28.32f, 0.02f);
   cue->drawCueLine();
-  EXPECT_TRUE(cue->m_pGhostBall->isVisible());
-  EXPECT_EQ(cue->m_pGhostBall->getPosition(), engine::Vec2(cue->m_aimPoint.x, cue->m_aimPoint.y));
-  EXPECT_TRUE(cue->m_pObjectLine->isVisible());
-  EXPECT_TRUE(cue->m_pCueBallLine->isVisible());
-  EXPECT_NEAR(cue->m_pObjectLine->getScaleX(), 0.97f, 0.005f);
-  EXPECT_NEAR(cue->m_pCueBallLine->getScaleX(), 0.03f, 0.005f);
-  EXPECT_EQ(cue->m_pObjectLine->getPosition(), engine::Vec2(206, 400));
+  EXPECT_TRUE(cue->getGhostBall()->isVisible());
+  EXPECT_EQ(cue->getGhostBall()->getPosition(), engine::Vec2(cue->getAimPoint().x, cue->getAimPoint().y));
+  EXPECT_TRUE(cue->getObjectLine()->isVisible());
+  EXPECT_TRUE(cue->getCueBallLine()->isVisible());
+  EXPECT_NEAR(cue->getObjectLine()->getScaleX(), 0.97f, 0.005f);
+  EXPECT_NEAR(cue->getCueBallLine()->getScaleX(), 0.03f, 0.005f);
+  EXPECT_EQ(cue->getObjectLine()->getPosition(), engine::Vec2(206, 400));
 
   // A grazing aim: the struck ball's line shrinks, the cue ball's grows.
   cue->setAng(206 + 28.0f, 400);
   cue->drawCueLine();
-  EXPECT_EQ(cue->m_nTargetBall, 2);
-  EXPECT_LT(cue->m_pObjectLine->getScaleX(), 0.3f);
-  EXPECT_GT(cue->m_pCueBallLine->getScaleX(), 0.7f);
+  EXPECT_EQ(cue->getTargetBallIndex(), 2);
+  EXPECT_LT(cue->getObjectLine()->getScaleX(), 0.3f);
+  EXPECT_GT(cue->getCueBallLine()->getScaleX(), 0.7f);
 
   // Past every ball the line ends on the cushion line, without departure lines.
   cue->setAng(100, 200);
   cue->drawCueLine();
-  EXPECT_EQ(cue->m_nTargetBall, 0);
-  EXPECT_NEAR(cue->m_aimPoint.x, 63.6f, 1e-3f);
-  EXPECT_NEAR(cue->m_aimPoint.y, 200.0f, 1e-3f);
-  EXPECT_FALSE(cue->m_pObjectLine->isVisible());
-  EXPECT_FALSE(cue->m_pCueBallLine->isVisible());
+  EXPECT_EQ(cue->getTargetBallIndex(), 0);
+  EXPECT_NEAR(cue->getAimPoint().x, 63.6f, 1e-3f);
+  EXPECT_NEAR(cue->getAimPoint().y, 200.0f, 1e-3f);
+  EXPECT_FALSE(cue->getObjectLine()->isVisible());
+  EXPECT_FALSE(cue->getCueBallLine()->isVisible());
 
   // Hidden with the cue.
   m->getCurrentTurnPlayer()->hideCue();
   cue->drawCueLine();
-  EXPECT_FALSE(cue->m_pGhostBall->isVisible());
+  EXPECT_FALSE(cue->getGhostBall()->isVisible());
 }
 
 TEST_F(CueInput, BallsBeyondTheCushionPointOrOutOfPlayAreNeverTheTarget) {
@@ -262,14 +264,14 @@ TEST_F(CueInput, BallsBeyondTheCushionPointOrOutOfPlayAreNeverTheTarget) {
   // Its contact point (28.3 px short of it) lies beyond the cushion line the cue ball's centre reaches.
   m->getGameEngine()->setBallPos(2, 206, 700);
   cue->setAng(206, 700);
-  EXPECT_EQ(cue->m_nTargetBall, 0);
-  EXPECT_NEAR(cue->m_aimPoint.y, 666.4f, 1e-3f);
+  EXPECT_EQ(cue->getTargetBallIndex(), 0);
+  EXPECT_NEAR(cue->getAimPoint().y, 666.4f, 1e-3f);
   m->getGameEngine()->setBallPos(2, 206, 600);
   cue->setAng(206, 600);
-  EXPECT_EQ(cue->m_nTargetBall, 2);
+  EXPECT_EQ(cue->getTargetBallIndex(), 2);
   m->getGameEngine()->ballRemove(2);
   cue->setAng(206, 600);
-  EXPECT_EQ(cue->m_nTargetBall, 0) << "a ball out of play";
+  EXPECT_EQ(cue->getTargetBallIndex(), 0) << "a ball out of play";
 }
 
 TEST_F(MatchTest, TheOpponentsCueBallIsATargetTheShootersNeverIs) {
@@ -282,11 +284,11 @@ TEST_F(MatchTest, TheOpponentsCueBallIsATargetTheShootersNeverIs) {
   m->setTurnIndex(1);
   Ball3GameCue* cue = m->getCurrentTurnPlayer()->getCue();
   cue->setAng(206, 400);
-  EXPECT_EQ(cue->m_nTargetBall, 0) << "ball 0 is the opponent's cue ball";
-  EXPECT_NEAR(cue->m_fTargetOverlap, 28.32f, 0.02f);
+  EXPECT_EQ(cue->getTargetBallIndex(), 0) << "ball 0 is the opponent's cue ball";
+  EXPECT_NEAR(cue->getTargetOverlap(), 28.32f, 0.02f);
   // Aiming at its own centre's direction reversed: ball 1 itself is never tested.
   cue->setAng(206, 100);
-  EXPECT_EQ(cue->m_nTargetBall, 1);
+  EXPECT_EQ(cue->getTargetBallIndex(), 1);
 }
 
 TEST_F(MatchTest, TurnClockRunsOnlyForThePlayerInTurn) {
@@ -301,7 +303,7 @@ TEST_F(MatchTest, TurnClockRunsOnlyForThePlayerInTurn) {
   me->resetGameTime(10);
   EXPECT_EQ(me->checkGameTime(4), 1);
   EXPECT_FLOAT_EQ(me->getRemainTimePercent(), 0.6f);
-  EXPECT_FLOAT_EQ(scene->m_fGauge[1], 1.0f);
+  EXPECT_FLOAT_EQ(scene->getGauge(1), 1.0f);
   EXPECT_EQ(me->checkGameTime(6), 0);
   EXPECT_FLOAT_EQ(me->getRemainTimePercent(), 1.0f) << "full again after the time-out";
   EXPECT_EQ(me->checkGameTime(60), 1) << "stopped";
@@ -309,18 +311,18 @@ TEST_F(MatchTest, TurnClockRunsOnlyForThePlayerInTurn) {
   EXPECT_FLOAT_EQ(me->getRemainTimePercent(), 1.0f);
 
   other->showCue();
-  EXPECT_TRUE(other->getCue()->m_pGhostBall->isVisible());
-  EXPECT_TRUE(other->getCue()->m_pCueSprite->isVisible());
-  other->getCue()->m_pObjectLine->setVisible(false);
+  EXPECT_TRUE(other->getCue()->getGhostBall()->isVisible());
+  EXPECT_TRUE(other->getCue()->getCueSprite()->isVisible());
+  other->getCue()->getObjectLine()->setVisible(false);
   other->showCue();
-  EXPECT_FALSE(other->getCue()->m_pObjectLine->isVisible()) << "departure lines only for the player in turn";
+  EXPECT_FALSE(other->getCue()->getObjectLine()->isVisible()) << "departure lines only for the player in turn";
 }
 
 // The writers go through the real host command path: the bridge call qdPlayGameMessage.
 TEST_F(MatchTest, MessagesReachTheHostAndFloatsComeBackBitIdentical) {
   RecordingHost recorder;
   setHostBridge(&recorder);
-  Ball3GameManager* m = Ball3GameManager::create(nullptr, 2, GAMEKIND_4BALL, nullptr);
+  Ball3GameManager* m = Ball3GameManager::create(nullptr, vantelo::GAMEMODE_ONLINE, GAMEKIND_4BALL, nullptr);
   ASSERT_NE(m, nullptr);
   const float awkward[] = {0.1f, -1.0f / 3.0f, std::nextafter(1.0f, 2.0f), 1e-38f, 1e38f, -0.0f, 7.3700001f};
   for (float f : awkward) m->sendMsg_Control(f, -f, f * 3.0f, f, 56.0f, 100);
@@ -375,12 +377,12 @@ TEST_F(MatchTest, MessagesWithoutAFiniteAimOrSpinDoNothing) {
   Ball3PlayScene* scene = play(2, GAMEKIND_4BALL, d);  // the guest: the opponent breaks
   Ball3GameManager* m = scene->getGameManager();
   scene->onMessage("{\"command\":\"msg_main_init\",\"x\":5.5,\"y\":6.5}");
-  ASSERT_TRUE(runUntil([m] { return m->m_nState == vantelo::GAMEST_START_EFFECT; }));
+  ASSERT_TRUE(runUntil([m] { return m->getState() == vantelo::GAMEST_START_EFFECT; }));
   scene->onMessage("{\"command\":\"msg_main_init_end\"}");
   ASSERT_TRUE(reachAim(m));
   ASSERT_TRUE(m->isRemoteTurn());
   Ball3GameCue* cue = m->getCurrentTurnPlayer()->getCue();
-  const b2Vec2 aim = cue->m_aimDir;
+  const b2Vec2 aim = cue->getAimDir();
   const b2Vec2 ball = m->getGameEngine()->getBallBody(0)->GetPosition();
   const char* bad[] = {
       "{\"command\":\"msg_main_control\",\"cue_x\":1e39,\"cue_y\":0,\"cue_ang\":0,\"power\":50}",
@@ -393,19 +395,19 @@ TEST_F(MatchTest, MessagesWithoutAFiniteAimOrSpinDoNothing) {
   for (const char* text : bad) {
     SCOPED_TRACE(text);
     scene->onMessage(text);
-    EXPECT_TRUE(std::isfinite(cue->m_aimDir.x) && std::isfinite(cue->m_aimDir.y));
-    EXPECT_TRUE(std::isfinite(cue->m_spin.x) && std::isfinite(cue->m_spin.y));
-    EXPECT_TRUE(std::isfinite(cue->m_pCueSprite->getPositionX()));
+    EXPECT_TRUE(std::isfinite(cue->getAimDir().x) && std::isfinite(cue->getAimDir().y));
+    EXPECT_TRUE(std::isfinite(cue->getSpin().x) && std::isfinite(cue->getSpin().y));
+    EXPECT_TRUE(std::isfinite(cue->getCueSprite()->getPositionX()));
     if (std::string(text).find("\"power\":50") != std::string::npos) {
-      EXPECT_EQ(m->m_nState, GAMEST_AIM);
+      EXPECT_EQ(m->getState(), GAMEST_AIM);
       EXPECT_EQ(m->getGameEngine()->getBallBody(0)->GetPosition(), ball);
     }
   }
-  EXPECT_NE(cue->m_aimDir, b2Vec2(0, 0));
+  EXPECT_NE(cue->getAimDir(), b2Vec2(0, 0));
   (void)aim;
   // A sound message still works afterwards.
   scene->onMessage("{\"command\":\"MSG_MAIN_CONTROL\",\"cue_x\":0,\"cue_y\":1,\"cue_ang\":90,\"power\":30}");
-  EXPECT_EQ(m->m_nState, GAMEST_SHOT);
+  EXPECT_EQ(m->getState(), GAMEST_SHOT);
   ASSERT_TRUE(runUntil([m] { return !m->getGameEngine()->m_bRun; }));
   for (int i = 0; i < 4; ++i) {
     const b2Vec2 p = m->getGameEngine()->getBallBody(i)->GetPosition();

@@ -96,11 +96,11 @@ class OnlineMatch : public MatchTest {
   }
 
   bool bothAim() {
-    return step([this] { return a->m_nState == GAMEST_AIM && b->m_nState == GAMEST_AIM && wire.empty(); });
+    return step([this] { return a->getState() == GAMEST_AIM && b->getState() == GAMEST_AIM && wire.empty(); });
   }
 
   bool turnOver() {
-    auto idle = [](Ball3GameManager* m) { return m->m_nState != GAMEST_SHOT && m->m_nState != GAMEST_WAIT_ACK; };
+    auto idle = [](Ball3GameManager* m) { return m->getState() != GAMEST_SHOT && m->getState() != GAMEST_WAIT_ACK; };
     return step([&] { return idle(a) && idle(b) && wire.empty(); });
   }
 
@@ -111,7 +111,7 @@ class OnlineMatch : public MatchTest {
     }
   }
 
-  Ball3GameManager* shooter() const { return a->m_nTurnIndex == 0 ? a : b; }
+  Ball3GameManager* shooter() const { return a->getTurnIndex() == 0 ? a : b; }
 
   int sentCount(const Device& d, const char* command) const {
     int n = 0;
@@ -130,23 +130,23 @@ class OnlineMatch : public MatchTest {
 };
 
 TEST_F(OnlineMatch, HostBreaksGuestWaitsAndBothOpeningsEndAlike) {
-  EXPECT_EQ(a->m_nState, GAMEST_OPENING);
-  EXPECT_EQ(b->m_nState, GAMEST_WAIT_INIT);
-  EXPECT_EQ(a->m_nTurnIndex, 0);
-  EXPECT_EQ(b->m_nTurnIndex, 1);
-  EXPECT_EQ(a->getMyPlayer()->m_nCueBall, 0) << "whoever breaks plays ball 0";
-  EXPECT_EQ(b->getOppPlayer()->m_nCueBall, 0);
+  EXPECT_EQ(a->getState(), GAMEST_OPENING);
+  EXPECT_EQ(b->getState(), GAMEST_WAIT_INIT);
+  EXPECT_EQ(a->getTurnIndex(), 0);
+  EXPECT_EQ(b->getTurnIndex(), 1);
+  EXPECT_EQ(a->getMyPlayer()->getCueBall(), 0) << "whoever breaks plays ball 0";
+  EXPECT_EQ(b->getOppPlayer()->getCueBall(), 0);
   ASSERT_EQ(wire.size(), 1u);
   EXPECT_EQ(wire.front().message["command"].asString(), "msg_main_init");
-  EXPECT_TRUE(sameBits(wire.front().message["x"].asFloat(), a->m_fOpenVelA));
+  EXPECT_TRUE(sameBits(wire.front().message["x"].asFloat(), a->getOpenVelA()));
 
   // The breaking device waits in the opening for the other's opening end, even at rest.
   hold = [](const Parcel& p) { return p.message["command"].asString() == "msg_main_init_end"; };
   ASSERT_TRUE(step([this] { return !wire.empty() && !a->getGameEngine()->m_bRun; }));
-  EXPECT_TRUE(sameBits(b->m_fOpenVelA, a->m_fOpenVelA));
-  EXPECT_TRUE(sameBits(b->m_fOpenVelB, a->m_fOpenVelB));
+  EXPECT_TRUE(sameBits(b->getOpenVelA(), a->getOpenVelA()));
+  EXPECT_TRUE(sameBits(b->getOpenVelB(), a->getOpenVelB()));
   frames(30);
-  EXPECT_EQ(a->m_nState, GAMEST_OPENING);
+  EXPECT_EQ(a->getState(), GAMEST_OPENING);
   hold = nullptr;
   ASSERT_TRUE(bothAim());
   EXPECT_TRUE(sameTable(a, b));
@@ -158,7 +158,7 @@ TEST_F(OnlineMatch, OnTheOpponentsTurnNoTouchAimsSpinsOrShoots) {
   ASSERT_TRUE(bothAim());
   ASSERT_TRUE(b->isRemoteTurn());
   vantelo::Ball3GameCue* cue = b->getCurrentTurnPlayer()->getCue();
-  const b2Vec2 aim = cue->m_aimDir;
+  const b2Vec2 aim = cue->getAimDir();
   const size_t sent = guest.commands.size();
   EXPECT_FALSE(b->MouseDown(nullptr, nullptr, b2Vec2(100, 100)));
   b->MouseMove(nullptr, nullptr, b2Vec2(140, 100));
@@ -169,10 +169,10 @@ TEST_F(OnlineMatch, OnTheOpponentsTurnNoTouchAimsSpinsOrShoots) {
   engine::Touch* touch = new engine::Touch();
   touch->autorelease();
   touch->setTouchInfo(0, engine::Vec2(200, 150));
-  EXPECT_FALSE(cue->OnClick_Cue(cue->m_pCueSprite, touch, CLICK_EVENT_BEGAN, 0, true));
-  EXPECT_EQ(cue->m_aimDir, aim);
-  EXPECT_EQ(cue->m_spin, b2Vec2(0, 0));
-  EXPECT_EQ(b->m_nState, GAMEST_AIM);
+  EXPECT_FALSE(cue->OnClick_Cue(cue->getCueSprite(), touch, CLICK_EVENT_BEGAN, 0, true));
+  EXPECT_EQ(cue->getAimDir(), aim);
+  EXPECT_EQ(cue->getSpin(), b2Vec2(0, 0));
+  EXPECT_EQ(b->getState(), GAMEST_AIM);
   EXPECT_EQ(guest.commands.size(), sent) << "nothing is sent";
 }
 
@@ -222,11 +222,11 @@ TEST_P(RandomShots, TwoHundredKeepBothTablesBitIdentical) {
     s->setPower(power(rng));
     ASSERT_TRUE(turnOver()) << "shot " << shot;
     if (!sameTable(a, b)) ++afterDiverged;
-    ASSERT_EQ(a->m_nTurnIndex, 1 - b->m_nTurnIndex) << "shot " << shot;
+    ASSERT_EQ(a->getTurnIndex(), 1 - b->getTurnIndex()) << "shot " << shot;
     if (s->getGameEngine()->m_turnState[0].pointsLeft < pointsBefore) ++scored;
-    if (a->m_nState == GAMEST_RESULT || b->m_nState == GAMEST_RESULT) {
-      ASSERT_TRUE(step([this] { return a->m_nState == GAMEST_RESULT && b->m_nState == GAMEST_RESULT; }));
-      EXPECT_NE(a->m_bIWon, b->m_bIWon);
+    if (a->getState() == GAMEST_RESULT || b->getState() == GAMEST_RESULT) {
+      ASSERT_TRUE(step([this] { return a->getState() == GAMEST_RESULT && b->getState() == GAMEST_RESULT; }));
+      EXPECT_NE(a->getIWon(), b->getIWon());
       rematch();
       ++games;
       ASSERT_TRUE(bothAim()) << "shot " << shot;
@@ -259,12 +259,12 @@ TEST_F(OnlineMatch, TheReceiverAcknowledgesOnlyOnceItsOwnShotHasComeToRest) {
   a->setPower(60);
   bool sawEarlyTurnEnd = false;
   ASSERT_TRUE(step([&] {
-    if (b->m_bTurnEndReceived && b->getGameEngine()->m_bRun) {
+    if (b->isTurnEndReceived() && b->getGameEngine()->m_bRun) {
       sawEarlyTurnEnd = true;
       EXPECT_EQ(sentCount(guest, "msg_main_trunend_Ack"), 0);
-      EXPECT_EQ(a->m_nState, GAMEST_WAIT_ACK);
+      EXPECT_EQ(a->getState(), GAMEST_WAIT_ACK);
     }
-    return a->m_nState != GAMEST_WAIT_ACK && a->m_nState != GAMEST_SHOT && wire.empty();
+    return a->getState() != GAMEST_WAIT_ACK && a->getState() != GAMEST_SHOT && wire.empty();
   }));
   EXPECT_TRUE(sawEarlyTurnEnd);
   EXPECT_EQ(sentCount(guest, "msg_main_trunend_Ack"), 1);
@@ -275,7 +275,7 @@ TEST_F(OnlineMatch, AnAimTimeOutIsReplayedOnTheOtherDeviceAndPassesTheTurn) {
   ASSERT_TRUE(bothAim());
   a->setSpin(30, -20);
   deliver();
-  ASSERT_TRUE(step([this] { return a->m_nTurnIndex == 1 && b->m_nTurnIndex == 0 && wire.empty(); }, 52.0f));
+  ASSERT_TRUE(step([this] { return a->getTurnIndex() == 1 && b->getTurnIndex() == 0 && wire.empty(); }, 52.0f));
   EXPECT_EQ(sentCount(host, "msg_main_timeover"), 1);
   EXPECT_EQ(sentCount(guest, "msg_main_timeover"), 0) << "only the device in turn times its player";
   ASSERT_TRUE(bothAim());
@@ -288,7 +288,7 @@ TEST_F(OnlineMatch, TheReaderMatchesCommandsWholeAndSkipsBadEntries) {
   ASSERT_TRUE(bothAim());
   // Letter case does not matter; a trailing space makes another command.
   guestScene->onMessage("{\"command\":\"MSG_MAIN_GIVEUP \"}");
-  EXPECT_FALSE(b->m_bGameOver);
+  EXPECT_FALSE(b->isGameOver());
   guestScene->onMessage("not json");
   EXPECT_EQ(guest.countToast("Message Parse ERROR!!"), 1);
   guestScene->onMessage(
@@ -296,48 +296,48 @@ TEST_F(OnlineMatch, TheReaderMatchesCommandsWholeAndSkipsBadEntries) {
       "{\"index\":7,\"ball_x\":1,\"ball_y\":1,\"alive\":true},"
       "{\"index\":2,\"ball_x\":120.5,\"ball_y\":300.25,\"alive\":true},"
       "{\"index\":-1,\"ball_x\":1,\"ball_y\":1,\"alive\":true}]}");
-  EXPECT_TRUE(b->m_bTurnEndReceived);
-  EXPECT_FLOAT_EQ(b->m_fRecvX[2], 120.5f);
-  EXPECT_FLOAT_EQ(b->m_fRecvY[2], 300.25f);
-  EXPECT_TRUE(b->m_bRecvAlive[2]);
-  b->m_bTurnEndReceived = false;
+  EXPECT_TRUE(b->isTurnEndReceived());
+  EXPECT_FLOAT_EQ(b->getRecvX(2), 120.5f);
+  EXPECT_FLOAT_EQ(b->getRecvY(2), 300.25f);
+  EXPECT_TRUE(b->getRecvAlive(2));
+  b->setTurnEndReceived(false);
   // A second acknowledgement for the same turn changes nothing.
-  b->m_bAckReceived = true;
-  b->m_nSavedState = vantelo::GAMEST_MATCH_END;
+  b->setAckReceived(true);
+  b->setSavedState(vantelo::GAMEST_MATCH_END);
   guestScene->onMessage("{\"command\":\"msg_main_trunend_Ack\"}");
-  EXPECT_EQ(b->m_nState, GAMEST_AIM);
+  EXPECT_EQ(b->getState(), GAMEST_AIM);
   guestScene->onMessage("{\"command\":\"Msg_Main_GiveUp\"}");
-  EXPECT_TRUE(b->m_bGameOver);
-  EXPECT_TRUE(b->m_bIWon);
+  EXPECT_TRUE(b->isGameOver());
+  EXPECT_TRUE(b->getIWon());
 }
 
 TEST_F(OnlineMatch, ALostAcknowledgementEndsTheShootersMatchAfterSixtySeconds) {
   ASSERT_TRUE(bothAim());
   drop = [](const Parcel& p) { return p.message["command"].asString() == "msg_main_trunend_Ack"; };
   foulShot(a);
-  ASSERT_TRUE(step([this] { return a->m_nState == GAMEST_WAIT_ACK && b->m_nState == GAMEST_AIM; }));
-  EXPECT_EQ(b->m_nTurnIndex, 0) << "the receiver took the turn end and passed the turn";
+  ASSERT_TRUE(step([this] { return a->getState() == GAMEST_WAIT_ACK && b->getState() == GAMEST_AIM; }));
+  EXPECT_EQ(b->getTurnIndex(), 0) << "the receiver took the turn end and passed the turn";
   b->getCurrentTurnPlayer()->initGameTime();  // the guest keeps aiming meanwhile, without a time-out
 
   // Pausing stops the wait; resuming brings the wait state back.
   frames(30 * 60);
   a->setPause();
-  const float waited = a->m_fAckWait;
+  const float waited = a->getAckWait();
   EXPECT_GT(waited, 29.0f);
   frames(70 * 60);
-  EXPECT_EQ(a->m_nState, vantelo::GAMEST_PAUSE);
-  EXPECT_FLOAT_EQ(a->m_fAckWait, waited);
+  EXPECT_EQ(a->getState(), vantelo::GAMEST_PAUSE);
+  EXPECT_FLOAT_EQ(a->getAckWait(), waited);
   EXPECT_EQ(host.countToast("WAIT TIME ERROR!!!"), 0);
   a->setResume();
-  EXPECT_EQ(a->m_nState, GAMEST_WAIT_ACK);
+  EXPECT_EQ(a->getState(), GAMEST_WAIT_ACK);
 
   frames(static_cast<int>((59.0f - waited) * 60));
   EXPECT_EQ(host.countToast("WAIT TIME ERROR!!!"), 0);
-  EXPECT_FALSE(hostScene->m_bLeaving);
+  EXPECT_FALSE(hostScene->isLeaving());
   frames(2 * 60);
   EXPECT_EQ(host.countToast("WAIT TIME ERROR!!!"), 1);
-  EXPECT_TRUE(hostScene->m_bLeaving);
-  EXPECT_FALSE(guestScene->m_bLeaving);
+  EXPECT_TRUE(hostScene->isLeaving());
+  EXPECT_FALSE(guestScene->isLeaving());
 }
 
 class OnlineThreeBall : public OnlineMatch {
@@ -353,14 +353,14 @@ TEST_F(OnlineThreeBall, AGuestWhoBreaksLateEndsItsOpeningAtRestAndJudgesItsShotA
   a->setMyGiveup();
   a->sendMsg_Giveup();
   deliver();
-  ASSERT_TRUE(b->m_bIWon);
+  ASSERT_TRUE(b->getIWon());
   int late = 6;
   hold = [&late](const Parcel& p) { return p.message["command"].asString() == "msg_main_init" && late-- > 0; };
   rematch();
   ASSERT_TRUE(step([this] { return sentCount(host, "msg_main_init_end") == 1 && wire.empty(); }));
   hold = nullptr;
   ASSERT_TRUE(b->getGameEngine()->m_bRun) << "the opening end came before the guest's own opening rested";
-  EXPECT_EQ(b->m_nState, GAMEST_OPENING);
+  EXPECT_EQ(b->getState(), GAMEST_OPENING);
   ASSERT_TRUE(bothAim());
   EXPECT_TRUE(sameTable(a, b));
   EXPECT_TRUE(b->getGameEngine()->m_hitList.empty()) << "the opening's contacts are no part of the first shot";
@@ -374,8 +374,8 @@ TEST_F(OnlineThreeBall, AGuestWhoBreaksLateEndsItsOpeningAtRestAndJudgesItsShotA
   shootAt(b, b2Vec2(206, 450), 15);
   ASSERT_TRUE(turnOver());
   EXPECT_TRUE(sameTable(a, b));
-  EXPECT_EQ(a->m_nTurnIndex, 0) << "the host takes the turn";
-  EXPECT_EQ(b->m_nTurnIndex, 1) << "the guest passes it";
+  EXPECT_EQ(a->getTurnIndex(), 0) << "the host takes the turn";
+  EXPECT_EQ(b->getTurnIndex(), 1) << "the guest passes it";
   EXPECT_EQ(a->getGameEngine()->m_turnState[1].pointsLeft, b->getGameEngine()->m_turnState[0].pointsLeft);
 }
 
@@ -385,12 +385,12 @@ TEST_F(OnlineMatch, AGiveUpWinsForTheOtherSideAndTheWinnerBreaksTheRematch) {
   b->setMyGiveup();
   b->sendMsg_Giveup();
   deliver();
-  EXPECT_EQ(a->m_nState, GAMEST_RESULT);
-  EXPECT_EQ(b->m_nState, GAMEST_RESULT);
-  EXPECT_TRUE(a->m_bIWon);
-  EXPECT_FALSE(b->m_bIWon);
-  EXPECT_EQ(hostScene->m_nResultKind, 2);
-  EXPECT_EQ(guestScene->m_nResultKind, 3);
+  EXPECT_EQ(a->getState(), GAMEST_RESULT);
+  EXPECT_EQ(b->getState(), GAMEST_RESULT);
+  EXPECT_TRUE(a->getIWon());
+  EXPECT_FALSE(b->getIWon());
+  EXPECT_EQ(hostScene->getResultKind(), 2);
+  EXPECT_EQ(guestScene->getResultKind(), 3);
   EXPECT_EQ(host.save.getWin4(), 1);
   EXPECT_EQ(guest.save.getLose4(), 1);
   EXPECT_EQ(host.my->m_nWin4, 1);
@@ -400,9 +400,9 @@ TEST_F(OnlineMatch, AGiveUpWinsForTheOtherSideAndTheWinnerBreaksTheRematch) {
 
   rematch();
   ASSERT_TRUE(bothAim());
-  EXPECT_EQ(a->m_nFirstTurn, 0);
-  EXPECT_EQ(a->m_nTurnIndex, 0);
-  EXPECT_EQ(b->m_nFirstTurn, 1);
+  EXPECT_EQ(a->getFirstTurn(), 0);
+  EXPECT_EQ(a->getTurnIndex(), 0);
+  EXPECT_EQ(b->getFirstTurn(), 1);
   EXPECT_TRUE(sameTable(a, b));
 
   // Now the host gives up: the guest wins and breaks the next game; the host still sends the speeds.
@@ -410,14 +410,14 @@ TEST_F(OnlineMatch, AGiveUpWinsForTheOtherSideAndTheWinnerBreaksTheRematch) {
   a->setMyGiveup();
   a->sendMsg_Giveup();
   deliver();
-  EXPECT_TRUE(b->m_bIWon);
+  EXPECT_TRUE(b->getIWon());
   rematch();
   ASSERT_TRUE(bothAim());
-  EXPECT_EQ(b->m_nFirstTurn, 0);
-  EXPECT_EQ(b->m_nTurnIndex, 0);
-  EXPECT_EQ(b->getMyPlayer()->m_nCueBall, 0);
-  EXPECT_EQ(a->m_nTurnIndex, 1);
-  EXPECT_EQ(a->getOppPlayer()->m_nCueBall, 0);
+  EXPECT_EQ(b->getFirstTurn(), 0);
+  EXPECT_EQ(b->getTurnIndex(), 0);
+  EXPECT_EQ(b->getMyPlayer()->getCueBall(), 0);
+  EXPECT_EQ(a->getTurnIndex(), 1);
+  EXPECT_EQ(a->getOppPlayer()->getCueBall(), 0);
   EXPECT_EQ(sentCount(host, "msg_main_init"), initsBefore + 1);
   EXPECT_EQ(sentCount(guest, "msg_main_init"), 0);
   EXPECT_TRUE(sameTable(a, b));
@@ -426,9 +426,9 @@ TEST_F(OnlineMatch, AGiveUpWinsForTheOtherSideAndTheWinnerBreaksTheRematch) {
   b->setMyGiveup();
   b->sendMsg_Giveup();
   deliver();
-  EXPECT_FALSE(hostScene->m_bLeaving);
+  EXPECT_FALSE(hostScene->isLeaving());
   a->setGiveup(true);
-  EXPECT_TRUE(hostScene->m_bLeaving);
+  EXPECT_TRUE(hostScene->isLeaving());
 }
 
 }  // namespace

@@ -52,9 +52,9 @@ TEST_F(MatchRender, TableMidAim) {
   cue->setAng(222, 420);  // a half-full hit on ball 2
   cue->setPower(30);
   frames(2);
-  ASSERT_EQ(cue->m_nTargetBall, 2);
-  ASSERT_TRUE(cue->m_pObjectLine->isVisible());
-  ASSERT_TRUE(cue->m_pCueBallLine->isVisible());
+  ASSERT_EQ(cue->getTargetBallIndex(), 2);
+  ASSERT_TRUE(cue->getObjectLine()->isVisible());
+  ASSERT_TRUE(cue->getCueBallLine()->isVisible());
 
   engine::Image shot;
   ASSERT_TRUE(m_surface->readPixels(shot));
@@ -65,13 +65,13 @@ TEST_F(MatchRender, TableMidAim) {
   // The guide line is lighter than the cloth beside it, halfway between the cue ball and the
   // ghost ball.
   const b2Vec2 from(150, 180);
-  const b2Vec2 mid = 0.5f * (from + cue->m_aimPoint);
-  b2Vec2 side(-(cue->m_aimPoint - from).y, (cue->m_aimPoint - from).x);
+  const b2Vec2 mid = 0.5f * (from + cue->getAimPoint());
+  b2Vec2 side(-(cue->getAimPoint() - from).y, (cue->getAimPoint() - from).x);
   side.Normalize();
   const b2Vec2 beside = mid + 12.0f * side;
   EXPECT_GT(brightness(int(mid.x), int(mid.y)), brightness(int(beside.x), int(beside.y)) + 20);
   // Something is drawn at the ghost ball's place, away from every ball.
-  EXPECT_NE(brightness(int(cue->m_aimPoint.x), int(cue->m_aimPoint.y)), brightness(int(beside.x), int(beside.y)));
+  EXPECT_NE(brightness(int(cue->getAimPoint().x), int(cue->getAimPoint().y)), brightness(int(beside.x), int(beside.y)));
 }
 
 }  // namespace

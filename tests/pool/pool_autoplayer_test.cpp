@@ -64,13 +64,11 @@ ai::Plan spunPlan(float degrees) {
   return p;
 }
 
-float aimAngle(const Ball3GameCue* cue) { return std::atan2(cue->m_aimDir.y, cue->m_aimDir.x); }
+float aimAngle(const Ball3GameCue* cue) { return std::atan2(cue->getAimDir().y, cue->getAimDir().x); }
 
 class AutoPlayerTest : public SceneTest {
  protected:
   void TearDown() override {
-    Ball3PlayScene::m_computerStrength = -1;
-    Ball3PlayScene::m_computerSeed = 0;
     SceneTest::TearDown();
     Ball3AutoPlayer::joinAbandonedSearches();
   }
@@ -92,10 +90,10 @@ class AutoPlayerTest : public SceneTest {
 
   // Two players at rest, the second in turn.
   void secondPlayerAims() {
-    ASSERT_TRUE(until([this] { return m->m_nState == GAMEST_AIM; }));
+    ASSERT_TRUE(until([this] { return m->getState() == GAMEST_AIM; }));
     m->changeTurn(true, false);
-    ASSERT_EQ(m->m_nTurnIndex, 1);
-    ASSERT_EQ(m->m_nState, GAMEST_AIM);
+    ASSERT_EQ(m->getTurnIndex(), 1);
+    ASSERT_EQ(m->getState(), GAMEST_AIM);
   }
 
   // Balls spread where the first shot touches nothing for a while.
@@ -129,7 +127,7 @@ class AutoPlayerTest : public SceneTest {
     return pred();
   }
 
-  bool atRest(Ball3GameManager* g) const { return !g->getGameEngine()->m_bRun && g->m_nState == GAMEST_AIM; }
+  bool atRest(Ball3GameManager* g) const { return !g->getGameEngine()->m_bRun && g->getState() == GAMEST_AIM; }
 
   std::shared_ptr<PlannerLog> log = std::make_shared<PlannerLog>();
   std::vector<ai::Plan> planned;
@@ -153,7 +151,7 @@ TEST_F(AutoPlayerTest, ItTurnsTheCueOverFramesSetsTheSpinPullsAndTheEngineGetsTh
   bool pulledMidTurn = false;
   ASSERT_TRUE(until(
       [&] {
-        if (m->m_nState == GAMEST_SHOT) return true;
+        if (m->getState() == GAMEST_SHOT) return true;
         if (!planned.empty() && !pulledMidTurn) {
           // A finger on the slider and the table while the computer has the cue does nothing.
           pulledMidTurn = true;
@@ -163,15 +161,15 @@ TEST_F(AutoPlayerTest, ItTurnsTheCueOverFramesSetsTheSpinPullsAndTheEngineGetsTh
           touch(0, 300, 160);
           touch(1, 360, 160);
           touch(2, 360, 160);
-          EXPECT_EQ(m->m_nState, GAMEST_AIM);
+          EXPECT_EQ(m->getState(), GAMEST_AIM);
         }
         for (int i = 0; i < 4; ++i) restBefore[i] = m->getGameEngine()->getBallBody(i)->GetPosition();
         angles.push_back(aimAngle(cue));
         spinShown = spinShown || scene->isSpinControlShown();
-        mostPull = std::max(mostPull, cue->m_fPower);
-        lowestSlider = std::min(lowestSlider, scene->m_pShotButton->getPositionY());
-        aimAtShot = cue->m_aimDir;
-        spinAtShot = cue->m_spin;
+        mostPull = std::max(mostPull, cue->getPower());
+        lowestSlider = std::min(lowestSlider, scene->getShotButton()->getPositionY());
+        aimAtShot = cue->getAimDir();
+        spinAtShot = cue->getSpin();
         return false;
       },
       10.0f));
@@ -188,7 +186,7 @@ TEST_F(AutoPlayerTest, ItTurnsTheCueOverFramesSetsTheSpinPullsAndTheEngineGetsTh
   EXPECT_FALSE(scene->isSpinControlShown()) << "and closed before the pull";
   EXPECT_EQ(mostPull, static_cast<float>(plan.shot.power));
   EXPECT_LT(lowestSlider, Ball3PlayScene::kShotRestY - 100.0f) << "the slider is pulled back";
-  EXPECT_EQ(scene->m_pShotButton->getPositionY(), Ball3PlayScene::kShotRestY) << "and let go";
+  EXPECT_EQ(scene->getShotButton()->getPositionY(), Ball3PlayScene::kShotRestY) << "and let go";
   // The cue held exactly the plan's shot when it was let go.
   EXPECT_EQ(aimAtShot.x, plan.shot.aimX);
   EXPECT_EQ(aimAtShot.y, plan.shot.aimY);
@@ -202,11 +200,11 @@ TEST_F(AutoPlayerTest, ItTurnsTheCueOverFramesSetsTheSpinPullsAndTheEngineGetsTh
   EXPECT_EQ(table.cueBall, 1);
   EXPECT_EQ(table.gameMode, 1);
   SceneDevice twinDevice;
-  Ball3PlayScene* twin = Ball3PlayScene::create(&twinDevice);
+  Ball3PlayScene* twin = Ball3PlayScene::create(scene->getDefinition(), &twinDevice);
   ASSERT_NE(twin, nullptr);
   m_root->addChild(twin);
   Ball3GameManager* t = twin->getGameManager();
-  ASSERT_TRUE(until([&] { return t->m_nState == GAMEST_AIM; }));
+  ASSERT_TRUE(until([&] { return t->getState() == GAMEST_AIM; }));
   t->changeTurn(true, false);
   for (int i = 0; i < 4; ++i) {
     b2Body* body = t->getGameEngine()->getBallBody(i);
@@ -230,13 +228,13 @@ TEST_F(AutoPlayerTest, ItKeepsOutOfTheSlotsItDoesNotPlay) {
   // Two players: the computer has slot 1, the first player aims as long as they like.
   play(1);
   ASSERT_TRUE(reachAim());
-  ASSERT_EQ(m->m_nTurnIndex, 0);
+  ASSERT_EQ(m->getTurnIndex(), 0);
   hand(false, true, spunPlan(10.0f));
-  const b2Vec2 aim = m->getCurrentTurnPlayer()->getCue()->m_aimDir;
+  const b2Vec2 aim = m->getCurrentTurnPlayer()->getCue()->getAimDir();
   step(300);
   EXPECT_EQ(log->calls(), 0u);
-  EXPECT_EQ(m->m_nState, GAMEST_AIM);
-  EXPECT_EQ(m->getCurrentTurnPlayer()->getCue()->m_aimDir, aim);
+  EXPECT_EQ(m->getState(), GAMEST_AIM);
+  EXPECT_EQ(m->getCurrentTurnPlayer()->getCue()->getAimDir(), aim);
   // ... and the table still takes that player's drags.
   EXPECT_TRUE(scene->isGameTouchEnabled());
 }
@@ -256,13 +254,13 @@ TEST_F(AutoPlayerTest, OnlineItLeavesTheOtherDevicesTurnAlone) {
 TEST_F(AutoPlayerTest, OnlineItsShotGoesToTheOtherDeviceWithThePlansNumbers) {
   device.host = true;
   play(2);
-  ASSERT_TRUE(until([this] { return !m->getGameEngine()->m_bRun && m->m_bOpeningStarted; }));
+  ASSERT_TRUE(until([this] { return !m->getGameEngine()->m_bRun && m->isOpeningStarted(); }));
   scene->onMessage("{\"command\":\"msg_main_init_end\"}");
   ASSERT_TRUE(reachAim());
   ASSERT_FALSE(m->isRemoteTurn());
   const ai::Plan plan = spunPlan(-35.0f);
   hand(true, false, plan);
-  ASSERT_TRUE(until([this] { return m->m_nState == GAMEST_SHOT; }, 10.0f));
+  ASSERT_TRUE(until([this] { return m->getState() == GAMEST_SHOT; }, 10.0f));
   // The last control message carries the power: the shot itself, exactly as planned.
   const std::vector<Json::Value> controls = device.messages("msg_main_control");
   ASSERT_FALSE(controls.empty());
@@ -288,13 +286,13 @@ TEST_F(AutoPlayerTest, APauseOrAQuestionHoldsItsHandAndTheSeedsRepeat) {
   ASSERT_TRUE(until([&] { return !planned.empty(); }, 5.0f));
   step(2);
   scene->setPaues(true);
-  ASSERT_EQ(m->m_nState, GAMEST_PAUSE);
-  const b2Vec2 aim = m->getCurrentTurnPlayer()->getCue()->m_aimDir;
+  ASSERT_EQ(m->getState(), GAMEST_PAUSE);
+  const b2Vec2 aim = m->getCurrentTurnPlayer()->getCue()->getAimDir();
   step(240);
-  EXPECT_EQ(m->getCurrentTurnPlayer()->getCue()->m_aimDir, aim) << "nothing moves while paused";
+  EXPECT_EQ(m->getCurrentTurnPlayer()->getCue()->getAimDir(), aim) << "nothing moves while paused";
   EXPECT_TRUE(player->isBusy());
   scene->setPaues(false);
-  ASSERT_TRUE(until([this] { return m->m_nState == GAMEST_SHOT; }, 10.0f));
+  ASSERT_TRUE(until([this] { return m->getState() == GAMEST_SHOT; }, 10.0f));
   EXPECT_EQ(planned.size(), 1u) << "the pause did not start a second search";
   EXPECT_EQ(player->shotsPlayed(), 1);
 
@@ -303,7 +301,7 @@ TEST_F(AutoPlayerTest, APauseOrAQuestionHoldsItsHandAndTheSeedsRepeat) {
   ASSERT_TRUE(until(
       [&] {
         // The first player passes at once.
-        if (m->m_nTurnIndex == 0 && m->m_nState == GAMEST_AIM && !m->getGameEngine()->m_bRun)
+        if (m->getTurnIndex() == 0 && m->getState() == GAMEST_AIM && !m->getGameEngine()->m_bRun)
           m->changeTurn(true, false);
         return log->calls() == 2;
       },
@@ -357,41 +355,41 @@ TEST_F(AutoPlayerTest, LeavingTheSceneWhileItSearchesIsHarmless) {
 TEST_F(AutoPlayerTest, TheHintTurnsTheCueAndShowsTheShotWithoutChangingTheMatch) {
   play(0);
   ASSERT_TRUE(reachAim());
-  ASSERT_NE(scene->m_pHintButton, nullptr);
+  ASSERT_NE(scene->getHintButton(), nullptr);
   spreadBalls();
   const ai::Plan plan = spunPlan(aimAngle(m->getCurrentTurnPlayer()->getCue()) * 57.29578f - 60.0f);
   Ball3AutoPlayer* player = hand(false, false, plan, 1.0f);
   vantelo::Ball3GameEngine* e = m->getGameEngine();
   e->m_turnState[0].singleScore = 12;
-  m->m_nShotCount = 3;
-  m->m_nStreak = 2;
+  m->setShotCount(3);
+  m->setStreak(2);
   const vantelo::PlayerTurnState before = e->m_turnState[0];
   b2Vec2 balls[4];
   for (int i = 0; i < 4; ++i) balls[i] = e->getBallBody(i)->GetPosition();
   const int saves = device.saves;
   const std::string record = device.save.get3BallHighScore() == 0 ? "none" : "some";
 
-  tap(scene->m_pHintButton);
+  tap(scene->getHintButton());
   ASSERT_TRUE(until([&] { return player->isHintShown(); }, 5.0f));
   ASSERT_EQ(planned.size(), 1u);
   const Ball3GameCue* cue = m->getCurrentTurnPlayer()->getCue();
   EXPECT_EQ(log->tables[0].cueBall, 0);
-  EXPECT_EQ(cue->m_aimDir.x, plan.shot.aimX);
-  EXPECT_EQ(cue->m_aimDir.y, plan.shot.aimY);
-  EXPECT_EQ(cue->m_spin.x, plan.shot.spinX);
-  EXPECT_EQ(cue->m_spin.y, plan.shot.spinY);
-  EXPECT_EQ(cue->m_fPower, static_cast<float>(plan.shot.power)) << "the stick shows the pull";
-  EXPECT_TRUE(scene->m_pSpinLayer->isVisible()) << "the spin mark shows";
+  EXPECT_EQ(cue->getAimDir().x, plan.shot.aimX);
+  EXPECT_EQ(cue->getAimDir().y, plan.shot.aimY);
+  EXPECT_EQ(cue->getSpin().x, plan.shot.spinX);
+  EXPECT_EQ(cue->getSpin().y, plan.shot.spinY);
+  EXPECT_EQ(cue->getPower(), static_cast<float>(plan.shot.power)) << "the stick shows the pull";
+  EXPECT_TRUE(scene->getSpinLayer()->isVisible()) << "the spin mark shows";
   EXPECT_FALSE(scene->isSpinControlShown()) << "but the table still aims";
 
   // Nothing of the match moved.
   step(60);
-  EXPECT_EQ(m->m_nState, GAMEST_AIM);
+  EXPECT_EQ(m->getState(), GAMEST_AIM);
   EXPECT_FALSE(e->m_bRun);
-  EXPECT_EQ(m->m_nShotCount, 3);
-  EXPECT_EQ(m->m_nStreak, 2);
-  EXPECT_FALSE(m->m_bSpinUsed);
-  EXPECT_FALSE(m->m_bAngleUsed);
+  EXPECT_EQ(m->getShotCount(), 3);
+  EXPECT_EQ(m->getStreak(), 2);
+  EXPECT_FALSE(m->isSpinUsed());
+  EXPECT_FALSE(m->isAngleUsed());
   EXPECT_EQ(e->m_turnState[0].singleScore, before.singleScore);
   EXPECT_EQ(e->m_turnState[0].chances, before.chances);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(e->getBallBody(i)->GetPosition(), balls[i]) << i;
@@ -404,7 +402,7 @@ TEST_F(AutoPlayerTest, TheHintTurnsTheCueAndShowsTheShotWithoutChangingTheMatch)
   EXPECT_FALSE(player->isHintShown());
   touch(1, slider(200).x, slider(200).y);
   touch(2, slider(200).x, slider(200).y);
-  EXPECT_EQ(m->m_nState, GAMEST_SHOT);
+  EXPECT_EQ(m->getState(), GAMEST_SHOT);
   EXPECT_NEAR(e->getBallData(e->getBallBody(0))->sideSpin, plan.shot.spinX * 14.6f / 66.0f, 1e-5f);
 }
 
@@ -413,17 +411,18 @@ TEST_F(AutoPlayerTest, AWholeGameAgainstTheComputerRunsToTheResult) {
     SCOPED_TRACE(kind);
     // The opening scatter draws its speeds from the game's generator: the same draw every run.
     utils::srand(1234u + static_cast<unsigned>(kind));
-    Ball3PlayScene::m_computerStrength = 0;
-    Ball3PlayScene::m_computerSeed = 11;
+    definition.opponent = vantelo::OPPONENT_COMPUTER;
+    definition.strength = ai::Strength::Easy;
+    definition.seed = 11;
     play(1, kind);
     Ball3AutoPlayer* computer = scene->getAutoPlayer();
     ASSERT_NE(computer, nullptr);
     EXPECT_FALSE(computer->playsSlot(0));
     EXPECT_TRUE(computer->playsSlot(1));
     EXPECT_EQ(computer->settings().strength, ai::Strength::Easy);
-    EXPECT_EQ(m->m_strSlotName[1], "[computer]");
-    ASSERT_NE(scene->m_pComputerLabel, nullptr);
-    EXPECT_EQ(scene->m_pComputerLabel->getString(), "[computer] ([cpu_easy])");
+    EXPECT_EQ(m->getSlotName(1), "[computer]");
+    ASSERT_NE(scene->getComputerLabel(), nullptr);
+    EXPECT_EQ(scene->getComputerLabel()->getString(), "[computer] ([cpu_easy])");
     // The first player's shots come from a hand of the test's own.
     Ball3AutoPlayer::Settings human;
     human.slot[0] = true;
@@ -440,18 +439,18 @@ TEST_F(AutoPlayerTest, AWholeGameAgainstTheComputerRunsToTheResult) {
     bool computerInTurnBlocksTheTable = true;
     ASSERT_TRUE(until(
         [&] {
-          if (m->m_nTurnIndex == 1 && m->m_nState == GAMEST_AIM) {
+          if (m->getTurnIndex() == 1 && m->getState() == GAMEST_AIM) {
             computerInTurnBlocksTheTable = computerInTurnBlocksTheTable && !scene->isGameTouchEnabled();
           }
-          return m->m_nState == GAMEST_RESULT;
+          return m->getState() == GAMEST_RESULT;
         },
         1200.0f));
     EXPECT_TRUE(computerInTurnBlocksTheTable);
     EXPECT_GT(computer->shotsPlayed(), 0);
     EXPECT_GT(person->shotsPlayed(), 0);
-    EXPECT_TRUE(scene->m_nResultKind == 0 || scene->m_nResultKind == 1) << scene->m_nResultKind;
-    EXPECT_EQ(scene->m_nResultKind, m->m_bIWon ? 0 : 1);
-    const int winner = m->m_bIWon ? 0 : 1;
+    EXPECT_TRUE(scene->getResultKind() == 0 || scene->getResultKind() == 1) << scene->getResultKind();
+    EXPECT_EQ(scene->getResultKind(), m->getIWon() ? 0 : 1);
+    const int winner = m->getIWon() ? 0 : 1;
     EXPECT_EQ(m->getGameEngine()->m_turnState[winner].pointsLeft, 0);
     // The turns were announced by name.
     bool named = false;

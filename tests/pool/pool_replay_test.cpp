@@ -221,16 +221,16 @@ class Replay : public SceneTest {
   // Shoots and waits until the table waits for the next shot; the frames it took.
   int shootAndSettle(const std::function<void()>& shot) {
     shot();
-    EXPECT_EQ(m->m_nState, GAMEST_SHOT);
+    EXPECT_EQ(m->getState(), GAMEST_SHOT);
     int n = 0;
     EXPECT_TRUE(runUntil([&] {
       ++n;
-      return m->m_nState == GAMEST_AIM;
+      return m->getState() == GAMEST_AIM;
     }));
     return n;
   }
 
-  bool offered() const { return scene->m_pReplayButton->isVisible() && scene->m_pReplayHalfButton->isVisible(); }
+  bool offered() const { return scene->getReplayButton()->isVisible() && scene->getReplayHalfButton()->isVisible(); }
 
   // Runs a replay to its end; the frames it took.
   int runReplay() {
@@ -255,8 +255,8 @@ TEST_F(Replay, EndsBitForBitWhereTheShotLeftTheBallsAtBothSpeeds) {
   for (int half = 0; half < 2; ++half) {
     SCOPED_TRACE(half ? "half speed" : "normal speed");
     ASSERT_TRUE(offered());
-    tap(half ? scene->m_pReplayHalfButton : scene->m_pReplayButton);
-    ASSERT_EQ(m->m_nState, GAMEST_REPLAY);
+    tap(half ? scene->getReplayHalfButton() : scene->getReplayButton());
+    ASSERT_EQ(m->getState(), GAMEST_REPLAY);
     EXPECT_FALSE(offered());
     frames[half] = runReplay();
     const vantelo::ReplayReport& r = m->getReplayReport();
@@ -269,7 +269,7 @@ TEST_F(Replay, EndsBitForBitWhereTheShotLeftTheBallsAtBothSpeeds) {
       EXPECT_TRUE(sameBits(x / kPpm, now.x) && sameBits(y / kPpm, now.y)) << "ball " << i;
     }
     EXPECT_EQ(tableBits(*m->getGameEngine()), left) << "the table is back as it was";
-    EXPECT_EQ(m->m_nState, GAMEST_AIM);
+    EXPECT_EQ(m->getState(), GAMEST_AIM);
   }
   EXPECT_NEAR(frames[0], shotFrames, 3);
   EXPECT_NEAR(frames[1], 2 * frames[0], 3);
@@ -301,18 +301,18 @@ TEST_F(Replay, ChangesNothingOfTheMatchAndSendsNothing) {
     vantelo::Ball3GamePlayer* cur = m->getCurrentTurnPlayer();
     auto snapshot = [&] {
       const vantelo::Ball3GameEngine* e = m->getGameEngine();
-      std::string s = std::to_string(m->m_nState) + " turn " + std::to_string(m->m_nTurnIndex) + " shots " +
-                      std::to_string(m->m_nShotCount) + " streak " + std::to_string(m->m_nStreak) + " bonus " +
-                      std::to_string(m->m_bBonusHit) + " x" + std::to_string(m->m_fMultiplier) + " spin " +
-                      std::to_string(m->m_bSpinUsed) + " angle " + std::to_string(m->m_bAngleUsed) + " playing " +
-                      std::to_string(m->m_bPlaying);
+      std::string s = std::to_string(m->getState()) + " turn " + std::to_string(m->getTurnIndex()) + " shots " +
+                      std::to_string(m->getShotCount()) + " streak " + std::to_string(m->getStreak()) + " bonus " +
+                      std::to_string(m->getBonusHit()) + " x" + std::to_string(m->getMultiplier()) + " spin " +
+                      std::to_string(m->isSpinUsed()) + " angle " + std::to_string(m->isAngleUsed()) + " playing " +
+                      std::to_string(m->isPlaying());
       for (const vantelo::PlayerTurnState& p : e->m_turnState)
         s += " | " + std::to_string(p.firstHitBall) + " " + std::to_string(p.pointsLeft) + " " +
              std::to_string(p.singleScore) + " " + std::to_string(p.chances);
       s += " hits " + std::to_string(e->m_hitList.size()) + " targets " + std::to_string(e->m_penaltyList.size());
-      s += " clock " + bitsOf(cur->m_fElapsed) + std::to_string(cur->m_bClockRunning);
+      s += " clock " + bitsOf(cur->getElapsed()) + std::to_string(cur->isClockRunning());
       s += " save " + device.save.toJsonStr() + " saves " + std::to_string(device.saves) + " engine saves " +
-           std::to_string(engineApp.saves) + " totals " + std::to_string(engineApp.totals[m->m_nGameKind]);
+           std::to_string(engineApp.saves) + " totals " + std::to_string(engineApp.totals[m->getGameKind()]);
       s += " commands " + std::to_string(device.commands.size()) + " toasts " + std::to_string(device.toasts.size());
       return s;
     };
@@ -321,11 +321,11 @@ TEST_F(Replay, ChangesNothingOfTheMatchAndSendsNothing) {
     if (c.target) {
       EXPECT_GT(m->getGameEngine()->m_turnState[0].singleScore, 0) << "the shot scored";
     }
-    const float elapsed = cur->m_fElapsed;
-    tap(scene->m_pReplayButton);
+    const float elapsed = cur->getElapsed();
+    tap(scene->getReplayButton());
     ASSERT_TRUE(m->isReplaying());
     frames(20);
-    EXPECT_TRUE(sameBits(cur->m_fElapsed, elapsed)) << "the turn clock stands still";
+    EXPECT_TRUE(sameBits(cur->getElapsed(), elapsed)) << "the turn clock stands still";
     runReplay();
     EXPECT_TRUE(m->getReplayReport().exact);
     EXPECT_EQ(snapshot(), before);
@@ -336,11 +336,11 @@ TEST_F(Replay, ChangesNothingOfTheMatchAndSendsNothing) {
 TEST_F(Replay, TouchesDuringTheReplayDoNothingAndAPauseHoldsIt) {
   startSingle();
   shootAndSettle([this] { busyShot(); });
-  tap(scene->m_pReplayButton);
+  tap(scene->getReplayButton());
   ASSERT_TRUE(m->isReplaying());
   vantelo::Ball3GameCue* cue = m->getCurrentTurnPlayer()->getCue();
-  const b2Vec2 aim = cue->m_aimDir;
-  const int shots = m->m_nShotCount;
+  const b2Vec2 aim = cue->getAimDir();
+  const int shots = m->getShotCount();
   frames(10);
   // A drag across the table, a tap on a ball, a pull of the shot slider, the spin and angle buttons.
   touch(0, 300, 400);
@@ -348,30 +348,30 @@ TEST_F(Replay, TouchesDuringTheReplayDoNothingAndAPauseHoldsIt) {
   touch(2, 360, 440);
   const b2Vec2 ball2 = kPpm * m->getGameEngine()->getBallBody(2)->GetPosition();
   tap(ball2.x, ball2.y);
-  const engine::Vec2 top = scene->m_pPowerGauge->convertToWorldSpace(engine::Vec2(30.0f, 300.0f));
-  const engine::Vec2 low = scene->m_pPowerGauge->convertToWorldSpace(engine::Vec2(30.0f, 40.0f));
+  const engine::Vec2 top = scene->getPowerGauge()->convertToWorldSpace(engine::Vec2(30.0f, 300.0f));
+  const engine::Vec2 low = scene->getPowerGauge()->convertToWorldSpace(engine::Vec2(30.0f, 40.0f));
   touch(0, top.x, top.y);
   touch(1, low.x, low.y);
   touch(2, low.x, low.y);
-  tap(scene->m_pSpinButton);
-  tap(scene->m_pAngleButton);
-  EXPECT_EQ(m->m_nState, GAMEST_REPLAY);
-  EXPECT_EQ(cue->m_aimDir, aim);
-  EXPECT_EQ(m->m_nInputMode, 0);
-  EXPECT_TRUE(m->m_bCoarseAim);
+  tap(scene->getSpinButton());
+  tap(scene->getAngleButton());
+  EXPECT_EQ(m->getState(), GAMEST_REPLAY);
+  EXPECT_EQ(cue->getAimDir(), aim);
+  EXPECT_EQ(m->getInputMode(), 0);
+  EXPECT_TRUE(m->isCoarseAim());
   // A pause holds the replay where it is; it goes on afterwards.
   scene->setPaues(true);
   const std::string held = tableBits(*m->getGameEngine());
   frames(30);
-  EXPECT_EQ(m->m_nState, vantelo::GAMEST_PAUSE);
+  EXPECT_EQ(m->getState(), vantelo::GAMEST_PAUSE);
   EXPECT_EQ(tableBits(*m->getGameEngine()), held);
   scene->setPaues(false);
-  EXPECT_EQ(m->m_nState, GAMEST_REPLAY);
+  EXPECT_EQ(m->getState(), GAMEST_REPLAY);
   runReplay();
   EXPECT_TRUE(m->getReplayReport().exact);
-  EXPECT_EQ(m->m_nShotCount, shots);
-  EXPECT_EQ(m->m_nState, GAMEST_AIM);
-  EXPECT_EQ(cue->m_aimDir, aim);
+  EXPECT_EQ(m->getShotCount(), shots);
+  EXPECT_EQ(m->getState(), GAMEST_AIM);
+  EXPECT_EQ(cue->getAimDir(), aim);
 }
 
 TEST_F(Replay, TheSecondShotsReplayPlaysTheSecondShot) {
@@ -386,7 +386,7 @@ TEST_F(Replay, TheSecondShotsReplayPlaysTheSecondShot) {
   });
   const std::string second = tableBits(*m->getGameEngine());
   ASSERT_NE(second, first);
-  tap(scene->m_pReplayButton);
+  tap(scene->getReplayButton());
   runReplay();
   EXPECT_TRUE(m->getReplayReport().exact);
   EXPECT_EQ(tableBits(*m->getGameEngine()), second);
@@ -398,7 +398,7 @@ TEST_F(Replay, OfferedOnlyWhenTheTableWaitsForALocalShot) {
   busyShot();
   frames(2);
   EXPECT_FALSE(offered()) << "while the shot runs";
-  ASSERT_TRUE(runUntil([this] { return m->m_nState == GAMEST_AIM; }));
+  ASSERT_TRUE(runUntil([this] { return m->getState() == GAMEST_AIM; }));
   frames(1);
   EXPECT_TRUE(offered());
   backKey();  // the give-up question above the table
@@ -423,7 +423,7 @@ TEST_F(Replay, OfferedOnlyWhenTheTableWaitsForALocalShot) {
 TEST_F(Replay, OnlineItWaitsForTheTurnEndAndIsNeverOfferedInTheOpponentsTurn) {
   device.host = true;
   play(2);
-  ASSERT_TRUE(runUntil([this] { return !m->getGameEngine()->m_bRun && m->m_bOpeningStarted; }));
+  ASSERT_TRUE(runUntil([this] { return !m->getGameEngine()->m_bRun && m->isOpeningStarted(); }));
   scene->onMessage("{\"command\":\"msg_main_init_end\"}");
   ASSERT_TRUE(reachAim());
   ASSERT_FALSE(m->isRemoteTurn());
@@ -435,12 +435,12 @@ TEST_F(Replay, OnlineItWaitsForTheTurnEndAndIsNeverOfferedInTheOpponentsTurn) {
   place({b2Vec2(206, 150), b2Vec2(80, 650), b2Vec2(330, 600), b2Vec2(100, 500)});
   m->getCurrentTurnPlayer()->getCue()->setAng(100, 150);
   m->setPower(15);
-  ASSERT_TRUE(runUntil([this] { return m->m_nState == GAMEST_WAIT_ACK; }));
+  ASSERT_TRUE(runUntil([this] { return m->getState() == GAMEST_WAIT_ACK; }));
   frames(1);
   EXPECT_FALSE(offered()) << "the turn end is not answered";
   scene->onMessage("{\"command\":\"msg_main_trunend_Ack\"}");
   frames(1);
-  ASSERT_EQ(m->m_nState, GAMEST_AIM);
+  ASSERT_EQ(m->getState(), GAMEST_AIM);
   ASSERT_TRUE(m->isRemoteTurn());
   EXPECT_FALSE(offered()) << "the opponent's turn";
 
@@ -449,7 +449,7 @@ TEST_F(Replay, OnlineItWaitsForTheTurnEndAndIsNeverOfferedInTheOpponentsTurn) {
   scene->onMessage(
       "{\"command\":\"msg_main_control\",\"cue_x\":-1.0,\"cue_y\":0.0,\"cue_ang\":180.0,\"spin_x\":0.0,"
       "\"spin_y\":0.0,\"power\":20}");
-  ASSERT_EQ(m->m_nState, GAMEST_SHOT);
+  ASSERT_EQ(m->getState(), GAMEST_SHOT);
   ASSERT_TRUE(runUntil([this] { return !m->getGameEngine()->m_bRun; }));
   frames(5);
   EXPECT_FALSE(offered()) << "the opponent's turn end has not come";
@@ -466,7 +466,7 @@ TEST_F(Replay, OnlineItWaitsForTheTurnEndAndIsNeverOfferedInTheOpponentsTurn) {
     end["balllist"].append(ball);
   }
   scene->onMessage(vantelo::styledJson(end));
-  ASSERT_TRUE(runUntil([this] { return m->m_nState == GAMEST_AIM && !m->isRemoteTurn(); }));
+  ASSERT_TRUE(runUntil([this] { return m->getState() == GAMEST_AIM && !m->isRemoteTurn(); }));
   frames(1);
   ASSERT_TRUE(offered());
 
@@ -482,13 +482,13 @@ TEST_F(Replay, OnlineItWaitsForTheTurnEndAndIsNeverOfferedInTheOpponentsTurn) {
   };
   const int sent = gameMessages();
   const std::string table = tableBits(*m->getGameEngine());
-  tap(scene->m_pReplayHalfButton);
+  tap(scene->getReplayHalfButton());
   ASSERT_TRUE(m->isReplaying());
   runReplay();
   EXPECT_TRUE(m->getReplayReport().exact);
   EXPECT_EQ(gameMessages(), sent);
   EXPECT_EQ(tableBits(*m->getGameEngine()), table);
-  EXPECT_EQ(m->m_nState, GAMEST_AIM);
+  EXPECT_EQ(m->getState(), GAMEST_AIM);
 }
 
 #else  // POOL_REPLAY_RENDER
@@ -525,9 +525,7 @@ class ReplayRender : public SceneTest {
 };
 
 TEST_F(ReplayRender, ThePlaySceneDuringAReplay) {
-  Ball3PlayScene::m_gamemode = 0;
-  Ball3PlayScene::m_gamekind = vantelo::GAMEKIND_4BALL;
-  scene = Ball3PlayScene::create(&captions);
+  scene = Ball3PlayScene::create(vantelo::defaultPlaySceneDef(), &captions);
   ASSERT_NE(scene, nullptr);
   m_root->addChild(scene);
   m = scene->getGameManager();
@@ -537,16 +535,16 @@ TEST_F(ReplayRender, ThePlaySceneDuringAReplay) {
   for (int i = 0; i < 4; ++i) m->getGameEngine()->setBallPos(i, pos[i].x, pos[i].y);
   m->getCurrentTurnPlayer()->getCue()->setAng(206, 450);
   m->setPower(45);
-  ASSERT_TRUE(runUntil([this] { return m->m_nState == GAMEST_AIM; }));
+  ASSERT_TRUE(runUntil([this] { return m->getState() == GAMEST_AIM; }));
   frames(1);
-  ASSERT_TRUE(scene->m_pReplayButton->isVisible());
+  ASSERT_TRUE(scene->getReplayButton()->isVisible());
 
   // The buttons on the rail while the table waits.
   frames(1);
   engine::Image offer;
   ASSERT_TRUE(m_surface->readPixels(offer));
   const engine::Color4B onButton = m_surface->pixelAt(120, 23);
-  tap(scene->m_pReplayHalfButton);
+  tap(scene->getReplayHalfButton());
   ASSERT_TRUE(m->isReplaying());
   frames(8);  // the cue ball on its way, the target still ahead of it
   engine::Image shot;
@@ -560,7 +558,7 @@ TEST_F(ReplayRender, ThePlaySceneDuringAReplay) {
   // The button's face while offered, the plain rail during the replay.
   const engine::Color4B onRail = m_surface->pixelAt(120, 23);
   EXPECT_NE(onButton.r + onButton.g + onButton.b, onRail.r + onRail.g + onRail.b);
-  EXPECT_FALSE(scene->m_pReplayButton->isVisible());
+  EXPECT_FALSE(scene->getReplayButton()->isVisible());
   const b2Vec2 cue = kPpm * m->getGameEngine()->getBallBody(0)->GetPosition();
   EXPECT_GT(cue.y, 160.0f) << "the replay moves the cue ball";
   ASSERT_TRUE(runUntil([this] { return !m->isReplaying(); }));

@@ -13,37 +13,37 @@ using vantelo::AppManager;
 TEST_F(SceneTest, WhileShownTheSceneListensAndHoldsTheEventQueueWhilePaused) {
   AppManager* app = AppManager::sharedAppManager();
   ASSERT_NE(app, nullptr);
-  Ball3PlayScene::m_gamemode = 1;
-  Ball3PlayScene::m_gamekind = vantelo::GAMEKIND_4BALL;
-  engine::Scene* shown = Ball3PlayScene::scene();
+  vantelo::Ball3PlaySceneDef def = vantelo::defaultPlaySceneDef();
+  def.mode = vantelo::GAMEMODE_TWO_PLAYERS;
+  engine::Scene* shown = Ball3PlayScene::scene(def);
   ASSERT_NE(shown, nullptr);
   ASSERT_EQ(shown->getChildrenCount(), 1u);
   auto* layer = dynamic_cast<Ball3PlayScene*>(shown->getChildren().front());
   ASSERT_NE(layer, nullptr);
   engine::Director::getInstance()->replaceScene(shown);
   frames(2);
-  EXPECT_TRUE(app->m_bPlayShown);
+  EXPECT_TRUE(app->isPlayShown());
   EXPECT_EQ(app->getMainLayer(), layer);
   const std::vector<QdPlayGameListener*>& listeners = *app->getQdPlayGameListener();
   EXPECT_NE(std::find(listeners.begin(), listeners.end(), layer), listeners.end());
   Ball3GameManager* game = layer->getGameManager();
-  ASSERT_TRUE(runUntil([game] { return game->m_nState == vantelo::GAMEST_AIM; }));
+  ASSERT_TRUE(runUntil([game] { return game->getState() == vantelo::GAMEST_AIM; }));
 
   // A pause holds the manager's event queue; continuing releases it.
   layer->setPaues(true);
-  EXPECT_TRUE(app->m_bMessageHold);
+  EXPECT_TRUE(app->isMessageHold());
   layer->getPauseLayer()->OnClick_Hide_End();
-  EXPECT_FALSE(app->m_bMessageHold);
+  EXPECT_FALSE(app->isMessageHold());
 
   // An in-game message handed to every listener, as the manager's dispatch does, reaches the game.
   for (QdPlayGameListener* l : listeners) l->onMessage("{\"command\":\"msg_main_giveup\"}");
-  EXPECT_EQ(game->m_nState, vantelo::GAMEST_RESULT);
-  EXPECT_EQ(layer->m_nResultKind, 0) << "the first player wins";
+  EXPECT_EQ(game->getState(), vantelo::GAMEST_RESULT);
+  EXPECT_EQ(layer->getResultKind(), 0) << "the first player wins";
 
   // Leaving: no listener, no main layer, not shown; the host is asked for an interstitial.
   engine::Director::getInstance()->replaceScene(engine::Scene::create());
   frames(2);
-  EXPECT_FALSE(app->m_bPlayShown);
+  EXPECT_FALSE(app->isPlayShown());
   EXPECT_EQ(app->getMainLayer(), nullptr);
   EXPECT_EQ(std::find(listeners.begin(), listeners.end(), layer), listeners.end());
   EXPECT_EQ(host.countOf("showFullAd"), 1u);

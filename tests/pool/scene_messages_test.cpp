@@ -33,11 +33,11 @@ TEST_F(Reader, CommandsMatchWholeWithoutRegardToCase) {
   scene->onMessage("{\"command\":\"msg_main\"}");
   scene->onMessage("{\"command\":[\"msg_main_giveup\"]}");
   scene->onMessage("{\"Command\":\"msg_main_giveup\"}");
-  EXPECT_EQ(m->m_nState, GAMEST_AIM);
-  EXPECT_TRUE(m->m_bPlaying);
+  EXPECT_EQ(m->getState(), GAMEST_AIM);
+  EXPECT_TRUE(m->isPlaying());
   scene->onMessage("{\"command\":\"MSG_MAIN_GIVEUP\"}");
-  EXPECT_EQ(m->m_nState, GAMEST_RESULT);
-  EXPECT_TRUE(m->m_bIWon);
+  EXPECT_EQ(m->getState(), GAMEST_RESULT);
+  EXPECT_TRUE(m->getIWon());
 }
 
 TEST_F(Reader, TextThatIsNotAnObjectIsReportedAndChangesNothing) {
@@ -48,7 +48,7 @@ TEST_F(Reader, TextThatIsNotAnObjectIsReportedAndChangesNothing) {
     ASSERT_EQ(device.toasts.size(), toasts + 1);
     EXPECT_EQ(device.toasts.back(), "Message Parse ERROR!!");
   }
-  EXPECT_EQ(m->m_nState, GAMEST_AIM);
+  EXPECT_EQ(m->getState(), GAMEST_AIM);
 }
 
 TEST_F(Reader, NothingIsReadWhileThePlaySceneIsNotShown) {
@@ -56,7 +56,7 @@ TEST_F(Reader, NothingIsReadWhileThePlaySceneIsNotShown) {
   const size_t toasts = device.toasts.size();
   scene->onMessage("{\"command\":\"msg_main_giveup\"}");
   scene->onMessage("not json");
-  EXPECT_EQ(m->m_nState, GAMEST_AIM);
+  EXPECT_EQ(m->getState(), GAMEST_AIM);
   EXPECT_EQ(device.toasts.size(), toasts);
 }
 
@@ -67,15 +67,15 @@ TEST_F(Reader, ATurnEndSkipsBadIndicesAndStoresTheRest) {
       "{\"index\":7,\"ball_x\":1,\"ball_y\":2,\"alive\":true},"
       "{\"index\":2,\"ball_x\":150,\"ball_y\":250.25,\"alive\":false},"
       "{\"index\":-1,\"ball_x\":3,\"ball_y\":4,\"alive\":true}]}");
-  EXPECT_TRUE(m->m_bTurnEndReceived);
-  EXPECT_FLOAT_EQ(m->m_fRecvX[0], 100.5f);
-  EXPECT_FLOAT_EQ(m->m_fRecvY[0], 200.0f);
-  EXPECT_TRUE(m->m_bRecvAlive[0]);
-  EXPECT_FLOAT_EQ(m->m_fRecvX[2], 150.0f);
-  EXPECT_FLOAT_EQ(m->m_fRecvY[2], 250.25f);
-  EXPECT_FALSE(m->m_bRecvAlive[2]);
-  EXPECT_FLOAT_EQ(m->m_fRecvX[1], 0.0f) << "untouched";
-  EXPECT_FLOAT_EQ(m->m_fRecvX[3], 0.0f);
+  EXPECT_TRUE(m->isTurnEndReceived());
+  EXPECT_FLOAT_EQ(m->getRecvX(0), 100.5f);
+  EXPECT_FLOAT_EQ(m->getRecvY(0), 200.0f);
+  EXPECT_TRUE(m->getRecvAlive(0));
+  EXPECT_FLOAT_EQ(m->getRecvX(2), 150.0f);
+  EXPECT_FLOAT_EQ(m->getRecvY(2), 250.25f);
+  EXPECT_FALSE(m->getRecvAlive(2));
+  EXPECT_FLOAT_EQ(m->getRecvX(1), 0.0f) << "untouched";
+  EXPECT_FLOAT_EQ(m->getRecvX(3), 0.0f);
 }
 
 TEST_F(Reader, ACountBeyondTheListReadsOnlyTheEntriesPresent) {
@@ -85,19 +85,19 @@ TEST_F(Reader, ACountBeyondTheListReadsOnlyTheEntriesPresent) {
       "{\"index\":1,\"ball_x\":80,\"ball_y\":90,\"alive\":true},"
       "{\"index\":3,\"ball_x\":81,\"ball_y\":91,\"alive\":true}]}");
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
-  EXPECT_TRUE(m->m_bTurnEndReceived);
-  EXPECT_FLOAT_EQ(m->m_fRecvX[1], 80.0f);
-  EXPECT_FLOAT_EQ(m->m_fRecvX[3], 81.0f);
+  EXPECT_TRUE(m->isTurnEndReceived());
+  EXPECT_FLOAT_EQ(m->getRecvX(1), 80.0f);
+  EXPECT_FLOAT_EQ(m->getRecvX(3), 81.0f);
   // A count given as a huge or fractional number, or a list that is not a list, reads nothing.
-  m->m_bTurnEndReceived = false;
+  m->setTurnEndReceived(false);
   scene->onMessage("{\"command\":\"msg_main_trunend\",\"ballcnt\":1e300,\"balllist\":{\"index\":0}}");
-  EXPECT_TRUE(m->m_bTurnEndReceived);
-  EXPECT_FLOAT_EQ(m->m_fRecvX[0], 0.0f);
+  EXPECT_TRUE(m->isTurnEndReceived());
+  EXPECT_FLOAT_EQ(m->getRecvX(0), 0.0f);
 }
 
 TEST_F(Reader, NumbersThatAreNotFiniteMakeTheMessageDoNothing) {
   const b2Vec2 before = ball(2)->GetPosition();
-  const float velA = m->m_fOpenVelA;
+  const float velA = m->getOpenVelA();
   const char* bad[] = {
       "{\"command\":\"msg_main_init\",\"x\":1e39,\"y\":6}",
       "{\"command\":\"msg_main_init\",\"x\":5,\"y\":-1e400}",
@@ -112,11 +112,11 @@ TEST_F(Reader, NumbersThatAreNotFiniteMakeTheMessageDoNothing) {
   for (const char* text : bad) {
     SCOPED_TRACE(text);
     scene->onMessage(text);
-    EXPECT_EQ(m->m_nState, GAMEST_AIM);
-    EXPECT_FLOAT_EQ(m->m_fOpenVelA, velA);
+    EXPECT_EQ(m->getState(), GAMEST_AIM);
+    EXPECT_FLOAT_EQ(m->getOpenVelA(), velA);
     EXPECT_EQ(ball(2)->GetPosition(), before);
-    EXPECT_FALSE(m->m_bTurnEndReceived);
-    EXPECT_FLOAT_EQ(m->m_fRecvX[0], 0.0f);
+    EXPECT_FALSE(m->isTurnEndReceived());
+    EXPECT_FLOAT_EQ(m->getRecvX(0), 0.0f);
   }
   // The same placement with finite numbers moves the ball.
   scene->onMessage("{\"command\":\"msg_main_ball\",\"index\":2,\"x\":100,\"y\":100}");
@@ -126,26 +126,26 @@ TEST_F(Reader, NumbersThatAreNotFiniteMakeTheMessageDoNothing) {
 TEST_F(Reader, ASecondAcknowledgementChangesNothing) {
   // This device shoots and waits for the other's acknowledgement.
   m->setTurnIndex(0);
-  m->m_nSavedState = GAMEST_AIM;
-  m->m_nState = vantelo::GAMEST_WAIT_ACK;
-  m->m_bAckReceived = false;
+  m->setSavedState(GAMEST_AIM);
+  m->setState(vantelo::GAMEST_WAIT_ACK);
+  m->setAckReceived(false);
   scene->onMessage("{\"command\":\"msg_main_trunend_Ack\"}");
-  EXPECT_EQ(m->m_nState, GAMEST_AIM);
+  EXPECT_EQ(m->getState(), GAMEST_AIM);
   // Play goes on: a later state must not be undone by a repeated acknowledgement.
-  m->m_nSavedState = vantelo::GAMEST_WAIT_ACK;
-  m->m_nState = GAMEST_SHOT;
+  m->setSavedState(vantelo::GAMEST_WAIT_ACK);
+  m->setState(GAMEST_SHOT);
   scene->onMessage("{\"command\":\"MSG_MAIN_TRUNEND_ACK\"}");
-  EXPECT_EQ(m->m_nState, GAMEST_SHOT);
+  EXPECT_EQ(m->getState(), GAMEST_SHOT);
 }
 
 TEST_F(Reader, AControlWithoutPowerAimsAndSpinsAndWithPowerShootsAtMostAtOneHundred) {
   scene->onMessage(
       "{\"command\":\"msg_main_control\",\"cue_x\":0.6,\"cue_y\":0.8,\"cue_ang\":53.13,\"spin_x\":12,"
       "\"spin_y\":-7,\"power\":0}");
-  EXPECT_EQ(m->m_nState, GAMEST_AIM) << "power 0 does not shoot";
-  EXPECT_FLOAT_EQ(cue()->m_aimDir.x, 0.6f);
-  EXPECT_FLOAT_EQ(cue()->m_aimDir.y, 0.8f);
-  EXPECT_EQ(cue()->m_spin, b2Vec2(12, -7));
+  EXPECT_EQ(m->getState(), GAMEST_AIM) << "power 0 does not shoot";
+  EXPECT_FLOAT_EQ(cue()->getAimDir().x, 0.6f);
+  EXPECT_FLOAT_EQ(cue()->getAimDir().y, 0.8f);
+  EXPECT_EQ(cue()->getSpin(), b2Vec2(12, -7));
 
   // The cue ball's speed right after the shot, from the same table, for each power.
   const int cueBall = m->getTurnCueBall();
@@ -153,13 +153,13 @@ TEST_F(Reader, AControlWithoutPowerAimsAndSpinsAndWithPowerShootsAtMostAtOneHund
   for (int i = 0; i < 4; ++i) table[i] = ball(i)->GetPosition();
   auto speedAfter = [&](int power) {
     for (int i = 0; i < 4; ++i) m->getGameEngine()->setBallPos(i, table[i].x * 270.0f, table[i].y * 270.0f);
-    m->m_nState = GAMEST_AIM;
+    m->setState(GAMEST_AIM);
     m->getCurrentTurnPlayer()->showCue();
     scene->onMessage(
         "{\"command\":\"msg_main_control\",\"cue_x\":0.6,\"cue_y\":0.8,\"cue_ang\":53.13,\"spin_x\":0,"
         "\"spin_y\":0,\"power\":" +
         std::to_string(power) + "}");
-    EXPECT_EQ(m->m_nState, GAMEST_SHOT) << power;
+    EXPECT_EQ(m->getState(), GAMEST_SHOT) << power;
     frames(1);
     return ball(cueBall)->GetLinearVelocity().Length();
   };
@@ -176,8 +176,8 @@ TEST_F(Reader, TheOpponentsStatisticsRewriteTheLabels) {
       "{\"command\":\"sendsavedata\",\"win3\":7,\"lose3\":2,\"win4\":12,\"lose4\":3,\"ver\":2,\"country\":\"de\"}");
   EXPECT_EQ(device.opp->m_nWin4, 12);
   EXPECT_EQ(device.opp->m_nLose3, 2);
-  EXPECT_EQ(scene->m_pWinLabel[1]->getString(), "12");
-  EXPECT_EQ(scene->m_pLoseLabel[1]->getString(), "3");
+  EXPECT_EQ(scene->getWinLabel(1)->getString(), "12");
+  EXPECT_EQ(scene->getLoseLabel(1)->getString(), "3");
 }
 
 // ---- Ping --------------------------------------------------------------------------------------
@@ -194,10 +194,10 @@ TEST_F(Reader, TheAnswerTimePicksTheLinkIconFrame) {
     scene->sendPingMessage();
     device.clockMs += c.ms;
     scene->onMessage("{\"command\":\"pingack\"}");
-    EXPECT_EQ(scene->m_nPingTile, c.frame);
-    EXPECT_EQ(scene->m_pPingIcon->getTileIndex(), c.frame);
-    EXPECT_EQ(scene->m_nPingMiss, 0);
-    EXPECT_TRUE(scene->m_bPingAcked);
+    EXPECT_EQ(scene->getPingTile(), c.frame);
+    EXPECT_EQ(scene->getPingIcon()->getTileIndex(), c.frame);
+    EXPECT_EQ(scene->getPingMiss(), 0);
+    EXPECT_TRUE(scene->isPingAcked());
   }
 }
 
@@ -222,8 +222,8 @@ TEST_F(Reader, FourUnansweredPingsAndTheFifthTickAskWhetherToWait) {
   frames(20);
   ASSERT_NE(popup(), nullptr) << "25 s after the answered ping";
   EXPECT_EQ(pings(), before + 5);
-  EXPECT_EQ(scene->m_nPingTile, 0);
-  EXPECT_EQ(scene->m_pPingIcon->getTileIndex(), 0);
+  EXPECT_EQ(scene->getPingTile(), 0);
+  EXPECT_EQ(scene->getPingIcon()->getTileIndex(), 0);
   EXPECT_EQ(popup()->m_pMessageLabel->getString(), "[pingerror]");
   frames(60 * 12);
   EXPECT_EQ(pings(), before + 5) << "no ping while the question is open";
@@ -233,13 +233,13 @@ TEST_F(Reader, FourUnansweredPingsAndTheFifthTickAskWhetherToWait) {
       popup()->m_pBackImg->convertToWorldSpace(engine::Vec2(popup()->getPopSize().width * 0.75f, 65));
   tap(yes.x, yes.y);
   EXPECT_EQ(popup(), nullptr);
-  EXPECT_EQ(scene->m_nPingMiss, 0);
-  EXPECT_TRUE(scene->m_bPingAcked);
+  EXPECT_EQ(scene->getPingMiss(), 0);
+  EXPECT_TRUE(scene->isPingAcked());
   frames(60 * 5 - 10);
   EXPECT_EQ(pings(), before + 5);
   frames(20);
   EXPECT_EQ(pings(), before + 6);
-  EXPECT_EQ(scene->m_nPingMiss, 1);
+  EXPECT_EQ(scene->getPingMiss(), 1);
   EXPECT_EQ(titles, 0);
 }
 
@@ -383,7 +383,7 @@ TEST_F(Achievements, AWonOnlineMatchSubmitsTheBoardOfItsGameAndTheWinProgress) {
   ASSERT_TRUE(onlineToAim());
   device.commands.clear();
   scene->onMessage("{\"command\":\"msg_main_giveup\"}");
-  ASSERT_EQ(m->m_nState, GAMEST_RESULT);
+  ASSERT_EQ(m->getState(), GAMEST_RESULT);
   EXPECT_EQ(device.my->m_nWin3, 1);
   ASSERT_EQ(device.sent("changeleaderboard3").size(), 1u);
   EXPECT_EQ(device.sent("changeleaderboard3")[0]["value"].asInt(), 1);

@@ -27,7 +27,7 @@ class PlayScene : public SceneTest {
     return popup->m_pBackImg->convertToWorldSpace(engine::Vec2(popup->getPopSize().width * fx, y));
   }
   engine::Vec2 slider(float dragY) const {
-    return scene->m_pPowerGauge->convertToWorldSpace(engine::Vec2(30.0f, dragY));
+    return scene->getPowerGauge()->convertToWorldSpace(engine::Vec2(30.0f, dragY));
   }
   // Balls where no button, ball or cue lies near the touch points of the table (300..360, 160),
   // which no button of the pause overlay covers either.
@@ -39,18 +39,18 @@ class PlayScene : public SceneTest {
   }
   // A drag across the table: did the aim move?
   bool tableDragTurnsTheCue() {
-    const b2Vec2 before = m->getCurrentTurnPlayer()->getCue()->m_aimDir;
+    const b2Vec2 before = m->getCurrentTurnPlayer()->getCue()->getAimDir();
     touch(0, 300, 160);
     touch(1, 330, 160);
     touch(1, 360, 160);
     touch(2, 360, 160);
-    return m->getCurrentTurnPlayer()->getCue()->m_aimDir != before;
+    return m->getCurrentTurnPlayer()->getCue()->getAimDir() != before;
   }
   // An online host reaches its own first turn.
   bool onlineHostToAim() {
     device.host = true;
     play(2);
-    if (!runUntil([this] { return !m->getGameEngine()->m_bRun && m->m_bOpeningStarted; })) return false;
+    if (!runUntil([this] { return !m->getGameEngine()->m_bRun && m->isOpeningStarted(); })) return false;
     scene->onMessage("{\"command\":\"msg_main_init_end\"}");
     return reachAim() && !m->isRemoteTurn();
   }
@@ -69,13 +69,13 @@ TEST_F(PlayScene, HeartsShowTwoChancesEach) {
     SCOPED_TRACE(c.chances);
     m->getGameEngine()->m_turnState[0].chances = c.chances;
     scene->checkDieballInfo();
-    for (int k = 0; k < 3; ++k) EXPECT_EQ(scene->m_pHeart[k]->getTileIndex(), c.frames[k]) << "heart " << k;
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(scene->getHeart(k)->getTileIndex(), c.frames[k]) << "heart " << k;
   }
   m->getGameEngine()->m_turnState[0].singleScore = 12345;
   device.save.set4BallHighScore(99999);
   scene->checkDieballInfo();
-  EXPECT_EQ(scene->m_pScoreLabel->getString(), "12,345");
-  EXPECT_EQ(scene->m_pBestLabel->getString(), "99,999");
+  EXPECT_EQ(scene->getScoreLabel()->getString(), "12,345");
+  EXPECT_EQ(scene->getBestLabel()->getString(), "99,999");
 }
 
 TEST_F(PlayScene, PointIconsShowWhatEachSideStillNeeds) {
@@ -83,7 +83,7 @@ TEST_F(PlayScene, PointIconsShowWhatEachSideStillNeeds) {
   ASSERT_TRUE(reachAim());
   auto shown = [this](int side) {
     int n = 0;
-    for (int k = 0; k < 5; ++k) n += scene->m_pPointIcon[side][k]->isVisible() ? 1 : 0;
+    for (int k = 0; k < 5; ++k) n += scene->getPointIcon(side, k)->isVisible() ? 1 : 0;
     return n;
   };
   for (int needed : {5, 3, 1, 0}) {
@@ -94,54 +94,54 @@ TEST_F(PlayScene, PointIconsShowWhatEachSideStillNeeds) {
     EXPECT_EQ(shown(0), needed);
     EXPECT_EQ(shown(1), 5 - needed);
     if (needed > 0 && needed < 5) {
-      EXPECT_FALSE(scene->m_pPointIcon[0][0]->isVisible()) << "the left-most icon goes first";
-      EXPECT_TRUE(scene->m_pPointIcon[0][4]->isVisible());
+      EXPECT_FALSE(scene->getPointIcon(0, 0)->isVisible()) << "the left-most icon goes first";
+      EXPECT_TRUE(scene->getPointIcon(0, 4)->isVisible());
     }
   }
   // Each side's icons show the colour of its cue ball.
-  EXPECT_EQ(scene->m_pPointIcon[0][4]->getTileIndex(), m->getMyPlayer()->m_nCueBall);
-  EXPECT_EQ(scene->m_pPointIcon[1][4]->getTileIndex(), m->getOppPlayer()->m_nCueBall);
+  EXPECT_EQ(scene->getPointIcon(0, 4)->getTileIndex(), m->getMyPlayer()->getCueBall());
+  EXPECT_EQ(scene->getPointIcon(1, 4)->getTileIndex(), m->getOppPlayer()->getCueBall());
 }
 
 TEST_F(PlayScene, TimeWarningStartsBelowThreeTenthsAndStopsWithItsSoundOnANewTurn) {
   play(1);
   ASSERT_TRUE(reachAim());
   vantelo::Ball3GamePlayer* me = m->getCurrentTurnPlayer();
-  me->m_fLimit = 50.0f;
-  me->m_fElapsed = 35.0f;  // exactly 0.3 left
+  me->setLimit(50.0f);
+  me->setElapsed(35.0f);  // exactly 0.3 left
   scene->checkTimer();
-  EXPECT_FALSE(scene->m_bMyTimeWarn);
+  EXPECT_FALSE(scene->isMyTimeWarn());
   EXPECT_EQ(device.count("TIME_WARN"), 0);
-  EXPECT_NEAR(scene->m_pTimeBar[0]->getContentSize().width, 0.3f * 216.0f, 0.01f);
+  EXPECT_NEAR(scene->getTimeBar(0)->getContentSize().width, 0.3f * 216.0f, 0.01f);
 
-  me->m_fElapsed = 35.01f;
+  me->setElapsed(35.01f);
   scene->checkTimer();
-  EXPECT_TRUE(scene->m_bMyTimeWarn);
+  EXPECT_TRUE(scene->isMyTimeWarn());
   EXPECT_EQ(device.count("TIME_WARN"), 1);
   frames(1);
   EXPECT_EQ(device.count("TIME_WARN"), 1) << "once per edge, not every frame";
   frames(125);  // a little over two seconds
   EXPECT_EQ(device.count("TIME_WARN"), 3) << "repeated every second";
-  EXPECT_FALSE(scene->m_bOppTimeWarn);
+  EXPECT_FALSE(scene->isOppTimeWarn());
 
-  const unsigned playing = scene->m_nMyWarnSound;
+  const unsigned playing = scene->getMyWarnSound();
   m->changeTurn(false, false);  // the same player again, on a full clock
-  EXPECT_FALSE(scene->m_bMyTimeWarn);
+  EXPECT_FALSE(scene->isMyTimeWarn());
   ASSERT_EQ(device.stopped.size(), 1u);
   EXPECT_EQ(device.stopped.front(), playing);
-  EXPECT_EQ(scene->m_nMyWarnSound, static_cast<unsigned>(-1));
+  EXPECT_EQ(scene->getMyWarnSound(), static_cast<unsigned>(-1));
   frames(180);
   EXPECT_EQ(device.count("TIME_WARN"), 3) << "the repeat stopped with the warning";
-  EXPECT_NEAR(scene->m_pTimeBar[0]->getContentSize().width, 216.0f * me->getRemainTimePercent(), 0.01f);
+  EXPECT_NEAR(scene->getTimeBar(0)->getContentSize().width, 216.0f * me->getRemainTimePercent(), 0.01f);
 }
 
 TEST_F(PlayScene, SingleModeHasNoGaugeAndNoWarning) {
   play(0);
   ASSERT_TRUE(reachAim());
-  m->getCurrentTurnPlayer()->m_fElapsed = 49.0f;
+  m->getCurrentTurnPlayer()->setElapsed(49.0f);
   scene->checkTimer();
-  EXPECT_EQ(scene->m_pTimeBar[0], nullptr);
-  EXPECT_FALSE(scene->m_bMyTimeWarn);
+  EXPECT_EQ(scene->getTimeBar(0), nullptr);
+  EXPECT_FALSE(scene->isMyTimeWarn());
   EXPECT_EQ(device.count("TIME_WARN"), 0);
 }
 
@@ -161,11 +161,11 @@ TEST_F(PlayScene, ADragOnTheSliderShootsWithItsPowerAndAtTheTopDoesNot) {
   const engine::Vec2 start = slider(200), low = slider(33);
   touch(0, start.x, start.y);
   touch(1, low.x, low.y);
-  EXPECT_FLOAT_EQ(scene->m_pShotButton->getPositionY(), 59.0f);
-  EXPECT_FLOAT_EQ(m->getCurrentTurnPlayer()->getCue()->m_fPower, 100.0f);
+  EXPECT_FLOAT_EQ(scene->getShotButton()->getPositionY(), 59.0f);
+  EXPECT_FLOAT_EQ(m->getCurrentTurnPlayer()->getCue()->getPower(), 100.0f);
   touch(2, low.x, low.y);
-  EXPECT_EQ(m->m_nState, GAMEST_SHOT);
-  EXPECT_FLOAT_EQ(scene->m_pShotButton->getPositionY(), 350.0f) << "back at rest";
+  EXPECT_EQ(m->getState(), GAMEST_SHOT);
+  EXPECT_FLOAT_EQ(scene->getShotButton()->getPositionY(), 350.0f) << "back at rest";
   std::vector<Json::Value> controls = device.messages("msg_main_control");
   ASSERT_FALSE(controls.empty());
   EXPECT_EQ(controls.back()["power"].asInt(), 100);
@@ -177,7 +177,7 @@ TEST_F(PlayScene, ADragReleasedAtTheTopOfTheSliderDoesNotShoot) {
   touch(0, start.x, start.y);
   touch(1, top.x, top.y);
   touch(2, top.x, top.y);
-  EXPECT_EQ(m->m_nState, GAMEST_AIM);
+  EXPECT_EQ(m->getState(), GAMEST_AIM);
   for (const Json::Value& c : device.messages("msg_main_control")) EXPECT_EQ(c["power"].asInt(), 0);
 }
 
@@ -189,7 +189,7 @@ TEST_F(PlayScene, SlidingOffToTheRightKeepsTheShotToTheLeftCancelsIt) {
   touch(0, start.x, start.y);
   touch(1, 300, y);
   touch(2, 300, y);
-  EXPECT_EQ(m->m_nState, GAMEST_SHOT);
+  EXPECT_EQ(m->getState(), GAMEST_SHOT);
   ASSERT_FALSE(device.messages("msg_main_control").empty());
   EXPECT_EQ(device.messages("msg_main_control").back()["power"].asInt(), 76);
 }
@@ -200,13 +200,13 @@ TEST_F(PlayScene, SlidingOffToTheLeftHalfCancelsTheShot) {
   const float y = slider(100).y;
   touch(0, start.x, start.y);
   touch(1, 300, y);
-  EXPECT_GT(m->getCurrentTurnPlayer()->getCue()->m_fPower, 0.0f);
+  EXPECT_GT(m->getCurrentTurnPlayer()->getCue()->getPower(), 0.0f);
   touch(1, 200, y);
-  EXPECT_FLOAT_EQ(m->getCurrentTurnPlayer()->getCue()->m_fPower, 0.0f);
-  EXPECT_FLOAT_EQ(scene->m_pShotButton->getPositionY(), 350.0f);
+  EXPECT_FLOAT_EQ(m->getCurrentTurnPlayer()->getCue()->getPower(), 0.0f);
+  EXPECT_FLOAT_EQ(scene->getShotButton()->getPositionY(), 350.0f);
   EXPECT_EQ(device.count("POWER_CANCEL"), 1);
   touch(2, 200, y);
-  EXPECT_EQ(m->m_nState, GAMEST_AIM) << "a release after the cancel does nothing";
+  EXPECT_EQ(m->getState(), GAMEST_AIM) << "a release after the cancel does nothing";
   for (const Json::Value& c : device.messages("msg_main_control")) EXPECT_EQ(c["power"].asInt(), 0);
 }
 
@@ -215,37 +215,37 @@ TEST_F(PlayScene, OnTheOpponentsTurnTheShotSpinAndAngleButtonsDoNothing) {
   play(2);
   ASSERT_TRUE(onlineToAim());
   ASSERT_TRUE(m->isRemoteTurn());
-  const bool coarse = m->m_bCoarseAim;
-  tap(scene->m_pAngleButton);
-  tap(scene->m_pSpinButton);
+  const bool coarse = m->isCoarseAim();
+  tap(scene->getAngleButton());
+  tap(scene->getSpinButton());
   const engine::Vec2 start = slider(200), low = slider(33);
   touch(0, start.x, start.y);
   touch(1, low.x, low.y);
   touch(2, low.x, low.y);
-  EXPECT_EQ(m->m_bCoarseAim, coarse);
+  EXPECT_EQ(m->isCoarseAim(), coarse);
   EXPECT_FALSE(scene->isSpinControlShown());
-  EXPECT_EQ(m->m_nState, GAMEST_AIM);
+  EXPECT_EQ(m->getState(), GAMEST_AIM);
   EXPECT_EQ(device.count("BTN_CLICK"), 0);
 }
 
 TEST_F(PlayScene, SpinButtonOpensTheControlAndTheAngleButtonIsIdleWhileItIsOpen) {
   play(0);
   ASSERT_TRUE(reachAim());
-  tap(scene->m_pSpinButton);
+  tap(scene->getSpinButton());
   EXPECT_TRUE(scene->isSpinControlShown());
-  EXPECT_TRUE(m->m_bSpinUsed);
-  EXPECT_TRUE(scene->m_layers[4]->isVisible());
+  EXPECT_TRUE(m->isSpinUsed());
+  EXPECT_TRUE(scene->getLayer(4)->isVisible());
   EXPECT_EQ(device.count("BTN_CLICK"), 1);
-  const bool coarse = m->m_bCoarseAim;
-  tap(scene->m_pAngleButton);
-  EXPECT_EQ(m->m_bCoarseAim, coarse);
-  EXPECT_FALSE(m->m_bAngleUsed);
+  const bool coarse = m->isCoarseAim();
+  tap(scene->getAngleButton());
+  EXPECT_EQ(m->isCoarseAim(), coarse);
+  EXPECT_FALSE(m->isAngleUsed());
   EXPECT_EQ(device.count("BTN_CLICK"), 1) << "no click: the button does not act";
   // The tap the button did not claim ended on the table, which closes the spin control.
   EXPECT_FALSE(scene->isSpinControlShown());
-  tap(scene->m_pAngleButton);
-  EXPECT_NE(m->m_bCoarseAim, coarse);
-  EXPECT_TRUE(m->m_bAngleUsed);
+  tap(scene->getAngleButton());
+  EXPECT_NE(m->isCoarseAim(), coarse);
+  EXPECT_TRUE(m->isAngleUsed());
   EXPECT_EQ(device.count("BTN_CLICK"), 2);
 }
 
@@ -261,62 +261,62 @@ TEST_F(PlayScene, NoTableTouchReachesTheControllerUnderAPopupOrThePause) {
   topPopup()->OnClick_Hide_End();
   EXPECT_TRUE(tableDragTurnsTheCue());
 
-  tap(scene->m_pPauseButton);
-  ASSERT_EQ(m->m_nState, GAMEST_PAUSE);
+  tap(scene->getPauseButton());
+  ASSERT_EQ(m->getState(), GAMEST_PAUSE);
   EXPECT_FALSE(tableDragTurnsTheCue());
-  tap(scene->getPauseLayer()->m_pContinueButton);
-  ASSERT_EQ(m->m_nState, GAMEST_AIM);
+  tap(scene->getPauseLayer()->getContinueButton());
+  ASSERT_EQ(m->getState(), GAMEST_AIM);
   EXPECT_TRUE(tableDragTurnsTheCue());
 
   // Nor outside aiming and placing.
-  m->m_nState = vantelo::GAMEST_START_EFFECT;
+  m->setState(vantelo::GAMEST_START_EFFECT);
   EXPECT_FALSE(tableDragTurnsTheCue());
 }
 
 TEST_F(PlayScene, PausingTwicePausesOnceAndContinuingTwiceResumesOnce) {
   play(1);
   ASSERT_TRUE(reachAim());
-  tap(scene->m_pPauseButton);
+  tap(scene->getPauseButton());
   scene->setPaues(true);
-  ASSERT_EQ(m->m_nState, GAMEST_PAUSE);
+  ASSERT_EQ(m->getState(), GAMEST_PAUSE);
   EXPECT_EQ(scene->m_pLayerList->size(), 1u);
   EXPECT_TRUE(device.hold);
-  const float elapsed = m->getCurrentTurnPlayer()->m_fElapsed;
+  const float elapsed = m->getCurrentTurnPlayer()->getElapsed();
   frames(60);
-  EXPECT_FLOAT_EQ(m->getCurrentTurnPlayer()->m_fElapsed, elapsed) << "the clock stands still";
+  EXPECT_FLOAT_EQ(m->getCurrentTurnPlayer()->getElapsed(), elapsed) << "the clock stands still";
 
   vantelo::Ball3PauseLayer* overlay = scene->getPauseLayer();
-  tap(overlay->m_pContinueButton);
+  tap(overlay->getContinueButton());
   overlay->OnClick_Hide_End();
-  EXPECT_EQ(m->m_nState, GAMEST_AIM) << "the state from before the pause, not the pause";
+  EXPECT_EQ(m->getState(), GAMEST_AIM) << "the state from before the pause, not the pause";
   EXPECT_TRUE(scene->m_pLayerList->empty());
   EXPECT_FALSE(device.hold);
   EXPECT_TRUE(scene->isTouchEnabled());
   frames(60);
-  EXPECT_GT(m->getCurrentTurnPlayer()->m_fElapsed, elapsed);
+  EXPECT_GT(m->getCurrentTurnPlayer()->getElapsed(), elapsed);
 
   // Again, with the back key on the overlay.
-  tap(scene->m_pPauseButton);
-  ASSERT_EQ(m->m_nState, GAMEST_PAUSE);
+  tap(scene->getPauseButton());
+  ASSERT_EQ(m->getState(), GAMEST_PAUSE);
   backKey();
-  EXPECT_EQ(m->m_nState, GAMEST_AIM);
+  EXPECT_EQ(m->getState(), GAMEST_AIM);
   EXPECT_TRUE(scene->m_pLayerList->empty()) << "and no give-up question from the scene below";
 }
 
 TEST_F(PlayScene, SoundOffFromTheOverlayIsSilentSoundOnClicks) {
   play(0);
   ASSERT_TRUE(reachAim());
-  tap(scene->m_pPauseButton);
+  tap(scene->getPauseButton());
   vantelo::Ball3PauseLayer* overlay = scene->getPauseLayer();
-  ASSERT_TRUE(overlay->m_pSoundOnButton->isVisible());
+  ASSERT_TRUE(overlay->getSoundOnButton()->isVisible());
   const int clicks = device.count("BTN_CLICK");
-  tap(overlay->m_pSoundOnButton);
+  tap(overlay->getSoundOnButton());
   EXPECT_FALSE(device.soundOn);
   EXPECT_FALSE(device.musicOn);
   EXPECT_EQ(device.count("BTN_CLICK"), clicks);
-  EXPECT_TRUE(overlay->m_pSoundOffButton->isVisible());
-  EXPECT_FALSE(overlay->m_pSoundOnButton->isVisible());
-  tap(overlay->m_pSoundOffButton);
+  EXPECT_TRUE(overlay->getSoundOffButton()->isVisible());
+  EXPECT_FALSE(overlay->getSoundOnButton()->isVisible());
+  tap(overlay->getSoundOffButton());
   EXPECT_TRUE(device.soundOn);
   EXPECT_TRUE(device.musicOn);
   EXPECT_EQ(device.count("BTN_CLICK"), clicks + 1);
@@ -326,13 +326,13 @@ TEST_F(PlayScene, RetryFromTheOverlayRestartsASingleGame) {
   play(0);
   ASSERT_TRUE(reachAim());
   m->getGameEngine()->m_turnState[0].chances = 2;
-  tap(scene->m_pPauseButton);
-  tap(scene->getPauseLayer()->m_pRetryButton);
+  tap(scene->getPauseButton());
+  tap(scene->getPauseLayer()->getRetryButton());
   CCPopLayer* question = dynamic_cast<CCPopLayer*>(scene->getPauseLayer()->m_pLayerList->back()->layer);
   ASSERT_NE(question, nullptr);
   const engine::Vec2 yes = onPanel(question, 0.75f, 65);
   tap(yes.x, yes.y);
-  EXPECT_NE(m->m_nState, GAMEST_PAUSE);
+  EXPECT_NE(m->getState(), GAMEST_PAUSE);
   EXPECT_TRUE(scene->m_pLayerList->empty());
   EXPECT_TRUE(reachAim());
   EXPECT_EQ(m->getGameEngine()->m_turnState[0].chances, 6);
@@ -342,15 +342,15 @@ TEST_F(PlayScene, TheReviewPromptComesAtTheThirdGameOverAndNeverAgain) {
   play(0);
   ASSERT_TRUE(reachAim());
   auto gameOver = [this] {
-    m->m_bIWon = false;
-    m->m_nState = vantelo::GAMEST_GAME_OVER;
+    m->setIWon(false);
+    m->setState(vantelo::GAMEST_GAME_OVER);
     scene->checkGameSt();
   };
   for (int i = 1; i <= 5; ++i) {
     SCOPED_TRACE(i);
     gameOver();
-    EXPECT_EQ(m->m_nState, GAMEST_RESULT);
-    EXPECT_TRUE(scene->m_pGameOverLayer->isVisible());
+    EXPECT_EQ(m->getState(), GAMEST_RESULT);
+    EXPECT_TRUE(scene->getGameOverLayer()->isVisible());
     EXPECT_EQ(topPopup() != nullptr, i == 3);
     if (CCPopLayer* popup = topPopup()) {
       const engine::Vec2 ok = onPanel(popup, 0.5f, 65);
@@ -369,12 +369,12 @@ TEST_F(PlayScene, ANewRecordBlinksOnlyAtTheGameOverThatMadeIt) {
   device.reviewClicked = true;
   for (bool best : {true, false}) {
     SCOPED_TRACE(best);
-    m->m_bNewBest = best;
-    m->m_bIWon = false;
-    m->m_nState = vantelo::GAMEST_GAME_OVER;
+    m->setNewBest(best);
+    m->setIWon(false);
+    m->setState(vantelo::GAMEST_GAME_OVER);
     scene->checkGameSt();
-    EXPECT_EQ(scene->m_pNewRecord->isVisible(), best);
-    EXPECT_EQ(scene->m_pNewRecord->numberOfRunningActions(), best ? 1u : 0u);
+    EXPECT_EQ(scene->getNewRecord()->isVisible(), best);
+    EXPECT_EQ(scene->getNewRecord()->numberOfRunningActions(), best ? 1u : 0u);
   }
 }
 
@@ -384,43 +384,43 @@ TEST_F(PlayScene, ContinueKeepsTheScoreAndRestoresTheHearts) {
   device.reviewClicked = true;
   m->getGameEngine()->m_turnState[0].singleScore = 40;
   m->getGameEngine()->m_turnState[0].chances = 0;
-  m->m_bIWon = false;
-  m->m_nState = vantelo::GAMEST_GAME_OVER;
+  m->setIWon(false);
+  m->setState(vantelo::GAMEST_GAME_OVER);
   scene->checkGameSt();
   scene->checkDieballInfo();
-  EXPECT_EQ(scene->m_pHeart[2]->getTileIndex(), 0);
-  tap(scene->m_pContinueYes);
-  EXPECT_FALSE(scene->m_pGameOverLayer->isVisible()) << "the start announcement replaced the screen";
-  EXPECT_TRUE(scene->m_layers[6]->isVisible());
+  EXPECT_EQ(scene->getHeart(2)->getTileIndex(), 0);
+  tap(scene->getContinueYes());
+  EXPECT_FALSE(scene->getGameOverLayer()->isVisible()) << "the start announcement replaced the screen";
+  EXPECT_TRUE(scene->getLayer(6)->isVisible());
   ASSERT_TRUE(reachAim());
   scene->checkDieballInfo();
   EXPECT_EQ(m->getGameEngine()->m_turnState[0].singleScore, 40);
-  for (int k = 0; k < 3; ++k) EXPECT_EQ(scene->m_pHeart[k]->getTileIndex(), 1);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(scene->getHeart(k)->getTileIndex(), 1);
 }
 
 TEST_F(PlayScene, AnnouncementsShowTheirOwnWordsAndHandOverAfterTheirTime) {
   play(0);
-  ASSERT_TRUE(runUntil([this] { return m->m_nState == vantelo::GAMEST_START_EFFECT; }));
-  EXPECT_TRUE(scene->m_layers[6]->isVisible());
-  EXPECT_TRUE(scene->m_pTextGame->isVisible());
-  EXPECT_FALSE(scene->m_pTextFoul->isVisible());
-  EXPECT_TRUE(scene->m_pSpinGlow->isVisible());
+  ASSERT_TRUE(runUntil([this] { return m->getState() == vantelo::GAMEST_START_EFFECT; }));
+  EXPECT_TRUE(scene->getLayer(6)->isVisible());
+  EXPECT_TRUE(scene->getTextGame()->isVisible());
+  EXPECT_FALSE(scene->getTextFoul()->isVisible());
+  EXPECT_TRUE(scene->getSpinGlow()->isVisible());
   frames(100);  // 1.67 s
-  EXPECT_EQ(m->m_nState, vantelo::GAMEST_START_EFFECT);
+  EXPECT_EQ(m->getState(), vantelo::GAMEST_START_EFFECT);
   frames(10);
-  EXPECT_EQ(m->m_nState, GAMEST_AIM);
-  EXPECT_FALSE(scene->m_layers[6]->isVisible());
+  EXPECT_EQ(m->getState(), GAMEST_AIM);
+  EXPECT_FALSE(scene->getLayer(6)->isVisible());
 
   scene->showEffectLayer(0, 1);
-  EXPECT_TRUE(scene->m_pTextFoul->isVisible());
-  EXPECT_FALSE(scene->m_pTextGame->isVisible());
-  EXPECT_FALSE(scene->m_pTextStart->isVisible());
+  EXPECT_TRUE(scene->getTextFoul()->isVisible());
+  EXPECT_FALSE(scene->getTextGame()->isVisible());
+  EXPECT_FALSE(scene->getTextStart()->isVisible());
   for (int type : {2, 4, -1}) {
     SCOPED_TRACE(type);
     scene->showEffectLayer(type, 0);
-    EXPECT_FALSE(scene->m_layers[6]->isVisible());
-    EXPECT_FALSE(scene->m_pGameOverLayer->isVisible());
-    EXPECT_FALSE(scene->m_pResultLayer->isVisible());
+    EXPECT_FALSE(scene->getLayer(6)->isVisible());
+    EXPECT_FALSE(scene->getGameOverLayer()->isVisible());
+    EXPECT_FALSE(scene->getResultLayer()->isVisible());
   }
 }
 
@@ -435,9 +435,9 @@ TEST_F(PlayScene, AWaitingScoreObjectJumpsIntoThePanelOnAScoringTurnAndFadesOthe
     engine::Sprite* obj = engine::Sprite::create("game/multiple_b.png");
     ASSERT_NE(obj, nullptr);
     obj->retain();
-    scene->m_pBallLayer->addChild(obj);
+    scene->getBallLayer()->addChild(obj);
     scene->setEndScoreObj(obj);
-    m->m_bStreakTurn = scored;
+    m->setStreakTurn(scored);
     const int sounds = device.count("BLOCK_SUCCESS");
     scene->checkEndScoreObj();
     EXPECT_EQ(scene->getEndScoreObj(), nullptr);
@@ -464,10 +464,10 @@ TEST_F(PlayScene, ResultScreensShowWhoWonAndShareOnlyOnOneDevice) {
   for (const Case& c : {Case{0, 0, 0, true}, Case{1, 1, 0, true}, Case{2, 2, 0, false}, Case{3, 2, 1, false}}) {
     SCOPED_TRACE(c.value);
     scene->showEffectLayer(3, c.value);
-    EXPECT_TRUE(scene->m_pResultLayer->isVisible());
-    EXPECT_EQ(scene->m_pResultWho->getTileIndex(), c.who);
-    EXPECT_EQ(scene->m_pResultWinLose->getTileIndex(), c.winLose);
-    EXPECT_EQ(scene->m_pShareButton->isVisible(), c.share);
+    EXPECT_TRUE(scene->getResultLayer()->isVisible());
+    EXPECT_EQ(scene->getResultWho()->getTileIndex(), c.who);
+    EXPECT_EQ(scene->getResultWinLose()->getTileIndex(), c.winLose);
+    EXPECT_EQ(scene->getShareButton()->isVisible(), c.share);
   }
 }
 
@@ -476,12 +476,12 @@ TEST_F(PlayScene, RetryOnlineTwiceSendsOneMessage) {
   play(2);
   ASSERT_TRUE(onlineToAim());
   m->setMyGiveup();
-  ASSERT_EQ(m->m_nState, GAMEST_RESULT);
-  ASSERT_TRUE(scene->m_pResultRetry->isVisible());
-  tap(scene->m_pResultRetry);
-  tap(scene->m_pResultRetry);
+  ASSERT_EQ(m->getState(), GAMEST_RESULT);
+  ASSERT_TRUE(scene->getResultRetry()->isVisible());
+  tap(scene->getResultRetry());
+  tap(scene->getResultRetry());
   EXPECT_EQ(device.messages("msg_main_retry").size(), 1u);
-  EXPECT_TRUE(m->m_bMyRetry);
+  EXPECT_TRUE(m->isMyRetry());
 }
 
 TEST_F(PlayScene, OnlineRetryIsOfferedOnlyWhileBothAreInTheRoom) {
@@ -489,9 +489,9 @@ TEST_F(PlayScene, OnlineRetryIsOfferedOnlyWhileBothAreInTheRoom) {
   play(2);
   ASSERT_TRUE(onlineToAim());
   scene->onSetData("{\"setdatacom\":\"oppout\"}");
-  EXPECT_TRUE(scene->m_bOppOut);
-  EXPECT_EQ(scene->m_nResultKind, 2) << "the one who stayed wins";
-  EXPECT_FALSE(scene->m_pResultRetry->isVisible());
+  EXPECT_TRUE(scene->isOppOut());
+  EXPECT_EQ(scene->getResultKind(), 2) << "the one who stayed wins";
+  EXPECT_FALSE(scene->getResultRetry()->isVisible());
   EXPECT_EQ(device.save.getWin4(), 1);
   scene->onSetData("{\"setdatacom\":\"oppout\"}");
   EXPECT_EQ(device.save.getWin4(), 1) << "counted once";
@@ -507,7 +507,7 @@ TEST_F(PlayScene, ARoomClosedMidGameAsksThenLeavesAfterTheLeaveOnlyTells) {
     play(2);
     ASSERT_TRUE(onlineToAim());
     if (leftBefore) scene->onSetData("{\"setdatacom\":\"myoutend\"}");
-    EXPECT_EQ(scene->m_bMyOutEnd, leftBefore);
+    EXPECT_EQ(scene->isMyOutEnd(), leftBefore);
     scene->onSetData("{\"setdatacom\":\"disconroom\"}");
     CCPopLayer* popup = topPopup();
     if (leftBefore) {
@@ -545,7 +545,7 @@ TEST_F(PlayScene, LeavingAnOnlineGameInProgressRecordsOneLoss) {
   device.host = false;
   play(2);
   ASSERT_TRUE(onlineToAim());
-  ASSERT_TRUE(m->m_bPlaying);
+  ASSERT_TRUE(m->isPlaying());
   backKey();
   CCPopLayer* question = topPopup();
   ASSERT_NE(question, nullptr);
@@ -569,7 +569,7 @@ TEST_F(PlayScene, AfterTheResultLeavingCountsNothingMore) {
   play(2, vantelo::GAMEKIND_3BALL);
   ASSERT_TRUE(onlineToAim());
   m->setMyGiveup();
-  ASSERT_EQ(m->m_nState, GAMEST_RESULT);
+  ASSERT_EQ(m->getState(), GAMEST_RESULT);
   EXPECT_EQ(device.save.getLose3(), 1);
   backKey();
   ASSERT_NE(topPopup(), nullptr) << "the give-up question still comes at the result";
@@ -590,23 +590,23 @@ TEST_F(PlayScene, GoingToTheBackgroundOnlineGivesTheGameUpBeforePausing) {
   scene->onPause();
   EXPECT_EQ(device.messages("msg_main_giveup").size(), 1u);
   EXPECT_EQ(device.save.getLose4(), 1);
-  EXPECT_EQ(m->m_nState, GAMEST_PAUSE);
-  EXPECT_EQ(m->m_nPauseState, GAMEST_RESULT);
+  EXPECT_EQ(m->getState(), GAMEST_PAUSE);
+  EXPECT_EQ(m->getPauseState(), GAMEST_RESULT);
 }
 
 TEST_F(PlayScene, AnOnlinePauseEndsTheMatchAfterFiftySecondsUnlessContinued) {
   device.host = false;
   play(2);
   ASSERT_TRUE(onlineToAim());
-  tap(scene->m_pPauseButton);
-  ASSERT_EQ(m->m_nState, GAMEST_PAUSE);
+  tap(scene->getPauseButton());
+  ASSERT_EQ(m->getState(), GAMEST_PAUSE);
   frames(60 * 49);
-  tap(scene->getPauseLayer()->m_pContinueButton);
-  ASSERT_EQ(m->m_nState, GAMEST_AIM);
+  tap(scene->getPauseLayer()->getContinueButton());
+  ASSERT_EQ(m->getState(), GAMEST_AIM);
   frames(60 * 5);
   EXPECT_EQ(titles, 0) << "continuing cancels the limit";
 
-  tap(scene->m_pPauseButton);
+  tap(scene->getPauseButton());
   frames(60 * 49);
   EXPECT_EQ(titles, 0);
   frames(70);

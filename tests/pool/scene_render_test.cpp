@@ -77,18 +77,18 @@ TEST_F(SceneRender, HudOfEachModeMidGame) {
     device.opp->m_strName = "Rival";
     device.opp->m_strCountry = "DE";
     play(c.mode);
-    if (c.mode == 2)
+    if (c.mode == vantelo::GAMEMODE_ONLINE)
       ASSERT_TRUE(onlineToAim());
     else
       ASSERT_TRUE(reachAim());
     m->getGameEngine()->m_turnState[0].singleScore = 1250;
     m->getGameEngine()->m_turnState[0].chances = 3;
     m->getGameEngine()->m_turnState[0].pointsLeft = 3;
-    m->getCurrentTurnPlayer()->m_fElapsed = 20.0f;
+    m->getCurrentTurnPlayer()->setElapsed(20.0f);
     scene->checkDieballInfo();
     keep(c.name);
     // The top panels are drawn over the rail, and the right-hand buttons beside the table.
-    EXPECT_GT(detail(c.mode == 0 ? 224 : 120, 760, 20), 4);
+    EXPECT_GT(detail(c.mode == vantelo::GAMEMODE_SINGLE ? 224 : 120, 760, 20), 4);
     EXPECT_GT(detail(444, 692, 12), 2) << "pause button";
     EXPECT_GT(detail(444, 300, 12), 2) << "power gauge";
   }
@@ -117,9 +117,9 @@ TEST_F(SceneRender, GameOverAndResultScreens) {
   ASSERT_TRUE(reachAim());
   device.reviewClicked = true;
   m->getGameEngine()->m_turnState[0].singleScore = 830;
-  m->m_bNewBest = true;
-  m->m_bIWon = false;
-  m->m_nState = vantelo::GAMEST_GAME_OVER;
+  m->setNewBest(true);
+  m->setIWon(false);
+  m->setState(vantelo::GAMEST_GAME_OVER);
   scene->checkGameSt();
   keep("game_over");
   EXPECT_GT(detail(240, 200, 60), 5) << "the continue box";

@@ -13,7 +13,7 @@ class Room : public SceneTest {
     device.host = false;
     play(2);
     ASSERT_TRUE(onlineToAim());
-    ASSERT_TRUE(m->m_bPlaying);
+    ASSERT_TRUE(m->isPlaying());
   }
   CCPopLayer* topPopup() const {
     if (scene->m_pLayerList->empty()) return nullptr;
@@ -56,7 +56,7 @@ TEST_F(Room, TheOpponentLeavingMidGameCountsOneWinOnce) {
   scene->onSetData(R"({"setdatacom":"oppout"})");
   ASSERT_NE(topPopup(), nullptr);
   EXPECT_EQ(topPopup()->m_pMessageLabel->getString(), "[oppout]");
-  EXPECT_FALSE(m->m_bPlaying);
+  EXPECT_FALSE(m->isPlaying());
   EXPECT_EQ(device.save.getWin4(), winsBefore + 1);
   EXPECT_EQ(device.my->m_nWin4, 1);
   EXPECT_EQ(device.save.getLose4(), 0);
@@ -82,7 +82,7 @@ TEST_F(Room, BrokenTextIsToldAndNothingIsReadWhileNotShown) {
   const size_t before = popups();
   scene->onSetData(R"({"setdatacom":"oppout"})");
   EXPECT_EQ(popups(), before);
-  EXPECT_TRUE(m->m_bPlaying);
+  EXPECT_TRUE(m->isPlaying());
   EXPECT_EQ(device.save.getWin4(), 0);
 }
 

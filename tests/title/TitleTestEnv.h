@@ -10,21 +10,26 @@
 #include <string>
 #include <vector>
 
-#include "launch/AppDelegate.h"
 #include "app/AppManager.h"
 #include "app/VarList.h"
-#include "engine/core/Director.h"
 #include "engine/base/Log.h"
+#include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/input/GLView.h"
 #include "engine/io/AudioEngine.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
-#include "platform/bridge/Bridge.h"
-#include "support/RecordingHost.h"
+#include "launch/AppDelegate.h"
 #include "menus/TitleScene.h"
+#include "menus/title/TitleChoiceBox.h"
+#include "menus/title/TitleOnlineStart.h"
+#include "menus/title/TitleOptions.h"
+#include "menus/title/TitleQuestions.h"
+#include "menus/title/TitleSideMenu.h"
+#include "platform/bridge/Bridge.h"
 #include "support/CaromTest.h"
 #include "support/RecordingAudio.h"
+#include "support/RecordingHost.h"
 #include "ui/CCPopLayer.h"
 
 namespace titletest {

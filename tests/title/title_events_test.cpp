@@ -47,8 +47,8 @@ class TitleEvents : public TitleTest {
       return -1;
     };
     if (!t) return fail("no title");
-    t->m_nSelectKind = fourBall ? 1 : 0;
-    vantelo::PlayerDataInfo* mine = app()->m_pMyInfo;
+    t->getOnlineStart()->setSelectKind(fourBall ? vantelo::GAMEKIND_4BALL : vantelo::GAMEKIND_3BALL);
+    vantelo::PlayerDataInfo* mine = app()->getMyInfo();
     (fourBall ? mine->m_nWin4 : mine->m_nWin3) = me.win;
     (fourBall ? mine->m_nLose4 : mine->m_nLose3) = me.lose;
     // The other kind's record would decide the other way: it must not be read.
@@ -84,11 +84,13 @@ class TitleEvents : public TitleTest {
     if (sent.empty() || sent[0] != "sendmessage") return fail("no statistics sent");
     if (std::count(sent.begin(), sent.end(), "gamestart") != 1) return fail("not one gamestart");
     if (std::count(sent.begin(), sent.end(), "leavematch") != 0) return fail("left the match");
-    if (app()->m_pOppInfo->m_strId != opp.id || app()->m_pOppInfo->m_strCountry != "fr")
+    if (app()->getOppInfo()->m_strId != opp.id || app()->getOppInfo()->m_strCountry != "fr")
       return fail("opponent's record not kept");
-    if (Ball3PlayScene::m_gamemode != 2 || Ball3PlayScene::m_gamekind != (fourBall ? 2 : 3))
+    const vantelo::Ball3PlaySceneDef* def = t->getPlayDefinition();
+    if (!def || def->mode != vantelo::GAMEMODE_ONLINE ||
+        def->kind != (fourBall ? vantelo::GAMEKIND_4BALL : vantelo::GAMEKIND_3BALL))
       return fail("wrong mode or kind");
-    const int host = *app()->m_pMatchHost;
+    const int host = app()->isMatchHost() ? 1 : 0;
     seconds(0.7f);
     if (!dynamic_cast<Ball3PlayScene*>(runningLayer())) return fail("no play scene");
     return host;

@@ -5,17 +5,17 @@
 #include "TitleTestEnv.h"
 #include "app/CrossManager.h"
 #include "app/GdprManager.h"
-#include "launch/GdprScene.h"
-#include "menus/MoreGame.h"
 #include "app/MoreManager.h"
-#include "menus/MoreScene.h"
 #include "engine/actions/TransitionScene.h"
-#include "multiplayer/PlayerDataInfo.h"
-#include "platform/entry/NativeEntry.h"
+#include "launch/GdprScene.h"
 #include "match/Ball3AutoPlayer.h"
 #include "match/Ball3GameManager.h"
-#include "scene/Ball3PlayScene.h"
 #include "menus/Logo.h"
+#include "menus/MoreGame.h"
+#include "menus/MoreScene.h"
+#include "multiplayer/PlayerDataInfo.h"
+#include "platform/entry/NativeEntry.h"
+#include "scene/Ball3PlayScene.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ TEST_F(TitleTest, TheLogoLeadsOnAfterThreeSecondsByLaunchCountInvitationAndPromo
     SCOPED_TRACE(testing::Message() << "plays " << c.plays << " invited " << c.invited << " list " << c.moreList);
     beginRun(c.plays);
     if (c.moreList) vantelo::MoreManager::getInstance()->setMoreList({{"Other", "com.example.other"}});
-    app()->m_bLoginInvited = c.invited;
+    app()->setLoginInvited(c.invited);
     run(vantelo::Logo::scene());
     // Touching the page does nothing and does not hurry it.
     seconds(1.0f);
@@ -55,11 +55,11 @@ TEST_F(TitleTest, MoreGameStartsTheGameOrTheMorePageAndLeavesOnAnInvitation) {
   run(vantelo::MoreGame::scene());
   auto* page = dynamic_cast<vantelo::MoreGame*>(runningLayer());
   ASSERT_NE(page, nullptr);
-  EXPECT_EQ(page->m_entryButtons.size(), vantelo::MoreGame::localList().size());
-  tap(page->m_entryButtons[0]);
+  EXPECT_EQ(page->getEntryButtons().size(), vantelo::MoreGame::localList().size());
+  tap(page->getEntryButtons()[0]);
   ASSERT_EQ(m_host.countOf("goMarketApp"), 1u);
   EXPECT_EQ(m_host.callsTo("goMarketApp")[0].args[1], vantelo::MoreGame::localList()[0].m_strStoreId);
-  tap(page->m_pStartButton);
+  tap(page->getStartButton());
   auto* slide = dynamic_cast<engine::TransitionSlideInR*>(director()->getRunningScene());
   ASSERT_NE(slide, nullptr);
   EXPECT_FLOAT_EQ(slide->getDuration(), 0.5f);
@@ -70,10 +70,10 @@ TEST_F(TitleTest, MoreGameStartsTheGameOrTheMorePageAndLeavesOnAnInvitation) {
   beginRun(2);
   vantelo::MoreManager::getInstance()->setMoreList({{"Other", "com.example.other"}});
   run(vantelo::MoreGame::scene());
-  tap(dynamic_cast<vantelo::MoreGame*>(runningLayer())->m_pStartButton);
+  tap(dynamic_cast<vantelo::MoreGame*>(runningLayer())->getStartButton());
   seconds(0.6f);
   ASSERT_EQ(runningName(), "MoreScene");
-  tap(dynamic_cast<vantelo::MoreScene*>(runningLayer())->m_pStartButton);
+  tap(dynamic_cast<vantelo::MoreScene*>(runningLayer())->getStartButton());
   seconds(0.6f);
   EXPECT_EQ(runningName(), "TitleScene");
 
@@ -81,7 +81,7 @@ TEST_F(TitleTest, MoreGameStartsTheGameOrTheMorePageAndLeavesOnAnInvitation) {
   run(vantelo::MoreGame::scene());
   seconds(0.5f);
   EXPECT_EQ(runningName(), "MoreGame");
-  app()->m_bLoginInvited = true;
+  app()->setLoginInvited(true);
   seconds(0.8f);
   EXPECT_EQ(runningName(), "TitleScene");
 }
@@ -90,38 +90,43 @@ TEST_F(TitleTest, EveryLocalModeButtonStartsItsGame) {
   struct Case {
     const char* mode;
     bool threeBall;
-    int gamemode, gamekind;
-  } cases[] = {{"single", true, 0, 3}, {"single", false, 0, 2}, {"two", true, 1, 3}, {"two", false, 1, 2}};
+    vantelo::GameMode gamemode;
+    vantelo::GameKind gamekind;
+  } cases[] = {{"single", true, vantelo::GAMEMODE_SINGLE, vantelo::GAMEKIND_3BALL},
+               {"single", false, vantelo::GAMEMODE_SINGLE, vantelo::GAMEKIND_4BALL},
+               {"two", true, vantelo::GAMEMODE_TWO_PLAYERS, vantelo::GAMEKIND_3BALL},
+               {"two", false, vantelo::GAMEMODE_TWO_PLAYERS, vantelo::GAMEKIND_4BALL}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.mode << (c.threeBall ? " 3-ball" : " 4-ball"));
     beginRun();
-    Ball3PlayScene::m_gamemode = -1;
-    Ball3PlayScene::m_gamekind = -1;
     TitleScene* t = startTitle();
     ASSERT_NE(t, nullptr);
-    EXPECT_FALSE(t->m_pChoicePopup->isVisible());
-    tap(std::string(c.mode) == "single" ? t->m_pSingleButton : t->m_pTwoButton);
-    ASSERT_TRUE(t->m_bChoiceOpen);
-    EXPECT_TRUE(t->m_pChoicePopup->isVisible());
+    EXPECT_FALSE(t->getChoiceBox()->getChoicePopup()->isVisible());
+    tap(std::string(c.mode) == "single" ? t->getSingleButton() : t->getTwoButton());
+    ASSERT_TRUE(t->getChoiceBox()->isOpen());
+    EXPECT_TRUE(t->getChoiceBox()->getChoicePopup()->isVisible());
     // The box is modal in effect: the buttons behind it do nothing.
-    tap(t->m_pOptionButton);
-    EXPECT_FALSE(t->m_bOptionOpen);
-    tap(c.threeBall ? t->m_pChoice3Ball : t->m_pChoice4Ball);
-    EXPECT_EQ(Ball3PlayScene::m_gamemode, c.gamemode);
-    EXPECT_EQ(Ball3PlayScene::m_gamekind, c.gamekind);
+    tap(t->getOptionButton());
+    EXPECT_FALSE(t->getOptions()->isOpen());
+    EXPECT_EQ(t->getPlayDefinition(), nullptr);
+    tap(c.threeBall ? t->getChoiceBox()->getChoice3Ball() : t->getChoiceBox()->getChoice4Ball());
+    ASSERT_NE(t->getPlayDefinition(), nullptr);
+    EXPECT_EQ(t->getPlayDefinition()->mode, c.gamemode);
+    EXPECT_EQ(t->getPlayDefinition()->kind, c.gamekind);
     seconds(0.7f);
     EXPECT_NE(dynamic_cast<Ball3PlayScene*>(runningLayer()), nullptr);
-    EXPECT_FALSE(app()->m_bTitleShown);
+    EXPECT_FALSE(app()->isTitleShown());
   }
 }
 
-// The scene's computer choice is a static: later tests start without one.
-struct NoComputerAfter {
-  ~NoComputerAfter() { Ball3PlayScene::m_computerStrength = -1; }
-};
+// The computer's strength a title handed to the play scene, -1 for two people.
+int handedStrength(const TitleScene* t) {
+  const vantelo::Ball3PlaySceneDef* def = t->getPlayDefinition();
+  if (!def) return -99;
+  return def->vsComputer() ? static_cast<int>(def->strength) : -1;
+}
 
 TEST_F(TitleTest, TwoPlayersCanBeAgainstTheComputerAtEachStrength) {
-  NoComputerAfter reset;
   // One device, one title visit after another: each visit offers the choice the last one made.
   struct Case {
     const char* what;
@@ -140,65 +145,63 @@ TEST_F(TitleTest, TwoPlayersCanBeAgainstTheComputerAtEachStrength) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     beginRun();
-    Ball3PlayScene::m_computerStrength = 99;
     TitleScene* t = startTitle();
     ASSERT_NE(t, nullptr);
-    EXPECT_FALSE(t->m_pComputerPanel->isVisible());
-    tap(t->m_pTwoButton);
-    ASSERT_TRUE(t->m_bChoiceOpen);
-    ASSERT_TRUE(t->m_pComputerPanel->isVisible());
-    EXPECT_EQ(t->m_pComputerTick[1]->isVisible(), c.ticked);
-    if (c.taps >= 0) tap(t->m_pLevelButton[c.taps]);
-    if (c.taps == -1 || c.taps == -2) tap(t->m_pComputerToggle);
-    if (c.taps == -2) tap(t->m_pComputerToggle);
-    EXPECT_EQ(t->m_bVsComputer, c.strength >= 0);
-    EXPECT_EQ(t->m_pComputerTick[1]->isVisible(), c.strength >= 0);
-    EXPECT_TRUE(t->m_bChoiceOpen) << "the choice stays open";
-    tap(c.threeBall ? t->m_pChoice3Ball : t->m_pChoice4Ball);
-    EXPECT_EQ(Ball3PlayScene::m_gamemode, 1);
-    EXPECT_EQ(Ball3PlayScene::m_gamekind, c.threeBall ? 3 : 2);
-    EXPECT_EQ(Ball3PlayScene::m_computerStrength, c.strength);
+    EXPECT_FALSE(t->getChoiceBox()->getComputerPanel()->isVisible());
+    tap(t->getTwoButton());
+    ASSERT_TRUE(t->getChoiceBox()->isOpen());
+    ASSERT_TRUE(t->getChoiceBox()->getComputerPanel()->isVisible());
+    EXPECT_EQ(t->getChoiceBox()->getComputerTick(1)->isVisible(), c.ticked);
+    if (c.taps >= 0) tap(t->getChoiceBox()->getLevelButton(c.taps));
+    if (c.taps == -1 || c.taps == -2) tap(t->getChoiceBox()->getComputerToggle());
+    if (c.taps == -2) tap(t->getChoiceBox()->getComputerToggle());
+    EXPECT_EQ(t->getChoiceBox()->isVsComputer(), c.strength >= 0);
+    EXPECT_EQ(t->getChoiceBox()->getComputerTick(1)->isVisible(), c.strength >= 0);
+    EXPECT_TRUE(t->getChoiceBox()->isOpen()) << "the choice stays open";
+    tap(c.threeBall ? t->getChoiceBox()->getChoice3Ball() : t->getChoiceBox()->getChoice4Ball());
+    ASSERT_NE(t->getPlayDefinition(), nullptr);
+    EXPECT_EQ(t->getPlayDefinition()->mode, vantelo::GAMEMODE_TWO_PLAYERS);
+    EXPECT_EQ(t->getPlayDefinition()->kind, c.threeBall ? vantelo::GAMEKIND_3BALL : vantelo::GAMEKIND_4BALL);
+    EXPECT_EQ(handedStrength(t), c.strength);
     seconds(0.7f);
     auto* play = dynamic_cast<Ball3PlayScene*>(runningLayer());
     ASSERT_NE(play, nullptr);
     vantelo::Ball3AutoPlayer* computer = play->getAutoPlayer();
     if (c.strength < 0) {
       EXPECT_EQ(computer, nullptr);
-      EXPECT_EQ(play->m_pComputerLabel, nullptr);
-      EXPECT_TRUE(play->getGameManager()->m_strSlotName[1].empty());
+      EXPECT_EQ(play->getComputerLabel(), nullptr);
+      EXPECT_TRUE(play->getGameManager()->getSlotName(1).empty());
       continue;
     }
     ASSERT_NE(computer, nullptr);
     EXPECT_FALSE(computer->playsSlot(0));
     EXPECT_TRUE(computer->playsSlot(1));
     EXPECT_EQ(static_cast<int>(computer->settings().strength), c.strength);
-    EXPECT_EQ(play->getGameManager()->m_strSlotName[1], app()->getstringData("computer"));
-    ASSERT_NE(play->m_pComputerLabel, nullptr);
-    EXPECT_NE(play->m_pComputerLabel->getString().find(app()->getstringData("computer")), std::string::npos);
+    EXPECT_EQ(play->getGameManager()->getSlotName(1), app()->getstringData("computer"));
+    ASSERT_NE(play->getComputerLabel(), nullptr);
+    EXPECT_NE(play->getComputerLabel()->getString().find(app()->getstringData("computer")), std::string::npos);
     // Everything else is two-player play: two players, the first one breaks.
-    EXPECT_EQ(play->getGameManager()->m_pPlayers.size(), 2u);
-    EXPECT_EQ(play->getGameManager()->m_nTurnIndex, 0);
+    EXPECT_EQ(play->getGameManager()->getPlayers().size(), 2u);
+    EXPECT_EQ(play->getGameManager()->getTurnIndex(), 0);
   }
 }
 
 TEST_F(TitleTest, SinglePlayOffersNoComputerButAHint) {
-  NoComputerAfter reset;
   beginRun();
-  Ball3PlayScene::m_computerStrength = 2;
   TitleScene* t = startTitle();
   ASSERT_NE(t, nullptr);
-  tap(t->m_pSingleButton);
-  ASSERT_TRUE(t->m_bChoiceOpen);
-  EXPECT_FALSE(t->m_pComputerPanel->isVisible());
+  tap(t->getSingleButton());
+  ASSERT_TRUE(t->getChoiceBox()->isOpen());
+  EXPECT_FALSE(t->getChoiceBox()->getComputerPanel()->isVisible());
   // The hidden panel's buttons do nothing.
-  tap(t->m_pLevelButton[0]);
-  EXPECT_FALSE(t->m_bVsComputer);
-  tap(t->m_pChoice4Ball);
-  EXPECT_EQ(Ball3PlayScene::m_computerStrength, -1);
+  tap(t->getChoiceBox()->getLevelButton(0));
+  EXPECT_FALSE(t->getChoiceBox()->isVsComputer());
+  tap(t->getChoiceBox()->getChoice4Ball());
+  EXPECT_EQ(handedStrength(t), -1);
   seconds(0.7f);
   auto* play = dynamic_cast<Ball3PlayScene*>(runningLayer());
   ASSERT_NE(play, nullptr);
-  ASSERT_NE(play->m_pHintButton, nullptr);
+  ASSERT_NE(play->getHintButton(), nullptr);
   ASSERT_NE(play->getAutoPlayer(), nullptr);
   EXPECT_FALSE(play->getAutoPlayer()->playsSlot(0));
 }
@@ -207,22 +210,22 @@ TEST_F(TitleTest, OnlinePlayNeedsSignInThenMatchMakesAndStartsOnTheOpponentsStat
   beginRun();
   TitleScene* t = startTitle();
   ASSERT_NE(t, nullptr);
-  app()->m_bSignedIn = false;
-  tap(t->m_pMultiButton);
-  EXPECT_FALSE(t->m_bChoiceOpen);
+  app()->setSignedIn(false);
+  tap(t->getMultiButton());
+  EXPECT_FALSE(t->getChoiceBox()->isOpen());
   CCPopLayer* ask = topPopup(t);
   ASSERT_NE(ask, nullptr);
   EXPECT_EQ(messageOf(ask), withBreaks(app()->getstringData("nogooglelogin")));
   tap(ask->m_pBackImg->convertToWorldSpace(engine::Vec2(ask->getPopSize().width * 0.5f, 65)));  // sign in
   EXPECT_EQ(commands(), std::vector<std::string>({"googlelogin"}));
   EXPECT_FALSE(t->isTouchEnabled());
-  app()->m_bSignedIn = true;
+  app()->setSignedIn(true);
   t->onLoginSuccess();
   EXPECT_TRUE(t->isTouchEnabled());
 
-  tap(t->m_pMultiButton);
-  ASSERT_TRUE(t->m_bChoiceOpen);
-  tap(t->m_pChoice4Ball);
+  tap(t->getMultiButton());
+  ASSERT_TRUE(t->getChoiceBox()->isOpen());
+  tap(t->getChoiceBox()->getChoice4Ball());
   EXPECT_EQ(commands().back(), "startmatch4ball");
   EXPECT_FALSE(t->isTouchEnabled());
   seconds(3.1f);
@@ -242,15 +245,15 @@ TEST_F(TitleTest, OnlinePlayNeedsSignInThenMatchMakesAndStartsOnTheOpponentsStat
   EXPECT_EQ(runningName(), "TitleScene");
 
   // Version 2: 10 wins here, 12 there: the weaker record hosts.
-  app()->m_pMyInfo->m_nWin4 = 10;
+  app()->getMyInfo()->m_nWin4 = 10;
   t->onMessage(R"({"command":"sendsavedata","ver":2,"win3":0,"lose3":0,"win4":12,"lose4":1,"country":"fr"})");
   EXPECT_EQ(commands().back(), "gamestart");
-  EXPECT_EQ(app()->m_pOppInfo->m_nWin4, 12);
-  EXPECT_EQ(app()->m_pOppInfo->m_strCountry, "fr");
-  ASSERT_NE(app()->m_pMatchHost, nullptr);
-  EXPECT_EQ(*app()->m_pMatchHost, 1);
-  EXPECT_EQ(Ball3PlayScene::m_gamemode, 2);
-  EXPECT_EQ(Ball3PlayScene::m_gamekind, 2);
+  EXPECT_EQ(app()->getOppInfo()->m_nWin4, 12);
+  EXPECT_EQ(app()->getOppInfo()->m_strCountry, "fr");
+  EXPECT_TRUE(app()->isMatchHost());
+  ASSERT_NE(t->getPlayDefinition(), nullptr);
+  EXPECT_EQ(t->getPlayDefinition()->mode, vantelo::GAMEMODE_ONLINE);
+  EXPECT_EQ(t->getPlayDefinition()->kind, vantelo::GAMEKIND_4BALL);
   seconds(0.7f);
   EXPECT_NE(dynamic_cast<Ball3PlayScene*>(runningLayer()), nullptr);
 }
@@ -267,11 +270,10 @@ TEST_F(TitleTest, HostElectionTieBreakGivesExactlyOneHost) {
       beginRun();
       TitleScene* t = startTitle();
       ASSERT_NE(t, nullptr);
-      app()->m_pMyInfo->m_strId = side == 0 ? c.a : c.b;
-      app()->m_pOppInfo->m_strId = side == 0 ? c.b : c.a;
+      app()->getMyInfo()->m_strId = side == 0 ? c.a : c.b;
+      app()->getOppInfo()->m_strId = side == 0 ? c.b : c.a;
       t->onMessage(R"({"command":"sendsavedata","ver":2})");
-      ASSERT_NE(app()->m_pMatchHost, nullptr);
-      hosts += *app()->m_pMatchHost;
+      hosts += app()->isMatchHost() ? 1 : 0;
     }
     EXPECT_EQ(hosts, 1);
   }
@@ -281,37 +283,37 @@ TEST_F(TitleTest, BackKeyClosesWhatIsOpenBeforeAskingToQuitAndYesEndsTheApplicat
   beginRun();
   TitleScene* t = startTitle();
   ASSERT_NE(t, nullptr);
-  tap(t->m_pSingleButton);
-  ASSERT_TRUE(t->m_bChoiceOpen);
+  tap(t->getSingleButton());
+  ASSERT_TRUE(t->getChoiceBox()->isOpen());
   backKey();
-  EXPECT_FALSE(t->m_bChoiceOpen);
+  EXPECT_FALSE(t->getChoiceBox()->isOpen());
   EXPECT_EQ(topPopup(t), nullptr);
 
-  tap(t->m_pOptionButton);
-  ASSERT_TRUE(t->m_bOptionOpen);
+  tap(t->getOptionButton());
+  ASSERT_TRUE(t->getOptions()->isOpen());
   backKey();
-  EXPECT_FALSE(t->m_bOptionOpen);
+  EXPECT_FALSE(t->getOptions()->isOpen());
 
-  tap(t->m_pSideMenuButton);
+  tap(t->getSideMenuButton());
   seconds(0.3f);
-  ASSERT_TRUE(t->m_bSideMenuOpen);
+  ASSERT_TRUE(t->getSideMenu()->isOpen());
   backKey();
   seconds(0.3f);
-  EXPECT_FALSE(t->m_bSideMenuOpen);
+  EXPECT_FALSE(t->getSideMenu()->isOpen());
   EXPECT_EQ(topPopup(t), nullptr);
 
   backKey();
   CCPopLayer* quit = topPopup(t);
   ASSERT_NE(quit, nullptr);
-  EXPECT_TRUE(t->m_bQuitOpen);
+  EXPECT_TRUE(t->getQuestions()->isQuitOpen());
   EXPECT_EQ(messageOf(quit), withBreaks(app()->getstringData("quitMessage")));
   // "no" keeps the game.
   backKey();
-  EXPECT_FALSE(t->m_bQuitOpen);
+  EXPECT_FALSE(t->getQuestions()->isQuitOpen());
   EXPECT_EQ(topPopup(t), nullptr);
   EXPECT_FALSE(director()->isEnded());
 
-  tap(t->m_pQuitButton);
+  tap(t->getQuitButton());
   quit = topPopup(t);
   ASSERT_NE(quit, nullptr);
   const float w = quit->getPopSize().width;
@@ -331,11 +333,11 @@ TEST_F(TitleTest, TheSocialButtonsTakeTurnsFromOneVisitToTheNext) {
     }
     TitleScene* t = title();
     ASSERT_NE(t, nullptr);
-    EXPECT_NE(t->m_pVideoButton->isVisible(), t->m_pFacebookButton->isVisible());
+    EXPECT_NE(t->getVideoButton()->isVisible(), t->getFacebookButton()->isVisible());
     if (visit > 0) {
-      EXPECT_NE(t->m_pVideoButton->isVisible(), previous);
+      EXPECT_NE(t->getVideoButton()->isVisible(), previous);
     }
-    previous = t->m_pVideoButton->isVisible();
+    previous = t->getVideoButton()->isVisible();
   }
 }
 
@@ -350,11 +352,11 @@ TEST_F(TitleTest, AfterTheConsentScreenTheTitleOffersWithdrawalWhichIsStored) {
   seconds(3.8f);
   TitleScene* t = title();
   ASSERT_NE(t, nullptr);
-  tap(t->m_pOptionButton);
-  ASSERT_TRUE(t->m_bOptionOpen);
-  ASSERT_TRUE(t->m_pGdprButton->isVisible());
-  tap(t->m_pGdprButton);
-  EXPECT_FALSE(t->m_bOptionOpen);
+  tap(t->getOptionButton());
+  ASSERT_TRUE(t->getOptions()->isOpen());
+  ASSERT_TRUE(t->getOptions()->getGdprButton()->isVisible());
+  tap(t->getOptions()->getGdprButton());
+  EXPECT_FALSE(t->getOptions()->isOpen());
   ASSERT_EQ(t->m_pLayerList->size(), 1u);
   tap(engine::Vec2(15 + 335, 170 + 88));  // withdraw
   frames(1);
@@ -403,10 +405,10 @@ TEST_F(TitleTest, TheMoreButtonsOpenTheMorePageWhenItHasAListOtherwiseTheStore) 
   beginRun();
   TitleScene* t = startTitle();
   ASSERT_NE(t, nullptr);
-  tap(t->m_pMoreSmallButton);
+  tap(t->getMoreSmallButton());
   EXPECT_EQ(m_host.countOf("goGoogleQuandor"), 1u);
   vantelo::MoreManager::getInstance()->setMoreList({{"Other", "com.example.other"}});
-  tap(t->m_pMoreButton);
+  tap(t->getMoreButton());
   seconds(0.6f);
   EXPECT_EQ(runningName(), "MoreScene");
 }
@@ -477,7 +479,7 @@ TEST_F(TitleTest, RoomEventsAndServiceErrorsAreShownAndConfirmedWhileTheTitleIsS
   EXPECT_TRUE(t->isTouchEnabled());
 
   // The sign-in question may be closed without signing in: the banners come back, nothing is sent.
-  tap(t->m_pMultiButton);
+  tap(t->getMultiButton());
   CCPopLayer* ask = topPopup(t);
   ASSERT_NE(ask, nullptr);
   m_host.clearCalls();

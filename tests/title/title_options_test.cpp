@@ -32,11 +32,11 @@ TEST_F(TitleTest, SideMenuClosesOnAQuickFlickAndSnapsBackAfterASlowDrag) {
   beginRun();
   TitleScene* t = startTitle();
   ASSERT_NE(t, nullptr);
-  tap(t->m_pSideMenuButton);
-  EXPECT_TRUE(t->m_bSideMenuMoving);
+  tap(t->getSideMenuButton());
+  EXPECT_TRUE(t->getSideMenu()->isMoving());
   seconds(0.3f);
-  ASSERT_TRUE(t->m_bSideMenuOpen);
-  EXPECT_FLOAT_EQ(t->m_pSidePanel->getPositionX(), TitleScene::kSideOpenX);
+  ASSERT_TRUE(t->getSideMenu()->isOpen());
+  EXPECT_FLOAT_EQ(t->getSideMenu()->getSidePanel()->getPositionX(), TitleScene::kSideOpenX);
 
   // Slow: 120 px to the right over 0.8 s.
   const engine::Vec2 start(250, 260);  // on the panel, between its buttons
@@ -45,12 +45,12 @@ TEST_F(TitleTest, SideMenuClosesOnAQuickFlickAndSnapsBackAfterASlowDrag) {
     seconds(0.1f);
     touch(1, start + engine::Vec2(15.0f * i, 0));
   }
-  EXPECT_GT(t->m_pSidePanel->getPositionX(), TitleScene::kSideOpenX);  // it follows the finger
+  EXPECT_GT(t->getSideMenu()->getSidePanel()->getPositionX(), TitleScene::kSideOpenX);  // it follows the finger
   touch(2, start + engine::Vec2(120, 0));
   frames(1);
-  EXPECT_TRUE(t->m_bSideMenuOpen);
-  EXPECT_FALSE(t->m_bSideMenuMoving);
-  EXPECT_FLOAT_EQ(t->m_pSidePanel->getPositionX(), TitleScene::kSideOpenX);
+  EXPECT_TRUE(t->getSideMenu()->isOpen());
+  EXPECT_FALSE(t->getSideMenu()->isMoving());
+  EXPECT_FLOAT_EQ(t->getSideMenu()->getSidePanel()->getPositionX(), TitleScene::kSideOpenX);
 
   // Quick but short: 60 px.
   touch(0, start);
@@ -58,8 +58,8 @@ TEST_F(TitleTest, SideMenuClosesOnAQuickFlickAndSnapsBackAfterASlowDrag) {
   touch(1, start + engine::Vec2(60, 0));
   touch(2, start + engine::Vec2(60, 0));
   frames(1);
-  EXPECT_TRUE(t->m_bSideMenuOpen);
-  EXPECT_FLOAT_EQ(t->m_pSidePanel->getPositionX(), TitleScene::kSideOpenX);
+  EXPECT_TRUE(t->getSideMenu()->isOpen());
+  EXPECT_FLOAT_EQ(t->getSideMenu()->getSidePanel()->getPositionX(), TitleScene::kSideOpenX);
 
   // Quick and long: 100 px in 0.2 s.
   touch(0, start);
@@ -69,21 +69,22 @@ TEST_F(TitleTest, SideMenuClosesOnAQuickFlickAndSnapsBackAfterASlowDrag) {
   touch(1, start + engine::Vec2(100, 0));
   touch(2, start + engine::Vec2(100, 0));
   frames(1);
-  EXPECT_TRUE(t->m_bSideMenuMoving);
+  EXPECT_TRUE(t->getSideMenu()->isMoving());
   seconds(0.3f);
-  EXPECT_FALSE(t->m_bSideMenuOpen);
-  EXPECT_FALSE(t->m_pSidePanel->isVisible());
-  EXPECT_FALSE(t->m_pSideDimmer->isVisible());
+  EXPECT_FALSE(t->getSideMenu()->isOpen());
+  EXPECT_FALSE(t->getSideMenu()->getSidePanel()->isVisible());
+  EXPECT_FALSE(t->getSideMenu()->getSideDimmer()->isVisible());
 }
 
 TEST_F(TitleTest, SignedOutTheSideButtonsAreGreyedAndInertSignedInTheyAct) {
   beginRun();
   TitleScene* t = startTitle();
   ASSERT_NE(t, nullptr);
-  tap(t->m_pSideMenuButton);
+  tap(t->getSideMenuButton());
   seconds(0.3f);
-  ASSERT_TRUE(t->m_bSideMenuOpen);
-  for (CCTouchSprite* b : {t->m_pSideMulti, t->m_pSideAchieve, t->m_pSideLeader}) {
+  ASSERT_TRUE(t->getSideMenu()->isOpen());
+  for (CCTouchSprite* b :
+       {t->getSideMenu()->getSideMulti(), t->getSideMenu()->getSideAchieve(), t->getSideMenu()->getSideLeader()}) {
     EXPECT_FALSE(b->isEnabled());
     ASSERT_NE(b->getDisabledImage(), nullptr);
     EXPECT_TRUE(b->getDisabledImage()->isVisible());
@@ -91,20 +92,20 @@ TEST_F(TitleTest, SignedOutTheSideButtonsAreGreyedAndInertSignedInTheyAct) {
     EXPECT_EQ(b->getDisabledImage()->getOpacity(), 128);
     tap(b);
   }
-  EXPECT_TRUE(t->m_pSideSignIn->isVisible());
-  EXPECT_FALSE(t->m_pSideSignOut->isVisible());
+  EXPECT_TRUE(t->getSideMenu()->getSideSignIn()->isVisible());
+  EXPECT_FALSE(t->getSideMenu()->getSideSignOut()->isVisible());
   EXPECT_TRUE(commands().empty());
   EXPECT_EQ(topPopup(t), nullptr);
   EXPECT_EQ(playedCount("btn_click.wav"), 1);  // the menu button only
 
-  app()->m_bSignedIn = true;
+  app()->setSignedIn(true);
   t->onLoginSuccess();
-  EXPECT_FALSE(t->m_pSideSignIn->isVisible());
-  EXPECT_TRUE(t->m_pSideSignOut->isVisible());
-  tap(t->m_pSideAchieve);
-  tap(t->m_pSideLeader);
+  EXPECT_FALSE(t->getSideMenu()->getSideSignIn()->isVisible());
+  EXPECT_TRUE(t->getSideMenu()->getSideSignOut()->isVisible());
+  tap(t->getSideMenu()->getSideAchieve());
+  tap(t->getSideMenu()->getSideLeader());
   EXPECT_EQ(commands(), std::vector<std::string>({"googleachivement", "googleleaderboard"}));
-  tap(t->m_pSideSignOut);
+  tap(t->getSideMenu()->getSideSignOut());
   EXPECT_EQ(commands().back(), "googlelogout");
 }
 
@@ -112,27 +113,27 @@ TEST_F(TitleTest, SoundOffAndOnAreStoredAndAClickIsHeardOnlyWhenOn) {
   beginRun();
   TitleScene* t = startTitle();
   ASSERT_NE(t, nullptr);
-  tap(t->m_pOptionButton);
-  ASSERT_TRUE(t->m_bOptionOpen);
-  EXPECT_TRUE(t->m_pSoundOnButton->isVisible());
+  tap(t->getOptionButton());
+  ASSERT_TRUE(t->getOptions()->isOpen());
+  EXPECT_TRUE(t->getOptions()->getSoundOnButton()->isVisible());
   int clicks = playedCount("btn_click.wav");
-  tap(t->m_pSoundOnButton);
+  tap(t->getOptions()->getSoundOnButton());
   EXPECT_FALSE(app()->getSoundOn());
   EXPECT_FALSE(app()->getMusicOn());
   EXPECT_FALSE(engine::UserDefault::getInstance()->getBoolForKey("snd_on", true));
   EXPECT_EQ(playedCount("btn_click.wav"), clicks);
-  EXPECT_TRUE(t->m_pSoundOffButton->isVisible());
-  EXPECT_FALSE(t->m_pSoundOnButton->isVisible());
+  EXPECT_TRUE(t->getOptions()->getSoundOffButton()->isVisible());
+  EXPECT_FALSE(t->getOptions()->getSoundOnButton()->isVisible());
 
-  tap(t->m_pSoundOffButton);
+  tap(t->getOptions()->getSoundOffButton());
   EXPECT_TRUE(app()->getSoundOn());
   EXPECT_TRUE(app()->getMusicOn());
   EXPECT_TRUE(engine::UserDefault::getInstance()->getBoolForKey("snd_on", false));
   EXPECT_EQ(playedCount("btn_click.wav"), clicks + 1);
   clicks = playedCount("btn_click.wav");
-  tap(t->m_pOptionClose);
-  EXPECT_FALSE(t->m_bOptionOpen);
-  EXPECT_FALSE(t->m_pSideDimmer->isVisible());
+  tap(t->getOptions()->getOptionClose());
+  EXPECT_FALSE(t->getOptions()->isOpen());
+  EXPECT_FALSE(t->getSideMenu()->getSideDimmer()->isVisible());
   EXPECT_EQ(playedCount("btn_click.wav"), clicks + 1);
 
   // A later visit starts with the stored state.
@@ -140,8 +141,8 @@ TEST_F(TitleTest, SoundOffAndOnAreStoredAndAClickIsHeardOnlyWhenOn) {
   director()->replaceScene(TitleScene::scene());
   frames(2);
   ASSERT_NE(title(), nullptr);
-  EXPECT_TRUE(title()->m_pSoundOffButton->isVisible());
-  EXPECT_FALSE(title()->m_pSoundOnButton->isVisible());
+  EXPECT_TRUE(title()->getOptions()->getSoundOffButton()->isVisible());
+  EXPECT_FALSE(title()->getOptions()->getSoundOnButton()->isVisible());
 }
 
 TEST_F(TitleTest, AMandatoryUpdateQuestionGoesOnlyByUpdatingOrQuitting) {
@@ -154,8 +155,8 @@ TEST_F(TitleTest, AMandatoryUpdateQuestionGoesOnlyByUpdatingOrQuitting) {
   ASSERT_NE(ask, nullptr);
   EXPECT_EQ(messageOf(ask), withBreaks(app()->getstringData("versionerror_update")));
   EXPECT_FALSE(ask->m_pCloseBtn->isVisible());
-  tap(t->m_pSingleButton);
-  EXPECT_FALSE(t->m_bChoiceOpen);
+  tap(t->getSingleButton());
+  EXPECT_FALSE(t->getChoiceBox()->isOpen());
 
   // Yes opens the store, and the question stays.
   const float w = ask->getPopSize().width;
@@ -205,10 +206,10 @@ TEST_F(TitleTest, ANoticeClosesOnOkWithoutALinkAndOpensItsLinkWithOne) {
     vars->setSVR_VAR_Notify_TxtValue("Tournament|tonight");
     vars->setSVR_VAR_Notify_Link(link);
     vars->checkNotify();
-    app()->m_bLoginInvited = true;
+    app()->setLoginInvited(true);
     TitleScene* t = startTitle();
     ASSERT_NE(t, nullptr);
-    EXPECT_FALSE(app()->m_bLoginInvited);
+    EXPECT_FALSE(app()->isLoginInvited());
     CCPopLayer* notice = topPopup(t);
     ASSERT_NE(notice, nullptr);
     EXPECT_EQ(messageOf(notice), "Tournament\ntonight");
@@ -234,19 +235,19 @@ TEST_F(TitleTest, ANoticePictureNameThatIsNotPlainIsRefused) {
   beginRun();
   VarList* vars = VarList::getInstance();
   std::vector<std::string> asked;
-  vars->m_fnDownloadImage = [&asked](const std::string&, const std::string& name) { asked.push_back(name); };
+  vars->setDownloadImageFunc([&asked](const std::string&, const std::string& name) { asked.push_back(name); });
   for (const char* url : {"http://h/pics/..", "http://h/..\\..\\x.png", "http://h/pics/"}) {
     SCOPED_TRACE(url);
     vars->setSVR_VAR_Notify_ImgValue(url);
     vars->checkNotify();
-    EXPECT_FALSE(vars->m_bNotifyImg);
+    EXPECT_FALSE(vars->getNotifyImg());
   }
   EXPECT_TRUE(asked.empty());
   vars->setSVR_VAR_Notify_ImgValue("http://h/pics/../notice.png");
   vars->checkNotify();
-  EXPECT_TRUE(vars->m_bNotifyImg);
+  EXPECT_TRUE(vars->getNotifyImg());
   EXPECT_EQ(asked, std::vector<std::string>({"notice.png"}));
-  vars->m_fnDownloadImage = nullptr;
+  vars->setDownloadImageFunc(nullptr);
 }
 
 // The server's update offer is stored with the game information; the version check must see it.
@@ -266,8 +267,8 @@ TEST_F(TitleTest, TheServersUpdateOfferReachesTheVersionCheck) {
   ASSERT_FALSE(response.body.empty());
   app()->connectDoorEnd(nullptr, &response);
   EXPECT_EQ(vars->getSVR_VAR_Version(), 31);
-  EXPECT_FALSE(vars->m_bVersionOk);
-  EXPECT_TRUE(vars->m_bOptionUpdate);
+  EXPECT_FALSE(vars->getVersionOk());
+  EXPECT_TRUE(vars->getOptionUpdate());
   EXPECT_EQ(vars->getSVR_VAR_AID(), "com.example.up");
 
   TitleScene* t = startTitle();
@@ -286,7 +287,7 @@ TEST_F(TitleTest, ANoticePictureIsFetchedOverHttpIntoTheDownloadFolderAndShown) 
   // The dots are the server's business; only the last part names the file.
   vars->setSVR_VAR_Notify_ImgValue(server.base() + "/pics/../x.png");
   vars->checkNotify();
-  ASSERT_TRUE(vars->m_bNotifyImg);
+  ASSERT_TRUE(vars->getNotifyImg());
   TitleScene* t = startTitle();
   ASSERT_NE(t, nullptr);
   CCPopLayer* notice = topPopup(t);

@@ -9,11 +9,11 @@
 #include <memory>
 
 #include "TitleTestEnv.h"
-#include "menus/MoreGame.h"
 #include "engine/render/Image.h"
 #include "engine/render/Label.h"
 #include "engine/render/OffscreenSurface.h"
 #include "menus/Logo.h"
+#include "menus/MoreGame.h"
 
 namespace {
 
