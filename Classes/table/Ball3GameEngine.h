@@ -10,8 +10,8 @@
 #include <box2d/box2d.h>
 
 #include "table/Ball3GameEngineController.h"
-#include "table/GameTypes.h"
 #include "table/Ball3GameEngineListener.h"
+#include "table/GameTypes.h"
 
 namespace vantelo {
 

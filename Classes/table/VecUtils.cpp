@@ -36,5 +36,4 @@ float Vec2Angle(const b2Vec2& a, const b2Vec2& b) { return angleBetween(a.x, a.y
 
 void rotate_coord(b2Vec2& point, const b2Vec2& origin, double angle) { rotateAbout(point, origin, angle); }
 
-
 }  // namespace utils

@@ -11,7 +11,6 @@
 #include <cstring>
 #include <ctime>
 
-
 namespace utils {
 
 // ---- Numbers -------------------------------------------------------------------------------
