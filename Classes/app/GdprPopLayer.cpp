@@ -240,7 +240,7 @@ void GdprPopLayer::onClick_WithdrawYes_End() {
       [owner](float) {
         owner->setTouchEnabled(false);
         owner->setKeypadEnabled(false);
-        owner->m_bActive = false;
+        owner->setActive(false);
         owner->scheduleOnce([](float) { engine::Director::getInstance()->end(); }, kWithdrawEndKey, kWithdrawEndDelay);
       },
       kWithdrawLockKey, kWithdrawLockDelay);

@@ -52,6 +52,21 @@ class CCPopLayer : public QdLayer {
   bool okCallBack(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
   bool OnClick_Hide(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
 
+  // The panel, its close button and its text; whether the close button is hidden.
+  engine::Scale9Sprite* getBackImg() const { return m_pBackImg; }
+  CCTouchSprite* getCloseBtn() const { return m_pCloseBtn; }
+  engine::Label* getMessageLabel() const { return m_pMessageLabel; }
+  bool isBackBtnHidden() const { return m_bHidden; }
+  // The answers as they were set: each button's target and callback.
+  engine::Ref* getYesTarget() const { return m_pYesTarget; }
+  SEL_PopCallFunc getYesCallBack() const { return m_pfnYesCallBack; }
+  engine::Ref* getNoTarget() const { return m_pNoTarget; }
+  SEL_PopCallFunc getNoCallBack() const { return m_pfnNoCallBack; }
+  engine::Ref* getOkTarget() const { return m_pOkTarget; }
+  SEL_PopCallFunc getOkCallBack() const { return m_pfnOkCallBack; }
+  engine::Ref* getHideTarget() const { return m_pHideTarget; }
+  SEL_PopCallFunc getHideCallBack() const { return m_pfnHideCallBack; }
+
   engine::Size m_popSize;
   engine::Scale9Sprite* m_pBackImg;
   CCTouchSprite* m_pCloseBtn;

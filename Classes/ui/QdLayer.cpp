@@ -54,6 +54,10 @@ bool QdLayer::removeLayer(QdLayer* layer) {
   return true;
 }
 
+QdLayer* QdLayer::getTopLayer() const {
+  return m_pLayerList && !m_pLayerList->empty() ? m_pLayerList->back()->layer : nullptr;
+}
+
 bool QdLayer::isUpLayerExistAndModal() {
   for (_LayerData* data : *m_pLayerList)
     if (data->modal) return true;

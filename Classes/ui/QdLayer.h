@@ -41,6 +41,15 @@ class QdLayer : public engine::LayerColor, public LayerListener {
   void onResume() override {}
   void onPause() override {}
 
+  // The stack, bottom first (null before init); its top layer, or null when it is empty.
+  const std::list<_LayerData*>* getLayerList() const { return m_pLayerList; }
+  QdLayer* getTopLayer() const;
+  // The layer whose stack holds this one, or null.
+  QdLayer* getParentLayer() const { return m_pParentLayer; }
+  // On screen and not leaving; a screen on its way out sets it off at once.
+  bool isActive() const { return m_bActive; }
+  void setActive(bool active) { m_bActive = active; }
+
   std::list<_LayerData*>* m_pLayerList;  // bottom first, records owned
   QdLayer* m_pParentLayer;               // the layer whose stack holds this one; not owned
   bool m_bActive;                        // on screen and not leaving

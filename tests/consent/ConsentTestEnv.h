@@ -11,13 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "launch/AppDelegate.h"
 #include "app/AppManager.h"
 #include "app/CrossManager.h"
 #include "app/GdprManager.h"
 #include "app/VarList.h"
-#include "engine/core/Director.h"
 #include "engine/base/Log.h"
+#include "engine/core/Director.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Scene.h"
 #include "engine/input/GLView.h"
@@ -25,10 +24,11 @@
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
 #include "engine/render/TextureCache.h"
+#include "launch/AppDelegate.h"
 #include "platform/bridge/Bridge.h"
-#include "support/RecordingHost.h"
 #include "support/CaromTest.h"
 #include "support/RecordingAudio.h"
+#include "support/RecordingHost.h"
 #include "ui/CCTouchSprite.h"
 #include "ui/QdLayer.h"
 
@@ -163,7 +163,7 @@ class ConsentTest : public caromtest::CaromTest {
   }
 
   static bool onStack(QdLayer* owner, QdLayer* layer) {
-    for (_LayerData* d : *owner->m_pLayerList)
+    for (_LayerData* d : *owner->getLayerList())
       if (d->layer == layer) return true;
     return false;
   }

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "ConsentTestEnv.h"
-#include "launch/AgreeScene.h"
-#include "launch/AppDelegate.h"
-#include "launch/GdprScene.h"
 #include "engine/actions/TransitionScene.h"
 #include "engine/io/Dictionary.h"
 #include "engine/render/Label.h"
+#include "launch/AgreeScene.h"
+#include "launch/AppDelegate.h"
+#include "launch/GdprScene.h"
 
 namespace {
 
@@ -267,7 +267,7 @@ TEST_F(AgreeSceneTest, BackKeyEndsTheApplicationOnlyWhenTheScreenHasTheInput) {
     AgreeScene* scene = start();
     ASSERT_NE(scene, nullptr);
     if (block == ModalLayer) scene->addLayer(QdLayer::create(), true, 0);
-    if (block == Inactive) scene->m_bActive = false;
+    if (block == Inactive) scene->setActive(false);
     backKey();
     EXPECT_EQ(director()->isEnded(), block == None);
     EXPECT_FALSE(vantelo::AppManager::sharedAppManager()->getAgree());

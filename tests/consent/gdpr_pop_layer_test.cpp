@@ -55,8 +55,8 @@ class GdprPopLayerTest : public ConsentTest {
 
   // The popup on top of the screen's stack, if it is a consent popup.
   GdprPopLayer* top() const {
-    if (m_pScreen->m_pLayerList->empty()) return nullptr;
-    return dynamic_cast<GdprPopLayer*>(m_pScreen->m_pLayerList->back()->layer);
+    if (m_pScreen->getLayerList()->empty()) return nullptr;
+    return dynamic_cast<GdprPopLayer*>(m_pScreen->getLayerList()->back()->layer);
   }
   // Whether a visible picture of that size sits at that place on the popup's panel.
   static bool hasPicture(GdprPopLayer* pop, engine::Size size, engine::Vec2 at) {
@@ -152,7 +152,7 @@ TEST_F(GdprPopLayerTest, AnEmptySlotStillCloses) {
   frames(1);
   tap(onPanel(335, 88));
   EXPECT_TRUE(pop->isClosed());
-  EXPECT_TRUE(m_pScreen->m_pLayerList->empty());
+  EXPECT_TRUE(m_pScreen->getLayerList()->empty());
   EXPECT_TRUE(m_pScreen->isTouchEnabled());
 }
 
@@ -168,7 +168,7 @@ TEST_F(GdprPopLayerTest, BackKeyAnswersNoOrElseHideAndClosesOnce) {
     backKey();
     EXPECT_EQ(m_pScreen->answers, c.answers);
     EXPECT_TRUE(pop->isClosed());
-    EXPECT_TRUE(m_pScreen->m_pLayerList->empty());
+    EXPECT_TRUE(m_pScreen->getLayerList()->empty());
     backKey();  // the popup is gone: nothing more
     EXPECT_EQ(m_pScreen->answers, c.answers);
     endRun();
@@ -206,8 +206,8 @@ TEST_F(GdprPopLayerTest, ClosingTwiceTakesThePopupOffTheStackOnce) {
   pop->OnClick_Hide_End();
   pop->OnClick_Hide_End();
   EXPECT_TRUE(pop->isClosed());
-  ASSERT_EQ(m_pScreen->m_pLayerList->size(), 1u);
-  EXPECT_EQ(m_pScreen->m_pLayerList->front()->layer, below);
+  ASSERT_EQ(m_pScreen->getLayerList()->size(), 1u);
+  EXPECT_EQ(m_pScreen->getLayerList()->front()->layer, below);
   EXPECT_TRUE(below->isTouchEnabled());
   EXPECT_FALSE(m_pScreen->isTouchEnabled());
 
@@ -222,7 +222,7 @@ TEST_F(GdprPopLayerTest, ClosingTwiceTakesThePopupOffTheStackOnce) {
   GdprPopLayer* loose = GdprPopLayer::create();
   loose->OnClick_Hide_End();
   EXPECT_TRUE(loose->isClosed());
-  EXPECT_EQ(m_pScreen->m_pLayerList->size(), 1u);
+  EXPECT_EQ(m_pScreen->getLayerList()->size(), 1u);
 }
 
 TEST_F(GdprPopLayerTest, TheCloseButtonWhenShownAnswersHide) {
@@ -246,7 +246,7 @@ TEST_F(GdprPopLayerTest, WithdrawingConsentTakesTwoPopupsAndEndsTheApplication) 
   ASSERT_NE(first, nullptr);
   frames(1);
   EXPECT_EQ(playedCount("pop_warn.wav"), 1);
-  EXPECT_TRUE(m_pScreen->m_pLayerList->back()->modal);
+  EXPECT_TRUE(m_pScreen->getLayerList()->back()->modal);
   EXPECT_FALSE(first->getCloseBtn()->isVisible());
   EXPECT_TRUE(hasPicture(first, {340, 50}, {215, 412}));
   EXPECT_TRUE(hasPicture(first, {400, 180}, {225, 280}));
@@ -260,17 +260,17 @@ TEST_F(GdprPopLayerTest, WithdrawingConsentTakesTwoPopupsAndEndsTheApplication) 
   EXPECT_EQ(top(), first);
   tap(onPanel(115, 88));
   EXPECT_TRUE(first->isClosed());
-  EXPECT_TRUE(m_pScreen->m_pLayerList->empty());
+  EXPECT_TRUE(m_pScreen->getLayerList()->empty());
   EXPECT_TRUE(gdpr->getGdprAgree());
 
   // Withdraw, then decline on the confirmation.
   GdprPopLayer::showWithdrawPopup(m_pScreen);
   frames(1);
   tap(onPanel(335, 88));
-  ASSERT_EQ(m_pScreen->m_pLayerList->size(), 1u);
+  ASSERT_EQ(m_pScreen->getLayerList()->size(), 1u);
   GdprPopLayer* second = hold(top());
   ASSERT_NE(second, nullptr);
-  EXPECT_TRUE(m_pScreen->m_pLayerList->back()->modal);
+  EXPECT_TRUE(m_pScreen->getLayerList()->back()->modal);
   EXPECT_FALSE(m_pScreen->isTouchEnabled());
   EXPECT_TRUE(second->isTouchEnabled());
   EXPECT_FALSE(second->getCloseBtn()->isVisible());
@@ -281,7 +281,7 @@ TEST_F(GdprPopLayerTest, WithdrawingConsentTakesTwoPopupsAndEndsTheApplication) 
   EXPECT_EQ(m_host.countOf("gdpr_openUrl"), 2u);
   EXPECT_EQ(top(), second);
   tap(onPanel(335, 88));
-  EXPECT_TRUE(m_pScreen->m_pLayerList->empty());
+  EXPECT_TRUE(m_pScreen->getLayerList()->empty());
   EXPECT_TRUE(gdpr->getGdprAgree());
   EXPECT_TRUE(m_pScreen->isTouchEnabled());
 
@@ -290,7 +290,7 @@ TEST_F(GdprPopLayerTest, WithdrawingConsentTakesTwoPopupsAndEndsTheApplication) 
   frames(1);
   tap(onPanel(335, 88));
   tap(onPanel(115, 88));
-  EXPECT_TRUE(m_pScreen->m_pLayerList->empty());
+  EXPECT_TRUE(m_pScreen->getLayerList()->empty());
   EXPECT_FALSE(gdpr->getGdprAgree());
   EXPECT_TRUE(gdpr->getGdprCheckOn());
   EXPECT_FALSE(gdpr->getConsentApplies());
@@ -301,7 +301,7 @@ TEST_F(GdprPopLayerTest, WithdrawingConsentTakesTwoPopupsAndEndsTheApplication) 
   frames(2);
   EXPECT_FALSE(m_pScreen->isTouchEnabled());
   EXPECT_FALSE(m_pScreen->isKeypadEnabled());
-  EXPECT_FALSE(m_pScreen->m_bActive);
+  EXPECT_FALSE(m_pScreen->isActive());
   seconds(0.25f);
   EXPECT_FALSE(director()->isEnded());
   seconds(0.1f);
@@ -316,13 +316,13 @@ TEST_F(GdprPopLayerTest, BackKeyOnTheWithdrawalPopupsKeepsConsent) {
   GdprPopLayer::showWithdrawPopup(m_pScreen);
   frames(1);
   backKey();
-  EXPECT_TRUE(m_pScreen->m_pLayerList->empty());
+  EXPECT_TRUE(m_pScreen->getLayerList()->empty());
   GdprPopLayer::showWithdrawPopup(m_pScreen);
   frames(1);
   tap(onPanel(335, 88));
   ASSERT_NE(top(), nullptr);
   backKey();
-  EXPECT_TRUE(m_pScreen->m_pLayerList->empty());
+  EXPECT_TRUE(m_pScreen->getLayerList()->empty());
   seconds(0.5f);
   EXPECT_TRUE(gdpr->getGdprAgree());
   EXPECT_FALSE(director()->isEnded());

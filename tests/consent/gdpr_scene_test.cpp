@@ -5,8 +5,8 @@
 
 #include "ConsentTestEnv.h"
 #include "app/GdprPopLayer.h"
-#include "launch/GdprScene.h"
 #include "engine/actions/TransitionScene.h"
+#include "launch/GdprScene.h"
 
 namespace {
 
@@ -25,8 +25,8 @@ class GdprSceneTest : public ConsentTest {
     run(GdprScene::scene());
     m_pScene = dynamic_cast<GdprScene*>(runningLayer());
     EXPECT_NE(m_pScene, nullptr);
-    if (!m_pScene || m_pScene->m_pLayerList->size() != 1) return m_pScene;
-    m_pPopup = dynamic_cast<GdprPopLayer*>(m_pScene->m_pLayerList->front()->layer);
+    if (!m_pScene || m_pScene->getLayerList()->size() != 1) return m_pScene;
+    m_pPopup = dynamic_cast<GdprPopLayer*>(m_pScene->getLayerList()->front()->layer);
     return m_pScene;
   }
 
@@ -38,11 +38,11 @@ TEST_F(GdprSceneTest, TheConsentPopupCoversAnEmptyPage) {
   ASSERT_NE(start(), nullptr);
   EXPECT_EQ(m_pScene->getName(), "GdprScene");
   EXPECT_TRUE(m_pScene->isKeypadEnabled());
-  EXPECT_TRUE(m_pScene->m_bActive);
+  EXPECT_TRUE(m_pScene->isActive());
   EXPECT_EQ(vantelo::AppManager::sharedAppManager()->getMainLayer(), m_pScene);
 
   ASSERT_NE(m_pPopup, nullptr);
-  EXPECT_TRUE(m_pScene->m_pLayerList->front()->modal);
+  EXPECT_TRUE(m_pScene->getLayerList()->front()->modal);
   EXPECT_FALSE(m_pScene->isTouchEnabled());  // the popup takes the input
   EXPECT_TRUE(m_pPopup->isTouchEnabled());
   EXPECT_EQ(m_pPopup->getBoard()->getPosition(), engine::Vec2(240, 400));
@@ -93,7 +93,7 @@ TEST_F(GdprSceneTest, AgreeingStoresConsentAndFadesToTheLogo) {
   EXPECT_TRUE(storedBool("GDPR_AGREE", false));
   EXPECT_FALSE(storedBool("GDPR_CHECK_ON", true));
   EXPECT_EQ(playedCount("btn_click.wav"), 1);
-  EXPECT_TRUE(m_pScene->m_pLayerList->empty());
+  EXPECT_TRUE(m_pScene->getLayerList()->empty());
 
   auto* fade = dynamic_cast<engine::TransitionFade*>(director()->getRunningScene());
   ASSERT_NE(fade, nullptr);

@@ -44,7 +44,7 @@ TEST_F(LayerStackTest, TouchInputFollowsTheModalLayersAbove) {
     for (bool modal : c.modal) {
       QdLayer* l = QdLayer::create();
       EXPECT_TRUE(owner->addLayer(l, modal, 5));
-      EXPECT_EQ(l->m_pParentLayer, owner);
+      EXPECT_EQ(l->getParentLayer(), owner);
       EXPECT_EQ(l->getParent(), owner);
       layers.push_back(l);
     }
@@ -54,7 +54,7 @@ TEST_F(LayerStackTest, TouchInputFollowsTheModalLayersAbove) {
       gone->retain();
       EXPECT_EQ(owner->removeLayer(gone), c.removeResult);
       EXPECT_EQ(gone->getParent(), nullptr);
-      EXPECT_EQ(gone->m_pParentLayer, nullptr);
+      EXPECT_EQ(gone->getParentLayer(), nullptr);
       gone->release();
       layers.erase(layers.begin() + c.remove);
     } else if (c.remove == -2) {
@@ -63,7 +63,7 @@ TEST_F(LayerStackTest, TouchInputFollowsTheModalLayersAbove) {
     EXPECT_EQ(owner->isTouchEnabled(), c.ownerOn);
     ASSERT_EQ(layers.size(), c.layersOn.size());
     for (size_t i = 0; i < layers.size(); ++i) EXPECT_EQ(layers[i]->isTouchEnabled(), c.layersOn[i]) << "layer " << i;
-    EXPECT_EQ(owner->m_pLayerList->size(), layers.size());
+    EXPECT_EQ(owner->getLayerList()->size(), layers.size());
     engine::Director::destroyInstance();
     setFrame(480, 800);
   }
@@ -110,14 +110,14 @@ TEST_F(LayerStackTest, ModalQueryAndCleanupOfRemovedLayers) {
 
 TEST_F(LayerStackTest, ActiveBetweenEnteringAndLeaving) {
   QdLayer* layer = QdLayer::create();
-  EXPECT_FALSE(layer->m_bActive);
+  EXPECT_FALSE(layer->isActive());
   EXPECT_TRUE(layer->isTouchEnabled());
   EXPECT_TRUE(layer->isKeypadEnabled());
   engine::Scene* scene = runWith(layer);
-  EXPECT_TRUE(layer->m_bActive);
+  EXPECT_TRUE(layer->isActive());
   layer->retain();
   scene->removeChild(layer);
-  EXPECT_FALSE(layer->m_bActive);
+  EXPECT_FALSE(layer->isActive());
   layer->release();
 }
 

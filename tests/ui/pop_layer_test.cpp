@@ -51,7 +51,7 @@ class PopLayerTest : public UiTest {
     return pop;
   }
   bool onStack(CCPopLayer* pop) const {
-    for (_LayerData* d : *m_pScreen->m_pLayerList)
+    for (_LayerData* d : *m_pScreen->getLayerList())
       if (d->layer == pop) return true;
     return false;
   }
@@ -64,32 +64,32 @@ class PopLayerTest : public UiTest {
 TEST_F(PopLayerTest, LayoutOfAFreshPopup) {
   CCPopLayer* pop = CCPopLayer::create();
   ASSERT_NE(pop, nullptr);
-  EXPECT_FALSE(pop->m_bHidden);
+  EXPECT_FALSE(pop->isBackBtnHidden());
   EXPECT_EQ(pop->getPopSize(), engine::Size(400, 280));
-  EXPECT_EQ(pop->m_pBackImg->getContentSize(), engine::Size(400, 280));
-  EXPECT_EQ(pop->m_pBackImg->getPosition(), engine::Vec2(240, 400));
-  EXPECT_EQ(pop->m_pBackImg->getParent(), pop);
+  EXPECT_EQ(pop->getBackImg()->getContentSize(), engine::Size(400, 280));
+  EXPECT_EQ(pop->getBackImg()->getPosition(), engine::Vec2(240, 400));
+  EXPECT_EQ(pop->getBackImg()->getParent(), pop);
   EXPECT_EQ(pop->getColor(), engine::Color3B(0, 0, 0));
   EXPECT_EQ(pop->getOpacity(), 100);
   EXPECT_TRUE(pop->isTouchEnabled());
   EXPECT_TRUE(pop->isKeypadEnabled());
 
-  EXPECT_EQ(pop->m_pCloseBtn->getParent(), pop->m_pBackImg);
-  EXPECT_EQ(pop->m_pCloseBtn->getZOrder(), 100);
-  EXPECT_EQ(pop->m_pCloseBtn->getAnchorPoint(), engine::Vec2(0, 0));
-  EXPECT_EQ(pop->m_pCloseBtn->getPosition(), engine::Vec2(374, 254));
-  EXPECT_NE(pop->m_pCloseBtn->getSelectedImage(), nullptr);
+  EXPECT_EQ(pop->getCloseBtn()->getParent(), pop->getBackImg());
+  EXPECT_EQ(pop->getCloseBtn()->getZOrder(), 100);
+  EXPECT_EQ(pop->getCloseBtn()->getAnchorPoint(), engine::Vec2(0, 0));
+  EXPECT_EQ(pop->getCloseBtn()->getPosition(), engine::Vec2(374, 254));
+  EXPECT_NE(pop->getCloseBtn()->getSelectedImage(), nullptr);
 
-  EXPECT_EQ(pop->m_pMessageLabel->getZOrder(), 7);
-  EXPECT_EQ(pop->m_pMessageLabel->getPosition(), engine::Vec2(200, 180));
-  EXPECT_FLOAT_EQ(pop->m_pMessageLabel->getDimensions().width, 358);
-  EXPECT_EQ(pop->m_pMessageLabel->getColor(), engine::Color3B(0, 0, 0));
+  EXPECT_EQ(pop->getMessageLabel()->getZOrder(), 7);
+  EXPECT_EQ(pop->getMessageLabel()->getPosition(), engine::Vec2(200, 180));
+  EXPECT_FLOAT_EQ(pop->getMessageLabel()->getDimensions().width, 358);
+  EXPECT_EQ(pop->getMessageLabel()->getColor(), engine::Color3B(0, 0, 0));
 
   pop->setPopSize(300, 200);
-  EXPECT_EQ(pop->m_pBackImg->getContentSize(), engine::Size(300, 200));
-  EXPECT_EQ(pop->m_pCloseBtn->getPosition(), engine::Vec2(274, 174));
-  EXPECT_EQ(pop->m_pMessageLabel->getPosition(), engine::Vec2(150, 140));
-  EXPECT_FLOAT_EQ(pop->m_pMessageLabel->getDimensions().width, 258);
+  EXPECT_EQ(pop->getBackImg()->getContentSize(), engine::Size(300, 200));
+  EXPECT_EQ(pop->getCloseBtn()->getPosition(), engine::Vec2(274, 174));
+  EXPECT_EQ(pop->getMessageLabel()->getPosition(), engine::Vec2(150, 140));
+  EXPECT_FLOAT_EQ(pop->getMessageLabel()->getDimensions().width, 258);
 
   CCTouchSprite* yes = pop->addYesBtn("common/button_yes.png", 225, 65, nullptr, nullptr);
   ASSERT_NE(yes, nullptr);
@@ -104,7 +104,7 @@ TEST_F(PopLayerTest, LayoutOfAFreshPopup) {
 
   engine::Node* art = engine::Node::create();
   pop->setBackground(art, 0.5f, 0.25f);
-  EXPECT_EQ(art->getParent(), pop->m_pBackImg);
+  EXPECT_EQ(art->getParent(), pop->getBackImg());
   EXPECT_EQ(art->getZOrder(), 5);
   EXPECT_EQ(art->getPosition(), engine::Vec2(150, 50));
 }
@@ -114,18 +114,18 @@ TEST_F(PopLayerTest, MessagePositionIsClamped) {
   const struct { float t, y; } cases[] = {{-1, 31}, {0, 31}, {0.5f, 150}, {1, 269}, {5, 269}};
   for (const auto& c : cases) {
     pop->setMessagePositionY(c.t);
-    EXPECT_FLOAT_EQ(pop->m_pMessageLabel->getPositionY(), c.y) << c.t;
-    EXPECT_FLOAT_EQ(pop->m_pMessageLabel->getPositionX(), 200) << c.t;
+    EXPECT_FLOAT_EQ(pop->getMessageLabel()->getPositionY(), c.y) << c.t;
+    EXPECT_FLOAT_EQ(pop->getMessageLabel()->getPositionX(), 200) << c.t;
   }
   pop->setMessage("two|lines");
-  EXPECT_EQ(pop->m_pMessageLabel->getString(), "two|lines");
+  EXPECT_EQ(pop->getMessageLabel()->getString(), "two|lines");
 }
 
 TEST_F(PopLayerTest, ModalPopupTakesTouchInputFromTheScreenUntilAnswered) {
   CCPopLayer* pop = question();
   EXPECT_FALSE(m_pScreen->isTouchEnabled());
   EXPECT_TRUE(pop->isTouchEnabled());
-  EXPECT_EQ(pop->m_pParentLayer, m_pScreen);
+  EXPECT_EQ(pop->getParentLayer(), m_pScreen);
 
   tap(340, 325);  // the yes button: panel origin (40, 260) plus (300, 65)
   EXPECT_EQ(m_pScreen->answers, std::vector<std::string>{"yes"});
@@ -196,7 +196,7 @@ TEST_F(PopLayerTest, BackKeyAnswers) {
     frames();
     view()->handleBackKey();
     EXPECT_EQ(screen->answers, c.answers);
-    EXPECT_TRUE(screen->m_pLayerList->empty());
+    EXPECT_TRUE(screen->getLayerList()->empty());
     engine::Director::destroyInstance();
     setFrame(480, 800);
   }
@@ -244,13 +244,13 @@ TEST_F(PopLayerTest, CloseButtonCallsTheHideCallback) {
 TEST_F(PopLayerTest, ClosingWithoutAParentOnlyMarksHidden) {
   CCPopLayer* pop = CCPopLayer::create();
   pop->OnClick_Hide_End();
-  EXPECT_TRUE(pop->m_bHidden);
+  EXPECT_TRUE(pop->isBackBtnHidden());
   EXPECT_EQ(pop->getParent(), nullptr);
 
   CCPopLayer* stacked = question();
   stacked->OnClick_Hide_End();
   stacked->OnClick_Hide_End();
-  EXPECT_TRUE(stacked->m_bHidden);
+  EXPECT_TRUE(stacked->isBackBtnHidden());
   EXPECT_FALSE(onStack(stacked));
   EXPECT_TRUE(m_pScreen->isTouchEnabled());
 }
