@@ -109,6 +109,33 @@ TEST_F(TitleTest, SignedOutTheSideButtonsAreGreyedAndInertSignedInTheyAct) {
   EXPECT_EQ(commands().back(), "googlelogout");
 }
 
+// Signed in, the menu's online button puts the choice box in the menu's place: the menu and the
+// dimmer it shares with the options box are gone, and the choice asks the host for that match.
+TEST_F(TitleTest, TheSideMenusOnlineButtonReplacesTheMenuByTheChoiceBox) {
+  beginRun();
+  TitleScene* t = startTitle();
+  ASSERT_NE(t, nullptr);
+  app()->setSignedIn(true);
+  t->onLoginSuccess();
+  vantelo::TitleSideMenu* side = t->getSideMenu();
+  tap(t->getSideMenuButton());
+  seconds(0.3f);
+  ASSERT_TRUE(side->isOpen());
+  tap(side->getSideMulti());
+  EXPECT_FALSE(side->isOpen());
+  EXPECT_FALSE(side->getSidePanel()->isVisible());
+  EXPECT_FALSE(side->getSideDimmer()->isVisible());
+  vantelo::TitleChoiceBox* box = t->getChoiceBox();
+  ASSERT_TRUE(box->isOpen());
+  EXPECT_EQ(box->getSelectMode(), vantelo::GAMEMODE_ONLINE);
+  EXPECT_FALSE(box->getComputerPanel()->isVisible());
+  tap(box->getChoice3Ball());
+  EXPECT_FALSE(box->isOpen());
+  EXPECT_EQ(commands(), std::vector<std::string>({"startmatch"}));
+  EXPECT_EQ(t->getOnlineStart()->getSelectKind(), vantelo::GAMEKIND_3BALL);
+  EXPECT_FALSE(t->isTouchEnabled());
+}
+
 TEST_F(TitleTest, SoundOffAndOnAreStoredAndAClickIsHeardOnlyWhenOn) {
   beginRun();
   TitleScene* t = startTitle();
