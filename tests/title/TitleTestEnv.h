@@ -147,10 +147,10 @@ class TitleTest : public caromtest::CaromTest {
 
   // The popup on top of the title's stack, or null.
   static CCPopLayer* topPopup(QdLayer* owner) {
-    if (!owner || owner->m_pLayerList->empty()) return nullptr;
-    return dynamic_cast<CCPopLayer*>(owner->m_pLayerList->back()->layer);
+    if (!owner || owner->getLayerList()->empty()) return nullptr;
+    return dynamic_cast<CCPopLayer*>(owner->getLayerList()->back()->layer);
   }
-  static std::string messageOf(CCPopLayer* popup) { return popup ? popup->m_pMessageLabel->getString() : ""; }
+  static std::string messageOf(CCPopLayer* popup) { return popup ? popup->getMessageLabel()->getString() : ""; }
 
   int playedCount(const std::string& file) const {
     int n = 0;

@@ -216,7 +216,7 @@ TEST_F(TitleTest, OnlinePlayNeedsSignInThenMatchMakesAndStartsOnTheOpponentsStat
   CCPopLayer* ask = topPopup(t);
   ASSERT_NE(ask, nullptr);
   EXPECT_EQ(messageOf(ask), withBreaks(app()->getstringData("nogooglelogin")));
-  tap(ask->m_pBackImg->convertToWorldSpace(engine::Vec2(ask->getPopSize().width * 0.5f, 65)));  // sign in
+  tap(ask->getBackImg()->convertToWorldSpace(engine::Vec2(ask->getPopSize().width * 0.5f, 65)));  // sign in
   EXPECT_EQ(commands(), std::vector<std::string>({"googlelogin"}));
   EXPECT_FALSE(t->isTouchEnabled());
   app()->setSignedIn(true);
@@ -317,7 +317,7 @@ TEST_F(TitleTest, BackKeyClosesWhatIsOpenBeforeAskingToQuitAndYesEndsTheApplicat
   quit = topPopup(t);
   ASSERT_NE(quit, nullptr);
   const float w = quit->getPopSize().width;
-  tap(quit->m_pBackImg->convertToWorldSpace(engine::Vec2(w * 0.75f + 45, 65)));
+  tap(quit->getBackImg()->convertToWorldSpace(engine::Vec2(w * 0.75f + 45, 65)));
   EXPECT_TRUE(director()->isEnded());
 }
 
@@ -357,7 +357,7 @@ TEST_F(TitleTest, AfterTheConsentScreenTheTitleOffersWithdrawalWhichIsStored) {
   ASSERT_TRUE(t->getOptions()->getGdprButton()->isVisible());
   tap(t->getOptions()->getGdprButton());
   EXPECT_FALSE(t->getOptions()->isOpen());
-  ASSERT_EQ(t->m_pLayerList->size(), 1u);
+  ASSERT_EQ(t->getLayerList()->size(), 1u);
   tap(engine::Vec2(15 + 335, 170 + 88));  // withdraw
   frames(1);
   tap(engine::Vec2(15 + 115, 170 + 88));  // confirm
@@ -391,7 +391,7 @@ TEST_F(TitleTest, ConfiguredPromotionsShowOneAfterAnotherFromTheSecondLaunchThen
       ASSERT_NE(promo, nullptr);
       EXPECT_TRUE(vantelo::CrossManager::getInstance()->isCrossCDNEnable());
       m_host.clearCalls();
-      tap(promo->m_pBackImg->convertToWorldSpace(engine::Vec2(promo->getPopSize().width * 0.75f, 65)));
+      tap(promo->getBackImg()->convertToWorldSpace(engine::Vec2(promo->getPopSize().width * 0.75f, 65)));
       ASSERT_EQ(m_host.countOf("goMarketApp"), 1u);
       EXPECT_EQ(m_host.callsTo("goMarketApp")[0].args[1], id);
     }
@@ -462,7 +462,7 @@ TEST_F(TitleTest, RoomEventsAndServiceErrorsAreShownAndConfirmedWhileTheTitleIsS
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(messageOf(popup), withBreaks(app()->getstringData(c.key)));
     EXPECT_EQ(playedCount("pop_warn.wav"), 1);
-    tap(popup->m_pBackImg->convertToWorldSpace(engine::Vec2(popup->getPopSize().width * 0.5f, 65)));
+    tap(popup->getBackImg()->convertToWorldSpace(engine::Vec2(popup->getPopSize().width * 0.5f, 65)));
     EXPECT_EQ(topPopup(t), nullptr);
     EXPECT_TRUE(t->isTouchEnabled());
   }

@@ -181,13 +181,13 @@ TEST_F(TitleTest, AMandatoryUpdateQuestionGoesOnlyByUpdatingOrQuitting) {
   CCPopLayer* ask = topPopup(t);
   ASSERT_NE(ask, nullptr);
   EXPECT_EQ(messageOf(ask), withBreaks(app()->getstringData("versionerror_update")));
-  EXPECT_FALSE(ask->m_pCloseBtn->isVisible());
+  EXPECT_FALSE(ask->getCloseBtn()->isVisible());
   tap(t->getSingleButton());
   EXPECT_FALSE(t->getChoiceBox()->isOpen());
 
   // Yes opens the store, and the question stays.
   const float w = ask->getPopSize().width;
-  tap(ask->m_pBackImg->convertToWorldSpace(engine::Vec2(w * 0.75f, 65)));
+  tap(ask->getBackImg()->convertToWorldSpace(engine::Vec2(w * 0.75f, 65)));
   ASSERT_EQ(m_host.countOf("goUpdate"), 1u);
   EXPECT_EQ(m_host.callsTo("goUpdate")[0].args, std::vector<std::string>({"4", "com.example.n00w"}));
   ask = topPopup(t);
@@ -218,7 +218,7 @@ TEST_F(TitleTest, AnOptionalUpdateAsksWithTheServersTextOrTheDefault) {
     ASSERT_NE(ask, nullptr);
     EXPECT_EQ(messageOf(ask), withBreaks(c.fallback ? app()->getstringData("optionupdatecheck") : c.text));
     const float w = ask->getPopSize().width;
-    tap(ask->m_pBackImg->convertToWorldSpace(engine::Vec2(w * 0.75f, 65)));
+    tap(ask->getBackImg()->convertToWorldSpace(engine::Vec2(w * 0.75f, 65)));
     ASSERT_EQ(m_host.countOf("goUpdate"), 1u);
     EXPECT_EQ(m_host.callsTo("goUpdate")[0].args[1], "com.example.sub");
     EXPECT_EQ(topPopup(t), nullptr);
@@ -240,7 +240,7 @@ TEST_F(TitleTest, ANoticeClosesOnOkWithoutALinkAndOpensItsLinkWithOne) {
     CCPopLayer* notice = topPopup(t);
     ASSERT_NE(notice, nullptr);
     EXPECT_EQ(messageOf(notice), "Tournament\ntonight");
-    tap(notice->m_pBackImg->convertToWorldSpace(engine::Vec2(notice->getPopSize().width * 0.5f, 65)));
+    tap(notice->getBackImg()->convertToWorldSpace(engine::Vec2(notice->getPopSize().width * 0.5f, 65)));
     EXPECT_EQ(topPopup(t), nullptr);
     if (*link) {
       ASSERT_EQ(m_host.countOf("openUrl"), 1u);
@@ -321,7 +321,7 @@ TEST_F(TitleTest, ANoticePictureIsFetchedOverHttpIntoTheDownloadFolderAndShown) 
   ASSERT_NE(notice, nullptr);
   EXPECT_EQ(notice->getPopSize(), engine::Size(460, 700));
   engine::Sprite* picture = nullptr;
-  for (engine::Node* child : notice->m_pBackImg->getChildren())
+  for (engine::Node* child : notice->getBackImg()->getChildren())
     if (child->getName() == "noticePicture") picture = dynamic_cast<engine::Sprite*>(child);
   ASSERT_NE(picture, nullptr);
   framesUntilAnswered();

@@ -47,12 +47,12 @@ void TitleQuestions::showQuitPopup() {
   popup->addNoBtn("common/button_no.png", w * 0.25f - 45, kButtonLine, m_pTitle,
                   popcallfunc_selector(TitleScene::OnClick_Quit_Cancel));
   popup->setMessagePositionY(0.65f);
-  popup->m_pBackImg->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-  popup->m_pBackImg->setPosition(240, 200);
+  popup->getBackImg()->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+  popup->getBackImg()->setPosition(240, 200);
   if (CCTouchSprite* more =
           makeButton("title/more_quit.png", m_pTitle, click_selector(TitleScene::onClick_MoreQuitButton))) {
     more->setPosition(w * 0.5f, kButtonLine);
-    popup->m_pBackImg->addChild(more, 20);
+    popup->getBackImg()->addChild(more, 20);
   }
   m_pQuitPopup = popup;
   showPopup(popup);
@@ -99,12 +99,12 @@ void TitleQuestions::showGoogleLoginPopup() {
   CCPopLayer* popup = makePopup(app()->getstringData("nogooglelogin"));
   if (!popup) return;
   // This question may be closed without an answer (its close button and the back key).
-  popup->m_pCloseBtn->setVisible(true);
+  popup->getCloseBtn()->setVisible(true);
   popup->addOkBtn("title/sub_signin000.png", popup->getPopSize().width * 0.25f * 2, kButtonLine, m_pTitle,
                   popcallfunc_selector(TitleScene::OnClick_GooLogin_End));
   popup->setHideClickFunc(m_pTitle, popcallfunc_selector(TitleScene::OnClick_GooLogin_Cancel));
-  popup->m_pBackImg->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-  popup->m_pBackImg->setPosition(240, 200);
+  popup->getBackImg()->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+  popup->getBackImg()->setPosition(240, 200);
   showPopup(popup);
 }
 
