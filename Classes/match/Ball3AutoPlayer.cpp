@@ -33,7 +33,6 @@ constexpr float kPullSeconds = 0.6f;
 constexpr float kHoldSeconds = 0.2f;
 // Every visible movement spans at least this many frames, however fast the pace.
 constexpr int kMinFrames = 3;
-// Centre of the spin control's point, as the scene places it.
 
 uint64_t mix(uint64_t x) { return ai::mixSeed(x); }
 

@@ -8,13 +8,11 @@
 #include "app/SaveData.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
-#include "engine/actions/Animation.h"
 #include "engine/actions/TransitionScene.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
 #include "engine/input/GLView.h"
 #include "engine/render/Label.h"
-#include "engine/render/Scale9Sprite.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrame.h"
 #include "match/Ball3AutoPlayer.h"
@@ -26,6 +24,7 @@
 #include "platform/bridge/Bridge.h"
 #include "scene/Ball3PauseLayer.h"
 #include "scene/Ball3SceneAppLink.h"
+#include "scene/parts/ScenePieces.h"
 #include "table/Ball3GameEngine.h"
 #include "ui/CCPopLayer.h"
 #include "ui/CCTiledSprite.h"
@@ -34,115 +33,19 @@
 
 namespace vantelo {
 
+using scenepieces::button;
+using scenepieces::label;
+using scenepieces::picture;
+
 namespace {
 
 constexpr float kAnnouncementSeconds = 1.8f;
 constexpr float kWarnFraction = 0.3f;
 constexpr float kWarnRepeat = 1.0f;
-const float kPointX[5] = {78, 109, 140, 171, 202};
-const float kHeartX[3] = {101, 63, 25};
 
 std::function<engine::Scene*()>& titleMaker() {
   static std::function<engine::Scene*()> maker;
   return maker;
-}
-
-// A picture, or an empty sprite where the picture is missing: the HUD never lacks a node.
-engine::Sprite* picture(const char* file) {
-  engine::Sprite* s = engine::Sprite::create(file);
-  return s ? s : engine::Sprite::create();
-}
-
-// A button of the scene with its automatic pressed image.
-CCTouchSprite* button(const char* file, engine::Ref* target, SEL_ClickHandler callback) {
-  CCTouchSprite* b = CCTouchSprite::create(file, nullptr, nullptr, target, callback);
-  if (b) b->setSelectedImageAutoCreate();
-  return b;
-}
-
-engine::Label* label(float size, const engine::Color3B& colour = engine::Color3B(255, 255, 255)) {
-  engine::Label* l = engine::Label::create("", engine::kDefaultFontName, size);
-  l->setColor(colour);
-  return l;
-}
-
-// A black half-dark cover of the whole visible area.
-engine::Sprite* dimmer() {
-  engine::Sprite* d = engine::Sprite::create();
-  d->setTextureRect(engine::Rect(0, 0, 480, 800));
-  d->setColor(engine::Color3B(0, 0, 0));
-  d->setOpacity(128);
-  const engine::Director* director = engine::Director::current();
-  const engine::Size visible = director ? director->getVisibleSize() : engine::Size(480, 800);
-  d->setPosition(visible.width * 0.5f, visible.height * 0.5f);
-  return d;
-}
-
-// The looping highlight of a button: five frames, 0.15 s each, back to the first frame each pass.
-// It runs only while shown (see showGlow); the glow keeps its animation as its user object.
-engine::Sprite* buttonGlow(engine::Node* owner) {
-  engine::Sprite* glow = engine::Sprite::create();
-  engine::Animation* animation = engine::Animation::create();
-  for (const char* f : {"game/button_effect000.png", "game/button_effect001.png", "game/button_effect002.png",
-                        "game/button_effect003.png", "game/button_effect004.png"}) {
-    (void)animation->addSpriteFrameWithFileName(f);
-  }
-  if (!animation->getFrames().empty()) glow->setDisplayFrame(animation->getFrames().front());
-  animation->setDelayPerUnit(0.15f);
-  animation->setRestoreOriginalFrame(true);
-  if (!animation->getFrames().empty()) glow->setUserObject(animation);
-  glow->setOpacity(128);
-  glow->setVisible(false);
-  const engine::Size& size = owner->getContentSize();
-  glow->setPosition(size.width * 0.5f, size.height * 0.5f);
-  owner->addChild(glow, 1);
-  return glow;
-}
-
-void showGlow(engine::Sprite* glow) {
-  if (!glow) return;
-  glow->stopAllActions();
-  if (auto* animation = dynamic_cast<engine::Animation*>(glow->getUserObject())) {
-    glow->runAction(engine::RepeatForever::create(engine::Animate::create(animation)));
-  }
-  glow->setVisible(true);
-}
-
-// A hidden glow stands still: an animation nobody sees would cost a frame object every pass.
-void hideGlow(engine::Sprite* glow) {
-  if (!glow) return;
-  glow->stopAllActions();
-  glow->setVisible(false);
-}
-
-engine::ActionInterval* pulse() {
-  return engine::Sequence::create(engine::ScaleTo::create(0.5f, 1.05f), engine::ScaleTo::create(0.5f, 1.0f));
-}
-
-std::string numberText(long long value) {
-  char text[32];
-  return utils::clarify_number(value, text);
-}
-
-std::string intText(int value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%d", value);
-  return text;
-}
-
-std::string lowerCased(std::string s) {
-  for (char& c : s) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return s;
-}
-
-// The country picture of a code, null when there is none.
-engine::Sprite* flag(const std::string& code) {
-  if (code.empty()) return nullptr;
-  char file[64];
-  std::snprintf(file, sizeof file, "country/%s.png", lowerCased(code).c_str());
-  return engine::Sprite::create(file);
 }
 
 }  // namespace
@@ -180,64 +83,20 @@ Ball3PlayScene::Ball3PlayScene()
       m_bOppOut(false),
       m_bInvited(false),
       m_layers(),
-      m_pTextGame(nullptr),
-      m_pTextStart(nullptr),
-      m_pTextFoul(nullptr),
-      m_pGameOverLayer(nullptr),
-      m_pOverTitle(nullptr),
-      m_pOverText(nullptr),
-      m_pNewRecord(nullptr),
-      m_pContinuePopup(nullptr),
-      m_pContinueBox(nullptr),
-      m_pContinueBest(nullptr),
-      m_pContinueScore(nullptr),
-      m_pContinueNo(nullptr),
-      m_pContinueYes(nullptr),
-      m_pResultLayer(nullptr),
-      m_pResultWho(nullptr),
-      m_pResultWinLose(nullptr),
-      m_pResultMenu(nullptr),
-      m_pResultRetry(nullptr),
-      m_pShareButton(nullptr),
       m_pPauseLayer(nullptr),
       m_pGameManager(nullptr),
       m_pTable(nullptr),
-      m_pLifePanel(nullptr),
-      m_pScorePanel(nullptr),
-      m_pBestPanel(nullptr),
-      m_pInfoPanel(),
-      m_pPlayerText(),
-      m_pNameLabel(),
-      m_pWinIcon(),
-      m_pWinLabel(),
-      m_pLoseIcon(),
-      m_pLoseLabel(),
-      m_pTimeFrame(),
-      m_pTimeBar(),
-      m_pHeart(),
-      m_pBestLabel(nullptr),
-      m_pScoreLabel(nullptr),
-      m_pPointIcon(),
-      m_pFlag(),
       m_bMyTimeWarn(false),
       m_bOppTimeWarn(false),
       m_nMyWarnSound(static_cast<unsigned>(-1)),
       m_nOppWarnSound(static_cast<unsigned>(-1)),
       m_pPauseButton(nullptr),
-      m_pAngleButton(nullptr),
-      m_pSpinButton(nullptr),
       m_pHintButton(nullptr),
-      m_pComputerLabel(nullptr),
-      m_pAngleGlow(nullptr),
-      m_pSpinGlow(nullptr),
       m_pEndScoreObj(nullptr),
       m_pProgressTimer(ProgressTimerProc::create()),
       m_pShadowLayer(nullptr),
       m_pBallLayer(nullptr),
       m_pCueLayer(nullptr),
-      m_fGauge{1.0f, 1.0f},
-      m_nResultKind(-1),
-      m_bGameOverShown(false),
       m_nLeaderBoardReports(0),
       m_nTargetHole(0),
       m_pAppLink(nullptr),
@@ -307,10 +166,7 @@ bool Ball3PlayScene::init() {
   m_pShadowLayer = m_layers[1];
   m_pBallLayer = m_layers[2];
   m_pCueLayer = m_layers[3];
-  m_pGameOverLayer = engine::Node::create();
-  addChild(m_pGameOverLayer);
-  m_pResultLayer = engine::Node::create();
-  addChild(m_pResultLayer);
+  m_results.createLayers(this);
 
   buildCommonNodes();
   buildReplayButtons();  // replay of the last shot
@@ -362,128 +218,36 @@ void Ball3PlayScene::buildCommonNodes() {
   m_pPauseButton = button("game/ui_pause.png", this, click_selector(Ball3PlayScene::OnClick_Pause));
   m_pPauseButton->setPosition(444, 692);
   m_layers[5]->addChild(m_pPauseButton);
-  m_pAngleButton = button("game/ui_detail.png", this, click_selector(Ball3PlayScene::OnClick_AngChange));
-  m_pAngleButton->setPosition(444, 114);
-  m_layers[5]->addChild(m_pAngleButton);
-  m_pAngleGlow = buttonGlow(m_pAngleButton);
-  m_pSpinButton = button("game/ui_spin.png", this, click_selector(Ball3PlayScene::OnClick_SpinChange));
-  m_pSpinButton->setPosition(444, 33);
-  m_layers[5]->addChild(m_pSpinButton);
-  m_pSpinGlow = buttonGlow(m_pSpinButton);
+  m_shot.buildButtons(m_layers[5], this, click_selector(Ball3PlayScene::OnClick_AngChange),
+                      click_selector(Ball3PlayScene::OnClick_SpinChange));
 
   m_shot.buildPowerGauge(m_layers[5], this, click_selector(Ball3PlayScene::onClick_Shot));
 }
 
-void Ball3PlayScene::buildInfoPanels() {
-  for (int i = 0; i < 2; ++i) {
-    m_pInfoPanel[i] = picture("game/ui_info.png");
-    m_pInfoPanel[i]->setPosition(i == 0 ? 120 : 360, 760);
-    m_layers[0]->addChild(m_pInfoPanel[i]);
-  }
-}
+void Ball3PlayScene::buildInfoPanels() { m_hud.buildInfoPanels(m_layers[0]); }
 
-void Ball3PlayScene::buildTwoPlayerHud() {
-  const char* const texts[2] = {"game/ui_text_1p.png", "game/ui_text_2p.png"};
-  const std::string country = m_pSceneLink->getServerCountry();
-  for (int i = 0; i < 2; ++i) {
-    m_pPlayerText[i] = picture(texts[i]);
-    m_pPlayerText[i]->setPosition(40, 55);
-    m_pInfoPanel[i]->addChild(m_pPlayerText[i]);
-    m_pFlag[i] = flag(country);
-    if (m_pFlag[i]) {
-      m_pFlag[i]->setAnchorPoint(engine::Vec2(0, 0));
-      m_pFlag[i]->setPosition(6, 16);
-      m_pInfoPanel[i]->addChild(m_pFlag[i]);
-    }
-  }
-}
+void Ball3PlayScene::buildTwoPlayerHud() { m_hud.buildTwoPlayerTexts(m_pSceneLink->getServerCountry()); }
 
 void Ball3PlayScene::buildOnlineHud() {
   PlayerDataInfo* infos[2] = {m_pAppLink->getMyInfo(), m_pAppLink->getOppInfo()};
-  for (int i = 0; i < 2; ++i) {
-    engine::Sprite* panel = m_pInfoPanel[i];
-    const std::string name = i == 0 ? m_pAppLink->getString("playerme") : (infos[1] ? infos[1]->m_strName : "");
-    m_pNameLabel[i] = engine::Label::create(name, engine::kDefaultFontName, 16);
-    m_pNameLabel[i]->setAnchorPoint(engine::Vec2(0, 0.5f));
-    m_pNameLabel[i]->setPosition(12, 55);
-    panel->addChild(m_pNameLabel[i]);
-    m_pWinIcon[i] = picture("game/ui_win.png");
-    m_pWinIcon[i]->setPosition(133, 55);
-    panel->addChild(m_pWinIcon[i]);
-    m_pWinLabel[i] = label(16);
-    m_pWinLabel[i]->setAnchorPoint(engine::Vec2(0, 0.5f));
-    m_pWinLabel[i]->setPosition(144, 55);
-    panel->addChild(m_pWinLabel[i]);
-    m_pLoseIcon[i] = picture("game/ui_lose.png");
-    m_pLoseIcon[i]->setPosition(184, 55);
-    panel->addChild(m_pLoseIcon[i]);
-    m_pLoseLabel[i] = label(16);
-    m_pLoseLabel[i]->setAnchorPoint(engine::Vec2(0, 0.5f));
-    m_pLoseLabel[i]->setPosition(195, 55);
-    panel->addChild(m_pLoseLabel[i]);
-    m_pFlag[i] = infos[i] ? flag(infos[i]->m_strCountry) : nullptr;
-    if (m_pFlag[i]) {
-      m_pFlag[i]->setAnchorPoint(engine::Vec2(0, 0));
-      m_pFlag[i]->setPosition(6, 16);
-      panel->addChild(m_pFlag[i]);
-    }
-  }
+  const std::string names[2] = {m_pAppLink->getString("playerme"), infos[1] ? infos[1]->m_strName : ""};
+  const std::string countries[2] = {infos[0] ? infos[0]->m_strCountry : "", infos[1] ? infos[1]->m_strCountry : ""};
+  m_hud.buildOnlineTexts(names, countries);
   batttle_winlose_reset();
   m_link.buildIcon(m_layers[0]);
 }
 
-void Ball3PlayScene::buildGauges() {
-  for (int i = 0; i < 2; ++i) {
-    m_pTimeFrame[i] = picture("game/ui_time000.png");
-    m_pTimeFrame[i]->setPosition(115, 10);
-    m_pInfoPanel[i]->addChild(m_pTimeFrame[i]);
-    m_pTimeBar[i] = picture("game/ui_time001.png");
-    m_pTimeBar[i]->setAnchorPoint(engine::Vec2(0, 0.5f));
-    m_pTimeBar[i]->setPosition(0, m_pTimeFrame[i]->getContentSize().height * 0.5f);
-    m_pTimeFrame[i]->addChild(m_pTimeBar[i]);
-  }
-  for (int side = 0; side < 2; ++side) {
-    for (int k = 0; k < 5; ++k) {
-      CCTiledSprite* icon = CCTiledSprite::create("game/ball000.png", "game/ball001.png", nullptr);
-      icon->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-      icon->setPosition(kPointX[k], 30);
-      m_pInfoPanel[side]->addChild(icon);
-      m_pPointIcon[side][k] = icon;
-    }
-  }
-}
+void Ball3PlayScene::buildGauges() { m_hud.buildClocks(); }
 
-void Ball3PlayScene::buildSingleHud() {
-  m_pLifePanel = picture("game/ui_life.png");
-  m_pLifePanel->setPosition(73, 760);
-  m_layers[0]->addChild(m_pLifePanel);
-  m_pScorePanel = picture("game/ui_score.png");
-  m_pScorePanel->setPosition(224, 760);
-  m_layers[0]->addChild(m_pScorePanel);
-  m_pBestPanel = picture("game/ui_best.png");
-  m_pBestPanel->setPosition(395, 760);
-  m_layers[0]->addChild(m_pBestPanel);
-  for (int k = 0; k < 3; ++k) {
-    m_pHeart[k] = CCTiledSprite::create("game/hart001.png", "game/hart000.png", "game/hart002.png", nullptr);
-    m_pHeart[k]->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-    m_pHeart[k]->setPosition(kHeartX[k], 19);
-    m_pHeart[k]->setTileIndex(1);
-    m_pLifePanel->addChild(m_pHeart[k]);
-  }
-  m_pScoreLabel = label(24);
-  m_pScoreLabel->setAnchorPoint(engine::Vec2(1, 0.5f));
-  m_pScoreLabel->setPosition(152, 20);
-  m_pScorePanel->addChild(m_pScoreLabel);
-  m_pBestLabel = label(24, engine::Color3B(255, 255, 0));
-  m_pBestLabel->setAnchorPoint(engine::Vec2(1, 0.5f));
-  m_pBestLabel->setPosition(152, 20);
-  m_pBestPanel->addChild(m_pBestLabel);
-}
+void Ball3PlayScene::buildSingleHud() { m_hud.buildSinglePanels(m_layers[0]); }
 
 void Ball3PlayScene::buildComputerHand() {
   Ball3AutoPlayer::Settings settings;
   if (m_def.vsComputer()) {
-    static const char* const kLevels[3] = {"cpu_easy", "cpu_normal", "cpu_hard"};
+    // The level's name key by strength; a strength without one shows the easiest's.
+    static const char* const kLevels[ai::kStrengthCount] = {"cpu_easy", "cpu_normal", "cpu_hard", "cpu_champion"};
+    const int level = static_cast<int>(m_def.strength);
+    const char* levelKey = level >= 0 && level < ai::kStrengthCount && kLevels[level] ? kLevels[level] : kLevels[0];
     settings.strength = m_def.strength;
     settings.slot[0] = false;
     settings.slot[1] = true;
@@ -495,16 +259,7 @@ void Ball3PlayScene::buildComputerHand() {
     setAutoPlayer(Ball3AutoPlayer::create(m_pGameManager, settings));
     const std::string name = m_pAppLink->getString("computer");
     m_pGameManager->setSlotName(1, name);
-    if (m_pInfoPanel[1]) {
-      m_pComputerLabel = label(14);
-      m_pComputerLabel->setString(name + " (" + m_pAppLink->getString(kLevels[static_cast<int>(m_def.strength)]) + ")");
-      m_pComputerLabel->setAnchorPoint(engine::Vec2(0, 0.5f));
-      m_pComputerLabel->setPosition(68, 55);
-      const float room = 160.0f;
-      const float width = m_pComputerLabel->getContentSize().width;
-      if (width > room) m_pComputerLabel->setScale(room / width);
-      m_pInfoPanel[1]->addChild(m_pComputerLabel);
-    }
+    m_hud.addComputerLabel(name + " (" + m_pAppLink->getString(levelKey) + ")");
   } else if (m_def.mode == GAMEMODE_SINGLE) {
     // Single play: no slot of its own, only the hint.
     settings.slot[0] = false;
@@ -535,71 +290,16 @@ void Ball3PlayScene::setAutoPlayer(Ball3AutoPlayer* player) {
 bool Ball3PlayScene::isComputerTurn() const { return m_pAutoPlayer && m_pAutoPlayer->isPlayingTurn(); }
 
 void Ball3PlayScene::buildScreens() {
-  m_layers[6]->addChild(dimmer());
-  m_pTextGame = picture("game/text_game.png");
-  m_pTextGame->setPosition(240, 515);
-  m_layers[6]->addChild(m_pTextGame);
-  m_pTextStart = picture("game/text_start.png");
-  m_pTextStart->setPosition(240, 430);
-  m_layers[6]->addChild(m_pTextStart);
-  m_pTextFoul = picture("game/text_foul.png");
-  m_pTextFoul->setPosition(206, 360);
-  m_layers[6]->addChild(m_pTextFoul);
+  m_announcements.build(m_layers[6]);
 
-  m_pGameOverLayer->addChild(dimmer());
-  m_pOverTitle = picture("game/text_game.png");
-  m_pOverTitle->setPosition(240, 545);
-  m_pGameOverLayer->addChild(m_pOverTitle);
-  m_pOverText = picture("game/text_over.png");
-  m_pOverText->setPosition(240, 460);
-  m_pGameOverLayer->addChild(m_pOverText);
-  m_pNewRecord = picture("game/text_new.png");
-  m_pNewRecord->setPosition(240, 370);
-  m_pGameOverLayer->addChild(m_pNewRecord);
-  engine::Scale9Sprite* box =
-      engine::Scale9Sprite::create("common/popup.png", engine::Rect(), engine::Rect(21, 21, 6, 6));
-  m_pContinuePopup = box ? static_cast<engine::Node*>(box) : engine::Node::create();
-  m_pContinuePopup->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-  m_pContinuePopup->setContentSize(engine::Size(400, 300));
-  m_pContinuePopup->setPosition(240, 200);
-  m_pGameOverLayer->addChild(m_pContinuePopup);
-  m_pContinueBox = picture("game/continue.png");
-  m_pContinueBox->setPosition(200, 190);
-  m_pContinuePopup->addChild(m_pContinueBox);
-  m_pContinueScore = label(30);
-  m_pContinueScore->setAnchorPoint(engine::Vec2(1, 0.5f));
-  m_pContinueScore->setPosition(300, 59);
-  m_pContinueBox->addChild(m_pContinueScore);
-  m_pContinueBest = label(30, engine::Color3B(255, 255, 0));
-  m_pContinueBest->setAnchorPoint(engine::Vec2(1, 0.5f));
-  m_pContinueBest->setPosition(300, 18);
-  m_pContinueBox->addChild(m_pContinueBest);
-  m_pContinueNo = button("common/button_no.png", this, click_selector(Ball3PlayScene::OnClick_gameover_continue_no));
-  m_pContinueNo->setPosition(110, 50);
-  m_pContinuePopup->addChild(m_pContinueNo);
-  m_pContinueYes = button("common/button_yes.png", this, click_selector(Ball3PlayScene::OnClick_gameover_continue_yes));
-  m_pContinueYes->setPosition(297, 50);
-  m_pContinuePopup->addChild(m_pContinueYes);
-
-  m_pResultLayer->addChild(dimmer());
-  m_pResultWho = CCTiledSprite::create("game/text_1p.png", "game/text_2p.png", "game/text_you.png", nullptr);
-  m_pResultWho->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-  m_pResultWho->setPosition(240, 515);
-  m_pResultLayer->addChild(m_pResultWho);
-  m_pResultWinLose = CCTiledSprite::create("game/text_win.png", "game/text_lose.png", nullptr);
-  m_pResultWinLose->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-  m_pResultWinLose->setPosition(240, 430);
-  m_pResultLayer->addChild(m_pResultWinLose);
-  m_pResultMenu = button("common/bar_menu.png", this, click_selector(Ball3PlayScene::OnClick_playerresult_menu));
-  m_pResultMenu->setPosition(240, 280);
-  m_pResultLayer->addChild(m_pResultMenu);
-  m_pResultRetry = button("common/bar_retry.png", this, click_selector(Ball3PlayScene::OnClick_playerresult_retry));
-  m_pResultRetry->setPosition(240, 180);
-  m_pResultLayer->addChild(m_pResultRetry);
-  m_pShareButton = button("game/share.png", this, click_selector(Ball3PlayScene::onClick_GoShare));
-  m_pShareButton->setPosition(400, 555);
-  m_pShareButton->setVisible(false);
-  m_pResultLayer->addChild(m_pShareButton);
+  Ball3ResultScreens::Handlers handlers;
+  handlers.target = this;
+  handlers.continueYes = click_selector(Ball3PlayScene::OnClick_gameover_continue_yes);
+  handlers.continueNo = click_selector(Ball3PlayScene::OnClick_gameover_continue_no);
+  handlers.resultMenu = click_selector(Ball3PlayScene::OnClick_playerresult_menu);
+  handlers.resultRetry = click_selector(Ball3PlayScene::OnClick_playerresult_retry);
+  handlers.share = click_selector(Ball3PlayScene::onClick_GoShare);
+  m_results.build(handlers);
 }
 
 // ---- Engine hooks ------------------------------------------------------------------------------
@@ -635,32 +335,13 @@ void Ball3PlayScene::checkDieballInfo() {
   if (mode() == GAMEMODE_SINGLE) {
     SaveData* data = m_pAppLink->getSaveData();
     const int best = !data ? 0 : (kind() == GAMEKIND_4BALL ? data->get4BallHighScore() : data->get3BallHighScore());
-    if (m_pBestLabel) m_pBestLabel->setString(numberText(best));
-    if (m_pScoreLabel) m_pScoreLabel->setString(numberText(turn[0].singleScore));
-    const int c = turn[0].chances;
-    for (int k = 0; k < 3; ++k) {
-      if (!m_pHeart[k]) continue;
-      const int half = 5 - 2 * k;
-      m_pHeart[k]->setTileIndex(c > half ? 1 : (c == half ? 2 : 0));
-    }
+    m_hud.showSingle(best, turn[0].singleScore, turn[0].chances);
   } else if (mode() == GAMEMODE_TWO_PLAYERS || mode() == GAMEMODE_ONLINE) {
     Ball3GamePlayer* players[2] = {m->getMyPlayer(), m->getOppPlayer()};
     for (int side = 0; side < 2; ++side) {
-      const int n = turn[side].pointsLeft;
-      const int frame = players[side] && players[side]->getCueBall() == 1 ? 1 : 0;
-      for (int k = 0; k < 5; ++k) {
-        CCTiledSprite* icon = m_pPointIcon[side][k];
-        if (!icon) continue;
-        icon->setTileIndex(frame);
-        // The left-most icon goes first: icon k stays while more than 4 - k points are needed.
-        icon->setVisible(n > 4 - k);
-      }
+      m_hud.showPoints(side, turn[side].pointsLeft, players[side] && players[side]->getCueBall() == 1 ? 1 : 0);
     }
-    if (mode() == GAMEMODE_ONLINE) {
-      for (engine::Sprite* f : m_pFlag) {
-        if (f) f->setVisible(true);
-      }
-    }
+    if (mode() == GAMEMODE_ONLINE) m_hud.showFlags();
   }
 }
 
@@ -674,8 +355,8 @@ void Ball3PlayScene::batttle_winlose_reset() {
   const bool three = kind() == GAMEKIND_3BALL;
   for (int i = 0; i < 2; ++i) {
     if (!infos[i]) continue;
-    if (m_pWinLabel[i]) m_pWinLabel[i]->setString(intText(three ? infos[i]->m_nWin3 : infos[i]->m_nWin4));
-    if (m_pLoseLabel[i]) m_pLoseLabel[i]->setString(intText(three ? infos[i]->m_nLose3 : infos[i]->m_nLose4));
+    m_hud.showWinLose(i, three ? infos[i]->m_nWin3 : infos[i]->m_nWin4,
+                      three ? infos[i]->m_nLose3 : infos[i]->m_nLose4);
   }
 }
 
@@ -702,11 +383,7 @@ void Ball3PlayScene::checkTimerSide(int side, float fraction) {
     sound = static_cast<unsigned>(-1);
     unschedule(repeat);
   }
-  m_fGauge[side] = fraction;
-  if (engine::Sprite* bar = m_pTimeBar[side]) {
-    const engine::Rect& r = bar->getTextureRect();
-    bar->setTextureRect(engine::Rect(r.origin.x, r.origin.y, fraction * kTimeBarWidth, r.size.height));
-  }
+  m_hud.showClock(side, fraction);
 }
 
 void Ball3PlayScene::timewarnMyCB(float dt) {
@@ -831,42 +508,19 @@ void Ball3PlayScene::hideEffectLayer(float dt) {
   hideAd();
   unschedule(&Ball3PlayScene::hideEffectLayer);
   m_layers[6]->setVisible(false);
-  m_pGameOverLayer->setVisible(false);
-  m_pResultLayer->setVisible(false);
-  hideGlow(m_pAngleGlow);
-  hideGlow(m_pSpinGlow);
-  m_bGameOverShown = false;
-  m_nResultKind = -1;
+  m_results.hide();
+  m_shot.showGlows(false);
 }
 
 void Ball3PlayScene::showEffectLayer(int type, int value) {
   hideEffectLayer(0.0f);
   if (type == 0 && (value == 0 || value == 1)) {
     m_layers[6]->setVisible(true);
-    if (value == 0) {
-      const struct {
-        engine::Sprite* text;
-        engine::Vec2 from;
-        engine::Vec2 to;
-      } words[2] = {{m_pTextGame, engine::Vec2(240, 515), engine::Vec2(40, 515)},
-                    {m_pTextStart, engine::Vec2(240, 430), engine::Vec2(440, 430)}};
-      for (const auto& w : words) {
-        w.text->stopAllActions();
-        w.text->setOpacity(255);
-        w.text->setVisible(true);
-        w.text->setPosition(w.from);
-        w.text->runAction(engine::Sequence::create(engine::Blink::create(0.9f, 3), engine::DelayTime::create(0.01f),
-                                                   engine::MoveTo::create(0.5f, w.to), engine::DelayTime::create(0.01f),
-                                                   engine::Hide::create()));
-      }
-      m_pTextFoul->setVisible(false);
-    } else {
-      hideObject(m_pTextGame);
-      hideObject(m_pTextStart);
-      m_pTextFoul->setVisible(true);
-    }
-    showGlow(m_pAngleGlow);
-    showGlow(m_pSpinGlow);
+    if (value == 0)
+      m_announcements.showStart();
+    else
+      m_announcements.showFoul();
+    m_shot.showGlows(true);
   } else if (type == 1) {
     showGameOver();
   } else if (type == 3 && value >= 0 && value <= 3) {
@@ -876,26 +530,9 @@ void Ball3PlayScene::showEffectLayer(int type, int value) {
 
 void Ball3PlayScene::showGameOver() {
   Ball3GameManager* m = m_pGameManager;
-  m_pGameOverLayer->setVisible(true);
-  m_pOverTitle->setVisible(true);
-  m_pOverText->setVisible(true);
-  m_bGameOverShown = true;
   SaveData* data = m_pAppLink->getSaveData();
   const int best = !data ? 0 : (kind() == GAMEKIND_4BALL ? data->get4BallHighScore() : data->get3BallHighScore());
-  m_pContinueBest->setString(numberText(best));
-  m_pContinueScore->setString(numberText(m ? m->getGameEngine()->m_turnState[0].singleScore : 0));
-  m_pNewRecord->stopAllActions();
-  if (m && m->isNewBest()) {
-    m_pNewRecord->setVisible(true);
-    m_pNewRecord->runAction(engine::Blink::create(2.5f, 5));
-  } else {
-    m_pNewRecord->setVisible(false);
-  }
-  for (engine::Sprite* s : {m_pOverTitle, m_pOverText}) {
-    s->stopAllActions();
-    s->setScale(1.0f);
-    s->runAction(engine::RepeatForever::create(pulse()));
-  }
+  m_results.showGameOver(best, m ? m->getGameEngine()->m_turnState[0].singleScore : 0, m && m->isNewBest());
 
   if (!m_pSceneLink->getReviewClicked() && m_pSceneLink->getReviewPlayCnt() > 2) {
     sendTrackerInfo("PlayScene", "GAMEREVIEW", "VIEW", "REVIEW", 0);
@@ -919,19 +556,8 @@ void Ball3PlayScene::showGameOver() {
 void Ball3PlayScene::showResult(int value) {
   hideMidAd();
   showAd(0);
-  m_pResultLayer->setVisible(true);
-  m_pShareButton->setVisible(false);
-  if (mode() == GAMEMODE_ONLINE) m_pResultRetry->setVisible(!m_bMyOutEnd && !m_bOppOut);
-  m_pResultWho->setTileIndex(value <= 1 ? value : 2);
-  m_pResultWinLose->setTileIndex(value == 3 ? 1 : 0);
-  if (value <= 1) {
-    sendTrackerInfo("PLAY", "GAMESHARED", "VIEW", "SHARED", 0);
-    m_pShareButton->setVisible(true);
-  }
-  m_pResultWinLose->stopAllActions();
-  m_pResultWinLose->setScale(1.0f);
-  m_pResultWinLose->runAction(engine::RepeatForever::create(pulse()));
-  m_nResultKind = value;
+  if (mode() == GAMEMODE_ONLINE) m_results.setRetryVisible(!m_bMyOutEnd && !m_bOppOut);
+  if (m_results.showResult(value)) sendTrackerInfo("PLAY", "GAMESHARED", "VIEW", "SHARED", 0);
 }
 
 // ---- End-of-turn score object ------------------------------------------------------------------

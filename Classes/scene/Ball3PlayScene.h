@@ -1,8 +1,10 @@
 #pragma once
 // The in-game screen of both table games in all three modes: the drawing layers the controller puts
-// its nodes in, the HUD around the table, the announcements and the game-over and result screens,
-// touch routing and the shot slider, the pause overlay, the achievement and leaderboard commands,
-// the reader of the other device's messages and the ping that measures the link.
+// its nodes in, touch routing, the pause overlay, the achievement and leaderboard commands and the
+// room events. It is the match's view (Ball3MatchView). Its parts (scene/parts) each keep one
+// concern with its widgets: the HUD around the table, the announcements, the game-over and result
+// screens, the shot controls, the replay buttons, the link quality and the reader of the other
+// device's messages.
 #include <json/json.h>
 
 #include <cstdint>
@@ -14,8 +16,11 @@
 #include "match/Ball3MatchView.h"
 #include "multiplayer/QdPlayGameListener.h"
 #include "scene/Ball3PlaySceneDef.h"
+#include "scene/parts/Ball3Announcements.h"
+#include "scene/parts/Ball3Hud.h"
 #include "scene/parts/Ball3LinkQuality.h"
 #include "scene/parts/Ball3ReplayControls.h"
+#include "scene/parts/Ball3ResultScreens.h"
 #include "scene/parts/Ball3ShotControls.h"
 #include "ui/CCTouchSprite.h"
 #include "ui/QdLayer.h"
@@ -53,7 +58,7 @@ class Ball3PlayScene : public QdLayer, public QdPlayGameListener, public Ball3Ma
   // Seconds an online pause may last.
   static constexpr float kOnlinePauseLimit = 50.0f;
   // Width of a full turn-clock bar.
-  static constexpr float kTimeBarWidth = 216.0f;
+  static constexpr float kTimeBarWidth = Ball3Hud::kTimeBarWidth;
 
   // A scene holding a play scene that plays def.
   static engine::Scene* scene(const Ball3PlaySceneDef& def);
@@ -213,30 +218,30 @@ class Ball3PlayScene : public QdLayer, public QdPlayGameListener, public Ball3Ma
   bool isMyOutEnd() const { return m_bMyOutEnd; }
   bool isOppOut() const { return m_bOppOut; }
   engine::Node* getLayer(int i) const { return m_layers[i]; }
-  engine::Sprite* getTextGame() const { return m_pTextGame; }
-  engine::Sprite* getTextStart() const { return m_pTextStart; }
-  engine::Sprite* getTextFoul() const { return m_pTextFoul; }
-  engine::Node* getGameOverLayer() const { return m_pGameOverLayer; }
-  engine::Sprite* getNewRecord() const { return m_pNewRecord; }
-  CCTouchSprite* getContinueNo() const { return m_pContinueNo; }
-  CCTouchSprite* getContinueYes() const { return m_pContinueYes; }
-  engine::Node* getResultLayer() const { return m_pResultLayer; }
-  CCTiledSprite* getResultWho() const { return m_pResultWho; }
-  CCTiledSprite* getResultWinLose() const { return m_pResultWinLose; }
-  CCTouchSprite* getResultMenu() const { return m_pResultMenu; }
-  CCTouchSprite* getResultRetry() const { return m_pResultRetry; }
-  CCTouchSprite* getShareButton() const { return m_pShareButton; }
+  engine::Sprite* getTextGame() const { return m_announcements.getTextGame(); }
+  engine::Sprite* getTextStart() const { return m_announcements.getTextStart(); }
+  engine::Sprite* getTextFoul() const { return m_announcements.getTextFoul(); }
+  engine::Node* getGameOverLayer() const { return m_results.getGameOverLayer(); }
+  engine::Sprite* getNewRecord() const { return m_results.getNewRecord(); }
+  CCTouchSprite* getContinueNo() const { return m_results.getContinueNo(); }
+  CCTouchSprite* getContinueYes() const { return m_results.getContinueYes(); }
+  engine::Node* getResultLayer() const { return m_results.getResultLayer(); }
+  CCTiledSprite* getResultWho() const { return m_results.getResultWho(); }
+  CCTiledSprite* getResultWinLose() const { return m_results.getResultWinLose(); }
+  CCTouchSprite* getResultMenu() const { return m_results.getResultMenu(); }
+  CCTouchSprite* getResultRetry() const { return m_results.getResultRetry(); }
+  CCTouchSprite* getShareButton() const { return m_results.getShareButton(); }
   CCTiledSprite* getPingIcon() const { return m_link.getIcon(); }
   int getPingTile() const { return m_link.getStep(); }
   int getPingMiss() const { return m_link.getMisses(); }
   bool isPingAcked() const { return m_link.isAcked(); }
-  engine::Label* getWinLabel(int i) const { return m_pWinLabel[i]; }
-  engine::Label* getLoseLabel(int i) const { return m_pLoseLabel[i]; }
-  engine::Sprite* getTimeBar(int i) const { return m_pTimeBar[i]; }
-  CCTiledSprite* getHeart(int i) const { return m_pHeart[i]; }
-  engine::Label* getBestLabel() const { return m_pBestLabel; }
-  engine::Label* getScoreLabel() const { return m_pScoreLabel; }
-  CCTiledSprite* getPointIcon(int i, int j) const { return m_pPointIcon[i][j]; }
+  engine::Label* getWinLabel(int i) const { return m_hud.getWinLabel(i); }
+  engine::Label* getLoseLabel(int i) const { return m_hud.getLoseLabel(i); }
+  engine::Sprite* getTimeBar(int i) const { return m_hud.getTimeBar(i); }
+  CCTiledSprite* getHeart(int i) const { return m_hud.getHeart(i); }
+  engine::Label* getBestLabel() const { return m_hud.getBestLabel(); }
+  engine::Label* getScoreLabel() const { return m_hud.getScoreLabel(); }
+  CCTiledSprite* getPointIcon(int i, int j) const { return m_hud.getPointIcon(i, j); }
   bool isMyTimeWarn() const { return m_bMyTimeWarn; }
   bool isOppTimeWarn() const { return m_bOppTimeWarn; }
   unsigned getMyWarnSound() const { return m_nMyWarnSound; }
@@ -244,15 +249,15 @@ class Ball3PlayScene : public QdLayer, public QdPlayGameListener, public Ball3Ma
   CCTouchSprite* getShotButton() const { return m_shot.getShotButton(); }
   engine::Sprite* getSpinPoint() const { return m_shot.getSpinPoint(); }
   CCTouchSprite* getPauseButton() const { return m_pPauseButton; }
-  CCTouchSprite* getAngleButton() const { return m_pAngleButton; }
-  CCTouchSprite* getSpinButton() const { return m_pSpinButton; }
+  CCTouchSprite* getAngleButton() const { return m_shot.getAngleButton(); }
+  CCTouchSprite* getSpinButton() const { return m_shot.getSpinButton(); }
   CCTouchSprite* getHintButton() const { return m_pHintButton; }
-  engine::Label* getComputerLabel() const { return m_pComputerLabel; }
-  engine::Sprite* getSpinGlow() const { return m_pSpinGlow; }
+  engine::Label* getComputerLabel() const { return m_hud.getComputerLabel(); }
+  engine::Sprite* getSpinGlow() const { return m_shot.getSpinGlow(); }
   engine::Node* getSpinLayer() const { return m_shot.getSpinLayer(); }
-  float getGauge(int i) const { return m_fGauge[i]; }
-  int getResultKind() const { return m_nResultKind; }
-  bool isGameOverShown() const { return m_bGameOverShown; }
+  float getGauge(int i) const { return m_hud.getGauge(i); }
+  int getResultKind() const { return m_results.getResultKind(); }
+  bool isGameOverShown() const { return m_results.isGameOverShown(); }
   int getLeaderBoardReports() const { return m_nLeaderBoardReports; }
   CCTouchSprite* getReplayButton() const { return m_replay.getReplayButton(); }
   CCTouchSprite* getReplayHalfButton() const { return m_replay.getHalfButton(); }
@@ -263,56 +268,15 @@ class Ball3PlayScene : public QdLayer, public QdPlayGameListener, public Ball3Ma
   bool m_bOppOut;
   bool m_bInvited;
   engine::Node* m_layers[7];
-  engine::Sprite* m_pTextGame;
-  engine::Sprite* m_pTextStart;
-  engine::Sprite* m_pTextFoul;
-  engine::Node* m_pGameOverLayer;
-  engine::Sprite* m_pOverTitle;
-  engine::Sprite* m_pOverText;
-  engine::Sprite* m_pNewRecord;
-  engine::Node* m_pContinuePopup;
-  engine::Sprite* m_pContinueBox;
-  engine::Label* m_pContinueBest;
-  engine::Label* m_pContinueScore;
-  CCTouchSprite* m_pContinueNo;
-  CCTouchSprite* m_pContinueYes;
-  engine::Node* m_pResultLayer;
-  CCTiledSprite* m_pResultWho;
-  CCTiledSprite* m_pResultWinLose;
-  CCTouchSprite* m_pResultMenu;
-  CCTouchSprite* m_pResultRetry;
-  CCTouchSprite* m_pShareButton;
   Ball3PauseLayer* m_pPauseLayer;
   Ball3GameManager* m_pGameManager;
   engine::Node* m_pTable;
-  engine::Sprite* m_pLifePanel;
-  engine::Sprite* m_pScorePanel;
-  engine::Sprite* m_pBestPanel;
-  engine::Sprite* m_pInfoPanel[2];
-  engine::Sprite* m_pPlayerText[2];
-  engine::Label* m_pNameLabel[2];
-  engine::Sprite* m_pWinIcon[2];
-  engine::Label* m_pWinLabel[2];
-  engine::Sprite* m_pLoseIcon[2];
-  engine::Label* m_pLoseLabel[2];
-  engine::Sprite* m_pTimeFrame[2];
-  engine::Sprite* m_pTimeBar[2];
-  CCTiledSprite* m_pHeart[3];
-  engine::Label* m_pBestLabel;
-  engine::Label* m_pScoreLabel;
-  CCTiledSprite* m_pPointIcon[2][5];
-  engine::Sprite* m_pFlag[2];
   bool m_bMyTimeWarn;
   bool m_bOppTimeWarn;
   unsigned m_nMyWarnSound;
   unsigned m_nOppWarnSound;
   CCTouchSprite* m_pPauseButton;
-  CCTouchSprite* m_pAngleButton;
-  CCTouchSprite* m_pSpinButton;
-  CCTouchSprite* m_pHintButton;     // single play
-  engine::Label* m_pComputerLabel;  // two players against the computer: slot 1's name
-  engine::Sprite* m_pAngleGlow;
-  engine::Sprite* m_pSpinGlow;
+  CCTouchSprite* m_pHintButton;  // single play
   engine::Node* m_pEndScoreObj;
   ProgressTimerProc* m_pProgressTimer;
 
@@ -322,16 +286,16 @@ class Ball3PlayScene : public QdLayer, public QdPlayGameListener, public Ball3Ma
   engine::Node* m_pCueLayer;     // 3
 
   // What the screen shows, kept for whoever looks at it.
-  float m_fGauge[2];          // the turn-clock bars, as fractions of a full clock
-  int m_nResultKind;          // the result screen shown (-1 none): 0/1 first/second won, 2/3 online won/lost
-  bool m_bGameOverShown;      // the single-play game-over screen is up
   int m_nLeaderBoardReports;  // leaderboard scores submitted
   int m_nTargetHole;          // the pocket the player in turn nominated
 
   Ball3PlaySceneDef m_def;
-  Ball3LinkQuality m_link;       // online: the ping and its icon
-  Ball3ShotControls m_shot;      // the power gauge with the shot slider, and the spin ball
-  Ball3ReplayControls m_replay;  // the replay buttons
+  Ball3LinkQuality m_link;             // online: the ping and its icon
+  Ball3ShotControls m_shot;            // the power gauge with the shot slider, and the spin ball
+  Ball3Announcements m_announcements;  // game start, foul
+  Ball3Hud m_hud;                      // the panels around the table
+  Ball3ResultScreens m_results;        // game over and result
+  Ball3ReplayControls m_replay;        // the replay buttons
   using QdLayer::init;
   void buildCommonNodes();
   void buildInfoPanels();

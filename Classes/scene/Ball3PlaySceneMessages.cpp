@@ -1,8 +1,6 @@
-// The play scene as the multiplayer listener: the reader of the other device's in-game messages,
-// the room events, the ping that measures the link, and the achievement and leaderboard commands.
-#include <cmath>
-#include <limits>
-
+// The play scene as the multiplayer listener: the other device's in-game messages (read by
+// Ball3MessageReader), the room events, the ping that measures the link, and the achievement and
+// leaderboard commands.
 #include "app/JsonText.h"
 #include "app/SaveData.h"
 #include "match/Ball3GameAppLink.h"
@@ -13,6 +11,7 @@
 #include "platform/bridge/Bridge.h"
 #include "scene/Ball3PlayScene.h"
 #include "scene/Ball3SceneAppLink.h"
+#include "scene/parts/Ball3MessageReader.h"
 #include "table/Ball3GameEngine.h"
 #include "ui/CCPopLayer.h"
 #include "ui/CCTiledSprite.h"
@@ -20,124 +19,41 @@
 
 namespace vantelo {
 
-namespace {
-
-// A member as a float: 0 when missing or not a number, NaN when the number has no finite float.
-float memberFloat(const Json::Value& object, const char* key) {
-  const Json::Value& v = object[key];
-  if (!v.isNumeric()) return 0.0f;
-  const double d = v.asDouble();
-  if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) return std::nanf("");
-  return static_cast<float>(d);
-}
-
-bool finite(float a, float b) { return std::isfinite(a) && std::isfinite(b); }
-
-// An integer member: missing, not an integer or out of range reads as `fallback`.
-int memberInt(const Json::Value& object, const char* key, int fallback) {
-  const Json::Value& v = object[key];
-  if (v.isInt()) return v.asInt();
-  if (v.isUInt() || v.isInt64() || v.isUInt64() || v.isDouble()) {
-    const double d = v.asDouble();
-    if (std::isfinite(d) && d >= std::numeric_limits<int>::min() && d <= std::numeric_limits<int>::max()) {
-      return static_cast<int>(d);
-    }
-  }
-  return fallback;
-}
-
-bool memberBool(const Json::Value& object, const char* key) {
-  const Json::Value& v = object[key];
-  return v.isBool() && v.asBool();
-}
-
-}  // namespace
-
 // ---- In-game messages --------------------------------------------------------------------------
 
 void Ball3PlayScene::onMessage(std::string text) {
   if (!m_pSceneLink->isPlayShown()) return;
   Ball3GameManager* m = m_pGameManager;
   if (!m) return;
-  Json::Value msg;
-  if (!parseJsonText(text, msg) || !msg.isObject()) {
+  const Ball3MessageReader::Result r = Ball3MessageReader::read(text, *m);
+  if (!r.parsed) {
     m_pAppLink->toast("Message Parse ERROR!!");
     return;
   }
-  const Json::Value& c = msg["command"];
-  const std::string command = c.isString() ? c.asString() : std::string();
-  auto is = [&command](const char* name) { return utils::iequals(command, name); };
-
-  if (is("ping")) {
-    sendPingAckMessage();
-  } else if (is("pingack")) {
-    checkPingAckMessage();
-  } else if (is("sendmydata")) {
-    // The application manager keeps the opponent's names.
-  } else if (is("sendsavedata")) {
-    if (PlayerDataInfo* opp = m_pAppLink->getOppInfo()) {
-      opp->m_nWin3 = memberInt(msg, "win3", 0);
-      opp->m_nLose3 = memberInt(msg, "lose3", 0);
-      opp->m_nWin4 = memberInt(msg, "win4", 0);
-      opp->m_nLose4 = memberInt(msg, "lose4", 0);
-    }
-    batttle_winlose_reset();
-  } else if (is("msg_main_init")) {
-    const float x = memberFloat(msg, "x");
-    const float y = memberFloat(msg, "y");
-    if (!finite(x, y)) return;
-    m->receiveOpening(x, y);
-    checkGameSt();
-  } else if (is("msg_main_init_end")) {
-    m->setOpeningEnd();
-  } else if (is("msg_main_ball")) {
-    const int index = memberInt(msg, "index", -1);
-    const float x = memberFloat(msg, "x");
-    const float y = memberFloat(msg, "y");
-    if (index < 0 || index > 3 || !finite(x, y)) return;
-    m->receiveBallPos(index, x, y);
-  } else if (is("msg_main_control")) {
-    m->setControlMsg(memberFloat(msg, "cue_x"), memberFloat(msg, "cue_y"), memberFloat(msg, "cue_ang"),
-                     memberFloat(msg, "spin_x"), memberFloat(msg, "spin_y"), memberInt(msg, "power", 0));
-  } else if (is("msg_main_trunend")) {
-    const Json::Value& list = msg["balllist"];
-    // The count may claim more entries than the list holds; only those present are read.
-    const int count = memberInt(msg, "ballcnt", 0);
-    const int present = list.isArray() ? static_cast<int>(list.size()) : 0;
-    const int n = count < present ? count : present;
-    auto entry = [&list](int i, int& index) -> const Json::Value* {
-      const Json::Value& ball = list[static_cast<Json::ArrayIndex>(i)];
-      if (!ball.isObject()) return nullptr;
-      index = memberInt(ball, "index", -1);
-      return index >= 0 && index <= 3 ? &ball : nullptr;
-    };
-    // A position that is not a finite number spoils the whole turn end, not just its ball.
-    for (int i = 0; i < n; ++i) {
-      int index = -1;
-      const Json::Value* ball = entry(i, index);
-      if (ball && !finite(memberFloat(*ball, "ball_x"), memberFloat(*ball, "ball_y"))) return;
-    }
-    for (int i = 0; i < n; ++i) {
-      int index = -1;
-      const Json::Value* ball = entry(i, index);
-      if (!ball) continue;
-      m->setRecvBall(index, memberFloat(*ball, "ball_x"), memberFloat(*ball, "ball_y"), memberBool(*ball, "alive"));
-    }
-    m->setTurnEndReceived(true);
-  } else if (is("msg_main_trunend_Ack")) {
-    m->receiveTurnEndAck();
-  } else if (is("msg_main_targethole")) {
-    m_nTargetHole = memberInt(msg, "targetHoleIndex", 0);
-  } else if (is("msg_main_timeover")) {
-    m->setTimeOver(TIMEOVER_AIM);
-  } else if (is("msg_main_pause")) {
-    m->setPause();
-  } else if (is("msg_main_resume")) {
-    m->setResume();
-  } else if (is("msg_main_giveup")) {
-    m->setGiveup(true);
-  } else if (is("msg_main_retry")) {
-    m->setOppRetry(true);
+  switch (r.what) {
+    case Ball3MessageReader::ForScreen::Ping:
+      sendPingAckMessage();
+      break;
+    case Ball3MessageReader::ForScreen::PingAck:
+      checkPingAckMessage();
+      break;
+    case Ball3MessageReader::ForScreen::OppRecord:
+      if (PlayerDataInfo* opp = m_pAppLink->getOppInfo()) {
+        opp->m_nWin3 = r.win3;
+        opp->m_nLose3 = r.lose3;
+        opp->m_nWin4 = r.win4;
+        opp->m_nLose4 = r.lose4;
+      }
+      batttle_winlose_reset();
+      break;
+    case Ball3MessageReader::ForScreen::Opening:
+      checkGameSt();
+      break;
+    case Ball3MessageReader::ForScreen::TargetHole:
+      m_nTargetHole = r.targetHole;
+      break;
+    case Ball3MessageReader::ForScreen::Nothing:
+      break;
   }
 }
 

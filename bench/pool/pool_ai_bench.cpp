@@ -1,11 +1,12 @@
 // The computer's shot search on positions from real play: for each game, seeded games are played
 // from the opening rack (the opening scatter, then a mix of weak planned shots and random shots)
-// and every position a shooter faced is kept. Then, for each strength, the share of positions where
-// the plan's shot (its execution noise included) scores when played out, and the wall time of a
-// decision at the strongest level on 15, 2 and 1 threads.
+// and every position a shooter faced is kept. Then, for each level, the share of positions where
+// the plan's shot (its execution error included) scores when played out, and the wall time of a
+// decision on each thread count (median and max; the plans must agree bit for bit); and the time a
+// search takes to return once cancelled in the middle of a decision.
 //
-//   pool_ai_bench [--positions N] [--timing-positions N] [--threads A,B,C] [--game 4|3]
-//                 [--strength easy|medium|strong]
+//   pool_ai_bench [--positions N] [--threads A,B,C] [--game 4|3] [--levels easy,medium,...]
+//                 [--cancels N]
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "table/B2Table.h"
 #include "table/Ball3GameEngine.h"
 #include "table/Ball3GameEngineAppLink.h"
+#include "table/ai/CancelToken.h"
 #include "table/ai/ShotPlanner.h"
 
 namespace {
@@ -89,6 +92,7 @@ std::vector<ai::TableSnapshot> playedPositions(unsigned kind, int count, uint64_
         ai::PlanOptions o;
         o.strength = ai::Strength::Easy;
         o.seed = splitmix(rng);
+        o.threads = 1;
         s = ai::planShot(t, o).shot;
       } else {
         s = randomShot(t, rng);
@@ -136,59 +140,98 @@ bool sameShot(const ai::Shot& a, const ai::Shot& b) {
          std::memcmp(&a.spinY, &b.spinY, sizeof a.spinY) == 0;
 }
 
-const char* strengthName(ai::Strength s) {
-  switch (s) {
-    case ai::Strength::Easy:
-      return "easy";
-    case ai::Strength::Medium:
-      return "medium";
-    case ai::Strength::Strong:
-      return "strong";
+std::vector<int> numbers(const char* text) {
+  std::vector<int> out;
+  for (const char* p = text; *p;) {
+    out.push_back(std::atoi(p));
+    const char* comma = std::strchr(p, ',');
+    if (!comma) break;
+    p = comma + 1;
   }
-  return "?";
+  return out;
+}
+
+// Cancels searches part-way through and times how long each takes to return after the cancel.
+void cancelLatency(const std::vector<ai::TableSnapshot>& positions, int count, int threads) {
+  std::vector<double> latency;
+  int finishedFirst = 0;
+  int notMarked = 0;
+  for (int i = 0; i < count && !positions.empty(); ++i) {
+    const ai::TableSnapshot& t = positions[static_cast<size_t>(i) % positions.size()];
+    ai::CancelToken token;
+    ai::PlanOptions o;
+    o.strength = ai::Strength::Champion;
+    o.seed = 500 + static_cast<uint64_t>(i);
+    o.threads = threads;
+    o.cancel = &token;
+    std::chrono::steady_clock::time_point returned;
+    auto search = std::async(std::launch::async, [&] {
+      const ai::Plan plan = ai::planShot(t, o);
+      returned = std::chrono::steady_clock::now();
+      return plan;
+    });
+    // Somewhere in the first 150 ms of the decision: coarse grid, refinement or the finalists.
+    std::this_thread::sleep_for(std::chrono::milliseconds(10 + (i * 37) % 140));
+    const auto asked = std::chrono::steady_clock::now();
+    token.cancel();
+    const ai::Plan plan = search.get();
+    if (returned < asked) {
+      ++finishedFirst;
+      continue;
+    }
+    if (!plan.cancelled) ++notMarked;
+    latency.push_back(seconds(returned - asked));
+  }
+  const Timing t = summarise(latency);
+  std::printf(
+      "  cancel on %2d threads: returned %.2f ms after the cancel (median), max %.2f ms, over %zu searches "
+      "cancelled mid-decision (%d ended before the cancel%s)\n",
+      threads, 1000.0 * t.median, 1000.0 * t.max, latency.size(), finishedFirst,
+      notMarked ? ", SOME NOT MARKED CANCELLED" : "");
+  std::fflush(stdout);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  int positionsPerGame = 200;
-  int timingPositions = 40;
-  std::vector<int> threadCounts = {15, 2, 1};
-  std::vector<unsigned> kinds = {vantelo::GAMEKIND_4BALL, vantelo::GAMEKIND_3BALL};
-  std::vector<ai::Strength> strengths = {ai::Strength::Easy, ai::Strength::Medium, ai::Strength::Strong};
+  int positionsPerGame = 40;
+  int cancels = 40;
+  std::vector<int> threadCounts = {1, 2, 4, 15};
+  std::vector<unsigned> kinds = {vantelo::GAMEKIND_3BALL, vantelo::GAMEKIND_4BALL};
+  std::vector<ai::Strength> strengths = {ai::Strength::Easy, ai::Strength::Medium, ai::Strength::Strong,
+                                         ai::Strength::Champion};
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const char* value = i + 1 < argc ? argv[i + 1] : "";
     if (arg == "--positions") {
       positionsPerGame = std::atoi(value);
       ++i;
-    } else if (arg == "--timing-positions") {
-      timingPositions = std::atoi(value);
+    } else if (arg == "--cancels") {
+      cancels = std::atoi(value);
       ++i;
     } else if (arg == "--threads") {
-      threadCounts.clear();
-      for (const char* p = value; *p;) {
-        threadCounts.push_back(std::atoi(p));
-        const char* comma = std::strchr(p, ',');
-        if (!comma) break;
-        p = comma + 1;
-      }
+      threadCounts = numbers(value);
       ++i;
     } else if (arg == "--game") {
       kinds = {std::string(value) == "3" ? vantelo::GAMEKIND_3BALL : vantelo::GAMEKIND_4BALL};
       ++i;
-    } else if (arg == "--strength") {
-      const std::string s = value;
-      strengths = {s == "easy" ? ai::Strength::Easy : s == "medium" ? ai::Strength::Medium : ai::Strength::Strong};
+    } else if (arg == "--levels") {
+      strengths.clear();
+      const std::string list = std::string(",") + value + ",";
+      for (int l = 0; l < ai::kStrengthCount; ++l) {
+        const std::string name = std::string(",") + ai::strengthName(static_cast<ai::Strength>(l)) + ",";
+        if (list.find(name) != std::string::npos) strengths.push_back(static_cast<ai::Strength>(l));
+      }
       ++i;
     } else {
       std::fprintf(stderr,
-                   "usage: %s [--positions N] [--timing-positions N] [--threads A,B,C] [--game 4|3] "
-                   "[--strength easy|medium|strong]\n",
+                   "usage: %s [--positions N] [--threads A,B,C] [--game 4|3] [--levels easy,medium,strong,champion] "
+                   "[--cancels N]\n",
                    argv[0]);
       return 2;
     }
   }
+  if (threadCounts.empty()) threadCounts = {1};
 
   std::printf("load average at start: %s\n", loadAverage().c_str());
   std::printf("hardware threads: %u\n\n", std::thread::hardware_concurrency());
@@ -200,70 +243,46 @@ int main(int argc, char** argv) {
                 seconds(std::chrono::steady_clock::now() - made));
 
     for (ai::Strength strength : strengths) {
-      int scored = 0;
-      int expected = 0;
-      long candidates = 0;
-      double robustness = 0.0;
-      std::vector<double> times;
-      for (size_t i = 0; i < positions.size(); ++i) {
-        ai::PlanOptions o;
-        o.strength = strength;
-        o.seed = 1000 + i;
-        o.threads = threadCounts.front();
-        const auto start = std::chrono::steady_clock::now();
-        const ai::Plan plan = ai::planShot(positions[i], o);
-        times.push_back(seconds(std::chrono::steady_clock::now() - start));
-        scored += ai::simulateShot(positions[i], plan.shot).scored ? 1 : 0;
-        expected += plan.expectsScore ? 1 : 0;
-        candidates += plan.candidates;
-        robustness += plan.robustness;
-      }
-      const Timing t = summarise(times);
-      std::printf(
-          "  %-6s scores %5.1f %% (%d/%zu; the search found a scoring shot in %5.1f %%; disturbed copies of the "
-          "chosen shot score in %5.1f %%), %ld shots simulated per decision, decision median %.3f s max %.3f s "
-          "on %d threads\n",
-          strengthName(strength), 100.0 * scored / positions.size(), scored, positions.size(),
-          100.0 * expected / positions.size(), 100.0 * robustness / positions.size(),
-          candidates / static_cast<long>(positions.size()), t.median, t.max, threadCounts.front());
-      std::fflush(stdout);
-    }
-
-    // Decision time at the strongest level on each thread count, on the first positions; the plans
-    // must agree bit for bit.
-    const size_t n = std::min(positions.size(), static_cast<size_t>(std::max(timingPositions, 0)));
-    if (n == 0) continue;
-    std::vector<ai::Plan> reference;
-    double firstTotal = 0.0;
-    double lastTotal = 0.0;
-    for (size_t k = 0; k < threadCounts.size(); ++k) {
-      std::vector<double> times;
-      int mismatches = 0;
-      for (size_t i = 0; i < n; ++i) {
-        ai::PlanOptions o;
-        o.strength = ai::Strength::Strong;
-        o.seed = 1000 + i;
-        o.threads = threadCounts[k];
-        const auto start = std::chrono::steady_clock::now();
-        const ai::Plan plan = ai::planShot(positions[i], o);
-        times.push_back(seconds(std::chrono::steady_clock::now() - start));
-        if (k == 0) {
-          reference.push_back(plan);
-        } else if (!sameShot(plan.shot, reference[i].shot)) {
-          ++mismatches;
+      std::vector<ai::Plan> reference;
+      for (size_t k = 0; k < threadCounts.size(); ++k) {
+        std::vector<double> times;
+        int mismatches = 0;
+        int scored = 0;
+        int safeties = 0;
+        long candidates = 0;
+        for (size_t i = 0; i < positions.size(); ++i) {
+          ai::PlanOptions o;
+          o.strength = strength;
+          o.seed = 1000 + i;
+          o.threads = threadCounts[k];
+          const auto start = std::chrono::steady_clock::now();
+          const ai::Plan plan = ai::planShot(positions[i], o);
+          times.push_back(seconds(std::chrono::steady_clock::now() - start));
+          if (k == 0) {
+            reference.push_back(plan);
+            scored += ai::simulateShot(positions[i], plan.shot).scored ? 1 : 0;
+            safeties += plan.safety ? 1 : 0;
+            candidates += plan.candidates;
+          } else if (!sameShot(plan.shot, reference[i].shot)) {
+            ++mismatches;
+          }
         }
+        const Timing t = summarise(times);
+        std::printf("  %-8s on %2d threads: decision median %.3f s, max %.3f s", ai::strengthName(strength),
+                    threadCounts[k], t.median, t.max);
+        if (k == 0) {
+          std::printf("; scores %5.1f %% (%d/%zu), %d safeties, %ld shots simulated per decision\n",
+                      100.0 * scored / positions.size(), scored, positions.size(), safeties,
+                      candidates / static_cast<long>(positions.size()));
+        } else {
+          std::printf("%s\n", mismatches ? " -- PLANS DIFFER" : ", plans identical to the first run");
+        }
+        std::fflush(stdout);
       }
-      const Timing t = summarise(times);
-      if (k == 0) firstTotal = t.total;
-      lastTotal = t.total;
-      std::printf("  strong on %2d threads: decision median %.3f s, max %.3f s over %zu positions%s\n", threadCounts[k],
-                  t.median, t.max, n,
-                  k == 0 ? "" : (mismatches ? " -- PLANS DIFFER" : ", plans identical to the first run"));
-      std::fflush(stdout);
     }
-    if (threadCounts.size() > 1 && firstTotal > 0.0) {
-      std::printf("  speed-up from %d to %d threads: %.2fx\n", threadCounts.back(), threadCounts.front(),
-                  lastTotal / firstTotal);
+    if (cancels > 0) {
+      cancelLatency(positions, cancels, 1);
+      cancelLatency(positions, cancels, threadCounts.back());
     }
     std::printf("\n");
   }

@@ -1,14 +1,21 @@
 // The computer's shot search: one shot replayed on a private copy of the table, alike on every
-// thread and alike to the live engine; the search's choice alike on any number of threads; the
-// strongest search scoring on simple positions of both games.
+// thread and alike to the live engine; the workers of a decision; the search's choice alike on any
+// number of threads; the levels' execution error; safety play; a search stopped by its cancel
+// token; the strong levels scoring on simple positions of both games.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <thread>
 #include <vector>
 
 #include "EngineTestSupport.h"
+#include "table/ai/CancelToken.h"
 #include "table/ai/ShotPlanner.h"
+#include "table/ai/ShotSimulation.h"
+#include "table/ai/WorkerPool.h"
 
 namespace pooltest {
 namespace {
@@ -18,6 +25,7 @@ using vantelo::GAMEKIND_3BALL;
 using vantelo::GAMEKIND_4BALL;
 
 constexpr float kSpinScale = 14.6f / 66.0f;
+constexpr float kBallDiameterPx = 29.2f;
 
 ai::TableSnapshot makeTable(unsigned kind, int cueBall, int mode, const std::vector<b2Vec2>& balls) {
   ai::TableSnapshot t;
@@ -319,73 +327,302 @@ TEST(ShotControls, AShotIsBroughtWithinWhatTheControlsProduce) {
   EXPECT_EQ(std::hypot(zero.aimX, zero.aimY), 1.0f);
 }
 
+// ---- The workers of a decision -------------------------------------------------------------------
+
+TEST(WorkerPool, EveryIndexRunsOnceInEachRunOnAnyNumberOfThreads) {
+  for (int threads : {1, 2, 4, 7}) {
+    ai::WorkerPool pool(threads);
+    EXPECT_EQ(pool.size(), threads);
+    // The same workers take many runs of different lengths, one after another.
+    for (int count : {0, 1, 3, 64, 5, 200}) {
+      std::vector<std::atomic<int>> calls(static_cast<size_t>(count));
+      for (auto& c : calls) c = 0;
+      pool.run(count, [&](int i) { ++calls[static_cast<size_t>(i)]; });
+      for (int i = 0; i < count; ++i) {
+        EXPECT_EQ(calls[static_cast<size_t>(i)].load(), 1)
+            << threads << " threads, run of " << count << ", index " << i;
+      }
+    }
+  }
+}
+
+TEST(WorkerPool, NoIndexStartsOnceTheTokenIsCancelled) {
+  for (int threads : {1, 4}) {
+    ai::WorkerPool pool(threads);
+    ai::CancelToken token;
+    std::atomic<int> started{0};
+    pool.run(
+        1000,
+        [&](int) {
+          if (++started == 10) token.cancel();
+        },
+        &token);
+    // The calls already under way when the token flipped finish; no further one starts.
+    EXPECT_GE(started.load(), 10);
+    EXPECT_LE(started.load(), 10 + threads) << threads << " threads";
+
+    ai::CancelToken before;
+    before.cancel();
+    int ran = 0;
+    pool.run(
+        50, [&](int) { ++ran; }, &before);
+    EXPECT_EQ(ran, 0);
+  }
+}
+
 // ---- The search --------------------------------------------------------------------------------
+
+// Three-cushion: the cue ball near the bottom right corner, the balls to strike up the left side:
+// with an error well above its own, scoring is unlikely at the strong level, which then weighs a
+// safety.
+constexpr float kHardError = 3.2f;
+ai::TableSnapshot hard3Ball() {
+  return makeTable(GAMEKIND_3BALL, 0, 1,
+                   {b2Vec2(269.73291f, 98.6586456f), b2Vec2(121.737381f, 300.551605f), b2Vec2(89.8295441f, 465.444855f),
+                    b2Vec2(206, 1528)});
+}
+
+::testing::AssertionResult samePlan(const ai::Plan& a, const ai::Plan& b) {
+  ::testing::AssertionResult shot = sameShot(a.shot, b.shot);
+  if (!shot) return shot;
+  ::testing::AssertionResult intended = sameShot(a.intended, b.intended);
+  if (!intended) return intended;
+  if (a.value != b.value || a.candidates != b.candidates || a.robustness != b.robustness || a.safety != b.safety ||
+      a.opponentChance != b.opponentChance) {
+    return ::testing::AssertionFailure() << "value " << a.value << " vs " << b.value << ", candidates " << a.candidates
+                                         << " vs " << b.candidates << ", chance " << a.robustness << " vs "
+                                         << b.robustness << ", safety " << a.safety << " vs " << b.safety;
+  }
+  return ::testing::AssertionSuccess();
+}
 
 TEST(ShotPlanner, TheSameSeedChoosesTheSameShotOnAnyNumberOfThreads) {
   struct Case {
     ai::TableSnapshot table;
     ai::Strength strength;
     uint64_t seed;
+    float errorScale;
   };
   const Case cases[] = {
-      {simple4Ball(), ai::Strength::Strong, 7},
-      {simple3Ball(), ai::Strength::Medium, 11},
-      {simple4Ball(), ai::Strength::Easy, 3},
+      {simple4Ball(), ai::Strength::Strong, 7, 1.0f},     {simple3Ball(), ai::Strength::Medium, 11, 1.0f},
+      {simple4Ball(), ai::Strength::Easy, 3, 1.0f},       {simple3Ball(), ai::Strength::Champion, 5, 1.0f},
+      {hard3Ball(), ai::Strength::Strong, 1, kHardError},  // through the safety and the opponent's searches
   };
-  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   for (const Case& c : cases) {
     ai::PlanOptions options;
     options.strength = c.strength;
     options.seed = c.seed;
     options.threads = 1;
+    options.errorScale = c.errorScale;
     const ai::Plan one = ai::planShot(c.table, options);
     EXPECT_GT(one.candidates, 50);
-    // 0 asks for every core: checked on the cheapest search only.
-    const std::vector<int> counts =
-        c.strength == ai::Strength::Easy ? std::vector<int>{2, cores, 0} : std::vector<int>{2, cores};
-    for (int threads : counts) {
+    EXPECT_FALSE(one.cancelled);
+    for (int threads : {2, 4}) {
       options.threads = threads;
-      const ai::Plan many = ai::planShot(c.table, options);
-      EXPECT_TRUE(sameShot(many.shot, one.shot))
-          << "strength " << static_cast<int>(c.strength) << ", " << threads << " threads";
-      EXPECT_TRUE(sameShot(many.intended, one.intended));
-      EXPECT_EQ(many.value, one.value);
-      EXPECT_EQ(many.candidates, one.candidates);
+      EXPECT_TRUE(samePlan(ai::planShot(c.table, options), one))
+          << ai::strengthName(c.strength) << ", " << threads << " threads";
     }
+    // A pool handed in by the caller, kept across decisions, gives the same plan again.
+    ai::WorkerPool pool(3);
+    options.pool = &pool;
+    EXPECT_TRUE(samePlan(ai::planShot(c.table, options), one)) << ai::strengthName(c.strength) << ", given pool";
+    EXPECT_TRUE(samePlan(ai::planShot(c.table, options), one)) << ai::strengthName(c.strength) << ", pool reused";
   }
 }
 
-TEST(ShotPlanner, ExecutionNoiseComesFromTheSeedAndShrinksWithStrength) {
+TEST(ExecutionError, GrowsWithTheShotsDifficultyAndShrinksWithTheLevel) {
+  struct Case {
+    const char* what;
+    ai::ShotDifficulty harder;
+  };
+  const ai::ShotDifficulty easy{0.0f, 150.0f, 0};
+  const Case cases[] = {
+      {"a thin cut", {70.0f, 150.0f, 0}},
+      {"a long way", {0.0f, 700.0f, 0}},
+      {"cushions first", {0.0f, 150.0f, 2}},
+  };
+  for (int l = 0; l < ai::kStrengthCount; ++l) {
+    const ai::Strength level = static_cast<ai::Strength>(l);
+    const ai::ExecutionError base = ai::executionErrorFor(level, GAMEKIND_3BALL, easy);
+    EXPECT_GT(base.aimDeg, 0.0f);
+    EXPECT_GT(base.power, 0.0f);
+    for (const Case& c : cases) {
+      const ai::ExecutionError e = ai::executionErrorFor(level, GAMEKIND_3BALL, c.harder);
+      EXPECT_GT(e.aimDeg, base.aimDeg) << ai::strengthName(level) << ", " << c.what;
+      EXPECT_GE(e.power, base.power) << ai::strengthName(level) << ", " << c.what;
+      EXPECT_GE(e.spin, base.spin) << ai::strengthName(level) << ", " << c.what;
+    }
+    if (l > 0) {
+      const ai::ExecutionError weaker = ai::executionErrorFor(static_cast<ai::Strength>(l - 1), GAMEKIND_3BALL, easy);
+      EXPECT_LT(base.aimDeg, weaker.aimDeg) << ai::strengthName(level);
+      EXPECT_LT(base.power, weaker.power) << ai::strengthName(level);
+    }
+    const ai::ExecutionError none = ai::executionErrorFor(level, GAMEKIND_3BALL, cases[0].harder, 0.0f);
+    EXPECT_EQ(none.aimDeg, 0.0f);
+    EXPECT_EQ(none.power, 0.0f);
+    EXPECT_EQ(none.spin, 0.0f);
+  }
+}
+
+TEST(ShotPlanner, EveryLevelPlaysItsShotWithAnErrorThatComesFromTheSeed) {
   const ai::TableSnapshot t = simple4Ball();
+  // The mean turn of the played shot away from the intended one, over a few seeds, per level.
+  std::vector<double> meanTurn;
+  for (int l = 0; l < ai::kStrengthCount; ++l) {
+    ai::PlanOptions options;
+    options.strength = static_cast<ai::Strength>(l);
+    options.threads = 2;
+    double turn = 0.0;
+    std::vector<ai::Plan> plans;
+    for (uint64_t seed : {1, 2, 3, 4}) {
+      options.seed = seed;
+      plans.push_back(ai::planShot(t, options));
+      const ai::Plan& p = plans.back();
+      EXPECT_FALSE(sameShot(p.shot, p.intended)) << ai::strengthName(options.strength) << ", seed " << seed;
+      turn += std::fabs(std::atan2(p.shot.aimX * p.intended.aimY - p.shot.aimY * p.intended.aimX,
+                                   p.shot.aimX * p.intended.aimX + p.shot.aimY * p.intended.aimY));
+      // The same seed plays the same shot again.
+      EXPECT_TRUE(sameShot(ai::planShot(t, options).shot, p.shot));
+    }
+    EXPECT_FALSE(sameShot(plans[0].shot, plans[1].shot));
+    meanTurn.push_back(turn / 4.0);
+
+    // Without error the intended shot is played as it is.
+    options.errorScale = 0.0f;
+    const ai::Plan exact = ai::planShot(t, options);
+    EXPECT_TRUE(sameShot(exact.shot, exact.intended)) << ai::strengthName(options.strength);
+  }
+  EXPECT_GT(meanTurn[0], meanTurn[3]);
+  EXPECT_GT(meanTurn[1], meanTurn[3]);
+}
+
+TEST(ShotPlanner, PlaysSafeWhenScoringIsUnlikelyAndOnlyThen) {
   ai::PlanOptions options;
+  options.strength = ai::Strength::Strong;
+  options.threads = 4;
+  options.errorScale = kHardError;
+  // Whether a safety is weighed depends on the chances the seed's copies find; over a few seeds
+  // some are.
+  int safeties = 0;
+  for (uint64_t seed : {1, 2, 3, 4, 5}) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    options.seed = seed;
+    options.safety = true;
+    const ai::Plan safe = ai::planShot(hard3Ball(), options);
+    options.safety = false;
+    const ai::Plan open = ai::planShot(hard3Ball(), options);
+    EXPECT_FALSE(open.safety);
+    EXPECT_EQ(open.opponentChance, -1.0f);
+    if (!safe.safety) {
+      EXPECT_TRUE(samePlan(safe, open));  // nothing weighed: the same decision
+      continue;
+    }
+    ++safeties;
+    EXPECT_LT(open.robustness, 0.3f);  // the likeliest shot was unlikely
+    EXPECT_TRUE(safe.expectsScore);    // a shot that still has its chance: it scores as meant
+    EXPECT_TRUE(ai::simulateShot(hard3Ball(), safe.intended).scored);
+    EXPECT_GE(safe.opponentChance, 0.0f);
+    EXPECT_LE(safe.opponentChance, 1.0f);
+    EXPECT_GT(safe.candidates, open.candidates);  // the opponent's searches
+  }
+  EXPECT_GE(safeties, 1);
+
+  // A shot likely to score is simply played; the beginner never plays safe.
+  options.safety = true;
+  options.seed = 1;
+  options.errorScale = 1.0f;
+  const ai::Plan simple = ai::planShot(simple4Ball(), options);
+  EXPECT_FALSE(simple.safety);
+  EXPECT_EQ(simple.opponentChance, -1.0f);
   options.strength = ai::Strength::Easy;
-  std::vector<ai::Plan> easy;
+  options.errorScale = kHardError;
   for (uint64_t seed : {1, 2, 3}) {
     options.seed = seed;
-    easy.push_back(ai::planShot(t, options));
-    EXPECT_FALSE(sameShot(easy.back().shot, easy.back().intended)) << "seed " << seed;
+    EXPECT_FALSE(ai::planShot(hard3Ball(), options).safety) << "seed " << seed;
   }
-  EXPECT_FALSE(sameShot(easy[0].shot, easy[1].shot));
-  EXPECT_FALSE(sameShot(easy[1].shot, easy[2].shot));
-
-  options.strength = ai::Strength::Strong;
-  options.seed = 1;
-  const ai::Plan strong = ai::planShot(t, options);
-  EXPECT_TRUE(sameShot(strong.shot, strong.intended));
-  EXPECT_GT(strong.candidates, easy[0].candidates * 4);
 }
 
-TEST(ShotPlanner, TheStrongestPlanScoresOnSimplePositionsOfBothGames) {
+TEST(ShotPlanner, ACancelledSearchStopsAndSaysSo) {
+  const ai::TableSnapshot t = simple3Ball();
+  ai::PlanOptions options;
+  options.strength = ai::Strength::Champion;
+  options.seed = 2;
+  options.threads = 1;
+  const ai::Plan full = ai::planShot(t, options);
+  ASSERT_FALSE(full.cancelled);
+
+  // Cancelled before it starts: nothing is simulated.
+  ai::CancelToken before;
+  before.cancel();
+  options.cancel = &before;
+  const ai::Plan none = ai::planShot(t, options);
+  EXPECT_TRUE(none.cancelled);
+  EXPECT_EQ(none.candidates, 0);
+
+  // Cancelled from another thread while it runs, on one thread and on several.
+  for (int threads : {1, 4}) {
+    ai::CancelToken token;
+    options.cancel = &token;
+    options.threads = threads;
+    std::future<ai::Plan> search = std::async(std::launch::async, [&] { return ai::planShot(t, options); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    token.cancel();
+    const ai::Plan stopped = search.get();
+    EXPECT_TRUE(stopped.cancelled) << threads << " threads";
+    EXPECT_LT(stopped.candidates, full.candidates) << threads << " threads";
+  }
+
+  // A simulated shot looks at the token too: a cancelled one stops before its first step.
+  const ai::SimulatedShot sim = ai::simulate(t, shotAt(t, 1, 100), ai::SimulationDepth::ToRest, &before);
+  EXPECT_TRUE(sim.cancelled);
+  EXPECT_EQ(sim.outcome.steps, 0);
+  EXPECT_FALSE(ai::simulate(t, shotAt(t, 1, 100), ai::SimulationDepth::ToRest, nullptr).cancelled);
+}
+
+TEST(ShotSimulation, MeasuresWhatMakesTheShotHard) {
+  const ai::TableSnapshot t = simple4Ball();
+  // Full at ball 2, 200 pixels away: no cut, about that far, no cushion.
+  const ai::SimulatedShot full = ai::simulate(t, shotAt(t, 2, 40), ai::SimulationDepth::ToRest);
+  EXPECT_LT(full.difficulty.cutDeg, 3.0f);
+  EXPECT_NEAR(full.difficulty.distance, 200.0f - kBallDiameterPx, 8.0f);
+  EXPECT_EQ(full.difficulty.cushions, 0);
+
+  // Half a ball to the side: a cut of about 30 degrees.
+  ai::Shot half = shotAt(t, 2, 40);
+  const float turn = std::asin(0.5f * kBallDiameterPx / std::hypot(half.aimX, half.aimY));
+  const float ax = half.aimX;
+  const float ay = half.aimY;
+  half.aimX = std::cos(turn) * ax - std::sin(turn) * ay;
+  half.aimY = std::sin(turn) * ax + std::cos(turn) * ay;
+  const ai::SimulatedShot cut = ai::simulate(t, half, ai::SimulationDepth::ToRest);
+  EXPECT_NEAR(cut.difficulty.cutDeg, 30.0f, 6.0f);
+
+  // Straight down into the bottom cushion first, then up the table.
+  ai::Shot bank;
+  bank.aimX = 0.0f;
+  bank.aimY = -1.0f;
+  bank.power = 70;
+  const ai::SimulatedShot banked = ai::simulate(t, bank, ai::SimulationDepth::ToRest);
+  EXPECT_GE(banked.difficulty.cushions, 1);
+}
+
+TEST(ShotPlanner, TheStrongLevelsScoreOnSimplePositionsOfBothGames) {
   ai::TableSnapshot single4 = simple4Ball();
   single4.gameMode = 0;
   ai::TableSnapshot other3 = simple3Ball();
   other3.cueBall = 1;
-  for (const ai::TableSnapshot& t : {simple4Ball(), simple3Ball(), single4, other3}) {
-    ai::PlanOptions options;
-    options.seed = 5;
-    const ai::Plan plan = ai::planShot(t, options);
-    EXPECT_TRUE(plan.expectsScore) << "game " << t.gameKind << ", cue ball " << t.cueBall;
-    EXPECT_TRUE(ai::simulateShot(t, plan.shot).scored) << "game " << t.gameKind << ", cue ball " << t.cueBall;
+  for (ai::Strength level : {ai::Strength::Strong, ai::Strength::Champion}) {
+    for (const ai::TableSnapshot& t : {simple4Ball(), simple3Ball(), single4, other3}) {
+      ai::PlanOptions options;
+      options.strength = level;
+      options.seed = 5;
+      const ai::Plan plan = ai::planShot(t, options);
+      EXPECT_TRUE(plan.expectsScore) << ai::strengthName(level) << ", game " << t.gameKind << ", cue " << t.cueBall;
+      EXPECT_GE(plan.robustness, 0.3f) << ai::strengthName(level) << ", game " << t.gameKind << ", cue " << t.cueBall;
+      // The shot as meant scores; as played, with the level's error, it scores by its chance.
+      EXPECT_TRUE(ai::simulateShot(t, plan.intended).scored)
+          << ai::strengthName(level) << ", game " << t.gameKind << ", cue " << t.cueBall;
+    }
   }
 }
 
@@ -396,6 +633,7 @@ TEST(ShotPlanner, ABonusTargetOnAScoringLineIsWorthItsMultiplier) {
   t.bonus.push_back({300.0f, 430.0f, 30.0f, 5.0f});
   ai::PlanOptions options;
   options.seed = 9;
+  options.errorScale = 0.0f;  // the shot as the search meant it
   const ai::Plan plan = ai::planShot(t, options);
   const ai::ShotOutcome out = ai::simulateShot(t, plan.shot);
   EXPECT_TRUE(out.scored);

@@ -135,13 +135,15 @@ TEST_F(TitleTest, TwoPlayersCanBeAgainstTheComputerAtEachStrength) {
     int strength;  // the computer's, -1 for two people
     bool threeBall;
   } cases[] = {{"untouched at first", -3, false, -1, false},
-               {"easy", 0, false, 0, true},
+               {"ticked at first: the easiest", -1, false, 0, true},
                {"normal", 1, true, 1, false},
                {"hard", 2, true, 2, true},
-               {"untouched after hard", -3, true, 2, false},
+               {"champion", 3, true, 3, false},
+               {"untouched after champion", -3, true, 3, false},
                {"unticked", -1, true, -1, true},
-               {"ticked", -1, false, 1, false},
-               {"unticked and ticked", -2, true, 1, true}};
+               {"ticked again: the strength kept", -1, false, 3, false},
+               {"easy", 0, true, 0, true},
+               {"unticked and ticked", -2, true, 0, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     beginRun();

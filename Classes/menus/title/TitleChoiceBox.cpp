@@ -20,8 +20,17 @@ using namespace titleparts;
 
 namespace {
 
-// The last two-player choice: -1 two people, 0..2 the computer's strength.
+// The last two-player choice: -1 two people, else the computer's strength.
 const char* const kComputerChoiceKey = "title_vs_computer";
+// The computer's strength last chosen, kept while two people play too. A new player starts at the
+// easiest.
+const char* const kComputerLevelKey = "title_computer_level";
+const char* const kLevelNames[ai::kStrengthCount] = {"cpu_easy", "cpu_normal", "cpu_hard", "cpu_champion"};
+// The strength buttons, side by side in the panel.
+constexpr float kLevelButtonScale = 0.8f;
+constexpr float kLevelButtonStep = 96.0f;
+
+bool validLevel(int level) { return level >= 0 && level < ai::kStrengthCount; }
 
 }  // namespace
 
@@ -39,15 +48,17 @@ TitleChoiceBox::TitleChoiceBox(TitleScene* title)
       m_bChoiceOpen(false),
       m_nSelectMode(GAMEMODE_SINGLE),
       m_bVsComputer(false),
-      m_nComputerLevel(1) {}
+      m_nComputerLevel(0) {}
 
 bool TitleChoiceBox::init() {
   m_bChoiceOpen = false;
   m_nSelectMode = GAMEMODE_SINGLE;
   {
-    const int last = engine::UserDefault::getInstance()->getIntegerForKey(kComputerChoiceKey, -1);
-    m_bVsComputer = last >= 0 && last <= 2;
-    m_nComputerLevel = m_bVsComputer ? last : 1;
+    engine::UserDefault* settings = engine::UserDefault::getInstance();
+    const int last = settings->getIntegerForKey(kComputerChoiceKey, -1);
+    const int level = settings->getIntegerForKey(kComputerLevelKey, -1);
+    m_bVsComputer = validLevel(last);
+    m_nComputerLevel = validLevel(level) ? level : m_bVsComputer ? last : 0;
   }
   m_pChoiceDimmer = makeDimmer(m_pTitle, click_selector(TitleScene::onClick_Choice34BlackBack));
   if (!m_pChoiceDimmer) return false;
@@ -71,7 +82,7 @@ bool TitleChoiceBox::init() {
     m_pChoicePopup->addChild(m_pChoice3Ball);
     m_pChoicePopup->addChild(m_pChoice4Ball);
   }
-  // The vs-computer choice: a tick box with its words, and the three strengths below it.
+  // The vs-computer choice: a tick box with its words, and the four strengths below it.
   m_pComputerPanel = engine::Scale9Sprite::create("common/popup.png", engine::Rect(), kPopupCentre);
   if (!m_pComputerPanel) return false;
   m_pComputerPanel->setContentSize(engine::Size(400, 110));
@@ -94,15 +105,15 @@ bool TitleChoiceBox::init() {
   words->setPosition(50, bar.height * 0.5f + 1);
   if (words->getContentSize().width > bar.width - 60) words->setScale((bar.width - 60) / words->getContentSize().width);
   m_pComputerToggle->addChild(words, 1);
-  const char* const levels[3] = {"cpu_easy", "cpu_normal", "cpu_hard"};
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < ai::kStrengthCount; ++i) {
     CCTouchSprite* b =
         makeButton("title/select_level.png", m_pTitle, click_selector(TitleScene::onClick_ComputerLevel));
     if (!b) return false;
     b->setTag(i);
-    b->setPosition(80 + 120 * i, 30);
+    b->setPosition(200 + kLevelButtonStep * (static_cast<float>(i) - 0.5f * (ai::kStrengthCount - 1)), 30);
+    b->setScale(kLevelButtonScale);
     m_pComputerPanel->addChild(b);
-    engine::Label* name = engine::Label::create(app()->getstringData(levels[i]), engine::kDefaultFontName, 16);
+    engine::Label* name = engine::Label::create(app()->getstringData(kLevelNames[i]), engine::kDefaultFontName, 18);
     const engine::Size size = b->getContentSize();
     name->setPosition(size.width * 0.5f, size.height * 0.5f + 1);
     if (name->getContentSize().width > size.width - 12)
@@ -175,9 +186,10 @@ void TitleChoiceBox::startLocalGame(bool threeBall) {
     def.strength = static_cast<ai::Strength>(m_nComputerLevel);
   }
   if (two) {
-    // The next visit offers the same choice.
+    // The next visit offers the same choice, and the same strength once the computer is ticked.
     engine::UserDefault* settings = engine::UserDefault::getInstance();
     settings->setIntegerForKey(kComputerChoiceKey, def.vsComputer() ? m_nComputerLevel : -1);
+    settings->setIntegerForKey(kComputerLevelKey, m_nComputerLevel);
     if (!settings->flush()) engine::log("title: the vs-computer choice is not kept");
   }
   m_pTitle->leaveForPlay(def);
@@ -216,7 +228,7 @@ bool TitleChoiceBox::onClick_ComputerLevel(engine::Ref* sender, engine::Touch*, 
   if (!mayAct() || m_nSelectMode != GAMEMODE_TWO_PLAYERS) return false;
   if (!clickShouldAct(m_pTitle->isTouchEnabled(), phase, inside, &claim)) return claim;
   const engine::Node* button = dynamic_cast<engine::Node*>(sender);
-  if (!button || button->getTag() < 0 || button->getTag() > 2) return claim;
+  if (!button || !validLevel(button->getTag())) return claim;
   m_pTitle->playClick();
   m_nComputerLevel = button->getTag();
   m_bVsComputer = true;
@@ -227,14 +239,14 @@ bool TitleChoiceBox::onClick_ComputerLevel(engine::Ref* sender, engine::Touch*, 
 void TitleChoiceBox::refreshComputerChoice() {
   if (m_pComputerTick[0]) m_pComputerTick[0]->setVisible(!m_bVsComputer);
   if (m_pComputerTick[1]) m_pComputerTick[1]->setVisible(m_bVsComputer);
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < ai::kStrengthCount; ++i) {
     CCTouchSprite* b = m_pLevelButton[i];
     if (!b) continue;
-    // The chosen strength stands out; all three stay greyed while two people play.
+    // The chosen strength stands out; all stay greyed while two people play.
     const bool chosen = m_bVsComputer && i == m_nComputerLevel;
     const engine::Color3B colour = chosen ? engine::Color3B(255, 255, 255) : engine::Color3B(120, 120, 120);
     if (auto* face = dynamic_cast<engine::Sprite*>(b->getNormalImage())) face->setColor(colour);
-    b->setScale(chosen ? 1.08f : 1.0f);
+    b->setScale(kLevelButtonScale * (chosen ? 1.08f : 1.0f));
   }
 }
 

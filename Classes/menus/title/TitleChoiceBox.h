@@ -1,7 +1,8 @@
 #pragma once
 // The title's choice box: the 3-ball / 4-ball choice after a mode button, and above it, while
-// two-player play is being chosen, the vs-computer panel (a tick box and the three strengths).
+// two-player play is being chosen, the vs-computer panel (a tick box and the four strengths).
 #include "table/GameTypes.h"
+#include "table/ai/ShotPlanner.h"
 #include "ui/CCTouchSprite.h"
 
 namespace engine {
@@ -44,7 +45,9 @@ class TitleChoiceBox {
   // 0 the empty box, 1 the ticked one.
   engine::Sprite* getComputerTick(int ticked) const { return m_pComputerTick[ticked ? 1 : 0]; }
   // 0 easy, 1 normal, 2 hard.
-  CCTouchSprite* getLevelButton(int level) const { return level >= 0 && level < 3 ? m_pLevelButton[level] : nullptr; }
+  CCTouchSprite* getLevelButton(int level) const {
+    return level >= 0 && level < ai::kStrengthCount ? m_pLevelButton[level] : nullptr;
+  }
 
  private:
   // Whether a touch on the box or the panel may act: the box open, nothing else moving or open.
@@ -59,12 +62,12 @@ class TitleChoiceBox {
   CCTouchSprite* m_pChoice4Ball;
   engine::Scale9Sprite* m_pComputerPanel;
   CCTouchSprite* m_pComputerToggle;
-  engine::Sprite* m_pComputerTick[2];  // empty, ticked
-  CCTouchSprite* m_pLevelButton[3];    // easy, normal, hard
+  engine::Sprite* m_pComputerTick[2];                 // empty, ticked
+  CCTouchSprite* m_pLevelButton[ai::kStrengthCount];  // easy, normal, hard, champion
   bool m_bChoiceOpen;
   int m_nSelectMode;  // the GameMode of the last mode button
   bool m_bVsComputer;
-  int m_nComputerLevel;  // 0 easy, 1 normal, 2 hard
+  int m_nComputerLevel;  // an ai::Strength: 0 easy .. 3 champion
 };
 
 }  // namespace vantelo

@@ -2,19 +2,55 @@
 
 #include <algorithm>
 
+#include "engine/actions/ActionInterval.h"
+#include "engine/actions/Animation.h"
 #include "engine/core/Node.h"
 #include "engine/render/Sprite.h"
+#include "scene/parts/ScenePieces.h"
 
 namespace vantelo {
+
+using scenepieces::picture;
 
 namespace {
 
 constexpr float kPowerSpan = Ball3ShotControls::kDragMaxY - Ball3ShotControls::kDragMinY;  // 291
 
-// A picture, or an empty sprite where the picture is missing.
-engine::Sprite* picture(const char* file) {
-  engine::Sprite* s = engine::Sprite::create(file);
-  return s ? s : engine::Sprite::create();
+// The looping highlight of a button: five frames, 0.15 s each, back to the first frame each pass.
+// It runs only while shown (see showGlow); the glow keeps its animation as its user object.
+engine::Sprite* buttonGlow(engine::Node* owner) {
+  engine::Sprite* glow = engine::Sprite::create();
+  engine::Animation* animation = engine::Animation::create();
+  for (const char* f : {"game/button_effect000.png", "game/button_effect001.png", "game/button_effect002.png",
+                        "game/button_effect003.png", "game/button_effect004.png"}) {
+    (void)animation->addSpriteFrameWithFileName(f);
+  }
+  if (!animation->getFrames().empty()) glow->setDisplayFrame(animation->getFrames().front());
+  animation->setDelayPerUnit(0.15f);
+  animation->setRestoreOriginalFrame(true);
+  if (!animation->getFrames().empty()) glow->setUserObject(animation);
+  glow->setOpacity(128);
+  glow->setVisible(false);
+  const engine::Size& size = owner->getContentSize();
+  glow->setPosition(size.width * 0.5f, size.height * 0.5f);
+  owner->addChild(glow, 1);
+  return glow;
+}
+
+void showGlow(engine::Sprite* glow) {
+  if (!glow) return;
+  glow->stopAllActions();
+  if (auto* animation = dynamic_cast<engine::Animation*>(glow->getUserObject())) {
+    glow->runAction(engine::RepeatForever::create(engine::Animate::create(animation)));
+  }
+  glow->setVisible(true);
+}
+
+// A hidden glow stands still: an animation nobody sees would cost a frame object every pass.
+void hideGlow(engine::Sprite* glow) {
+  if (!glow) return;
+  glow->stopAllActions();
+  glow->setVisible(false);
 }
 
 }  // namespace
@@ -30,6 +66,27 @@ void Ball3ShotControls::buildSpinBall(engine::Node* spinLayer) {
   m_pSpinPoint->setPosition(kSpinCentreX, kSpinCentreY);
   m_pSpinPoint->setOpacity(128);
   m_pSpinBall->addChild(m_pSpinPoint);
+}
+
+void Ball3ShotControls::buildButtons(engine::Node* controls, engine::Ref* target, SEL_ClickHandler onAngle,
+                                     SEL_ClickHandler onSpin) {
+  m_pAngleButton = scenepieces::button("game/ui_detail.png", target, onAngle);
+  m_pAngleButton->setPosition(444, 114);
+  controls->addChild(m_pAngleButton);
+  m_pAngleGlow = buttonGlow(m_pAngleButton);
+  m_pSpinButton = scenepieces::button("game/ui_spin.png", target, onSpin);
+  m_pSpinButton->setPosition(444, 33);
+  controls->addChild(m_pSpinButton);
+  m_pSpinGlow = buttonGlow(m_pSpinButton);
+}
+
+void Ball3ShotControls::showGlows(bool shown) {
+  for (engine::Sprite* glow : {m_pAngleGlow, m_pSpinGlow}) {
+    if (shown)
+      showGlow(glow);
+    else
+      hideGlow(glow);
+  }
 }
 
 void Ball3ShotControls::buildPowerGauge(engine::Node* controls, engine::Ref* target, SEL_ClickHandler onShot) {

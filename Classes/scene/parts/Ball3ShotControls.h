@@ -1,7 +1,8 @@
 #pragma once
 // The shot controls of the play scene: the power gauge with its shot slider (an invisible touch area
-// that follows the drag, with the fill of the pull), and the spin ball with its mark on the spin
-// overlay. Keeps the geometry of both; the scene decides what a touch means for the match.
+// that follows the drag, with the fill of the pull), the spin ball with its mark on the spin
+// overlay, and the aim and spin buttons with their highlights. Keeps the geometry of both; the scene decides what a
+// touch means for the match.
 #include "ui/CCTouchSprite.h"
 
 namespace engine {
@@ -26,6 +27,10 @@ class Ball3ShotControls {
 
   // The spin ball in `spinLayer` (the overlay, shown and hidden as a whole).
   void buildSpinBall(engine::Node* spinLayer);
+  // The aim and spin buttons with their highlights, in `controls`; their clicks go to `target`.
+  void buildButtons(engine::Node* controls, engine::Ref* target, SEL_ClickHandler onAngle, SEL_ClickHandler onSpin);
+  // The buttons' highlights run while shown (announcing a turn) and stand still while hidden.
+  void showGlows(bool shown);
   // The power gauge with the slider in `controls`; the slider's clicks go to `target`.
   void buildPowerGauge(engine::Node* controls, engine::Ref* target, SEL_ClickHandler onShot);
 
@@ -43,6 +48,9 @@ class Ball3ShotControls {
   bool isSpinLayerVisible() const;
   void setSpinLayerVisible(bool visible);
 
+  CCTouchSprite* getAngleButton() const { return m_pAngleButton; }
+  CCTouchSprite* getSpinButton() const { return m_pSpinButton; }
+  engine::Sprite* getSpinGlow() const { return m_pSpinGlow; }
   engine::Sprite* getPowerGauge() const { return m_pPowerGauge; }
   CCTouchSprite* getShotButton() const { return m_pShotButton; }
   engine::Sprite* getSpinPoint() const { return m_pSpinPoint; }
@@ -55,6 +63,10 @@ class Ball3ShotControls {
   engine::Sprite* m_pPowerGauge = nullptr;
   CCTouchSprite* m_pShotButton = nullptr;
   engine::Sprite* m_pPowerFill = nullptr;
+  CCTouchSprite* m_pAngleButton = nullptr;
+  CCTouchSprite* m_pSpinButton = nullptr;
+  engine::Sprite* m_pAngleGlow = nullptr;
+  engine::Sprite* m_pSpinGlow = nullptr;
 };
 
 }  // namespace vantelo

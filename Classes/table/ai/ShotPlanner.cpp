@@ -5,9 +5,15 @@
 //     and a uniform fan; times a few powers and spins;
 //  2. local refinement around the best candidates so far (near misses included, so a shot that
 //     almost scores is pulled in), in rounds of shrinking steps;
-//  3. the finalists, each played again with small disturbances (does it still score?) and, at
-//     the strongest level, looked at from the position it leaves (how many simple shots score
-//     from there).
+//  3. the finalists, each played again with the level's own execution error (the share that
+//     still scores is the shot's chance) and, at the strong levels, looked at from the position
+//     it leaves (how many simple shots score from there);
+//  4. when even the best chance is low, a safety: the misses of the shots that still have a
+//     chance are played to rest and the search at the opponent's level is run on each table they
+//     leave; the shot whose leave gives the opponent the lowest chance is played.
+//
+// The workers are kept for the whole decision, and a cancel token stops every round between
+// candidates and inside the simulated shots.
 //
 // Every random number comes from the seed and the candidate's place in its round, results are kept
 // per candidate and ranked by value with ties to the lower index, so the choice is the same on
@@ -19,8 +25,8 @@
 #include <numeric>
 
 #include "table/Ball3GameEngine.h"
-#include "table/ai/ParallelFor.h"
 #include "table/ai/ShotSimulation.h"
+#include "table/ai/WorkerPool.h"
 
 namespace vantelo {
 namespace ai {
@@ -71,9 +77,9 @@ class Stream {
   uint64_t m_nState;
 };
 
-enum Round : uint64_t { kRoundRefine = 100, kRoundTrial = 200, kRoundExecution = 300 };
+enum Round : uint64_t { kRoundRefine = 100, kRoundTrial = 200, kRoundExecution = 300, kRoundSafety = 400 };
 
-// ---- Strengths -----------------------------------------------------------------------------------
+// ---- Levels ------------------------------------------------------------------------------------
 
 struct Noise {
   float aimDeg = 0.0f;  // standard deviation of the aim's turn, degrees
@@ -95,13 +101,30 @@ struct Budget {
   std::vector<b2Vec2> spins;
   std::vector<Refinement> refinements;
   int finalists = 0;
-  int trials = 0;  // disturbed copies per finalist
-  Noise trialNoise;
+  int trials = 0;         // copies of each finalist played with the level's execution error
   int lookAheadCuts = 0;  // simple next shots per needed ball and power (0: a cheap measure)
   std::vector<int> lookAheadPowers;
-  float scoreFloor = 1.0f;  // value share of a scoring shot that does not depend on its robustness
-  Noise execution;
+  // Safety: weighed when the best chance is below the threshold, among this many shots with a
+  // chance (0: the level never plays safe).
+  float safetyBelow = 0.0f;
+  int safetyShots = 0;
+  int safetyLeaves = 1;  // misses of each shot whose leaves are judged
 };
+
+// A person's execution error on the easiest shot (a full ball, close, no cushion), per level.
+Noise baseError(Strength strength) {
+  switch (strength) {
+    case Strength::Easy:
+      return {0.55f, 0.046f, 3.1f};
+    case Strength::Medium:
+      return {0.235f, 0.026f, 1.8f};
+    case Strength::Strong:
+      return {0.13f, 0.017f, 1.1f};
+    case Strength::Champion:
+      return {0.075f, 0.010f, 0.62f};
+  }
+  return {};
+}
 
 Budget budgetFor(Strength strength, unsigned gameKind) {
   const bool three = gameKind == GAMEKIND_3BALL;
@@ -113,7 +136,8 @@ Budget budgetFor(Strength strength, unsigned gameKind) {
       b.powers = three ? std::vector<int>{50, 75, 95} : std::vector<int>{25, 45, 70};
       b.spins = {b2Vec2(0.0f, 0.0f)};
       b.refinements = {{3, 6, {0.8f, 0.08f, 8.0f}}};
-      b.execution = {1.2f, 0.10f, 6.0f};
+      b.finalists = 3;
+      b.trials = 6;
       break;
     case Strength::Medium:
       b.ghostCuts = 9;
@@ -123,26 +147,56 @@ Budget budgetFor(Strength strength, unsigned gameKind) {
       b.spins = {b2Vec2(0.0f, 0.0f)};
       b.refinements = {{8, 10, {0.6f, 0.08f, 10.0f}}};
       b.finalists = 4;
-      b.trials = 6;
-      b.trialNoise = {0.35f, 0.04f, 3.0f};
-      b.scoreFloor = 0.4f;
-      b.execution = {0.35f, 0.04f, 3.0f};
+      b.trials = 8;
+      b.safetyBelow = 0.2f;
+      b.safetyShots = 4;
+      b.safetyLeaves = 2;
       break;
     case Strength::Strong:
+    case Strength::Champion:
       b.ghostCuts = 11;
       b.bankCuts = 3;
       b.fan = three ? 48 : 36;
       b.powers = three ? std::vector<int>{45, 65, 85, 100} : std::vector<int>{14, 24, 36, 52, 75};
       b.spins = {b2Vec2(0.0f, 0.0f)};
       b.refinements = {{12, 12, {0.8f, 0.08f, 12.0f}}, {6, 12, {0.25f, 0.04f, 5.0f}}};
-      b.finalists = 8;
-      b.trials = 8;
-      b.trialNoise = {0.15f, 0.02f, 2.0f};
-      b.lookAheadCuts = 7;
+      b.finalists = 6;
+      b.trials = 10;
+      b.lookAheadCuts = 5;
       b.lookAheadPowers = three ? std::vector<int>{60, 90} : std::vector<int>{25, 45};
-      b.scoreFloor = 0.6f;
+      b.safetyBelow = 0.3f;
+      b.safetyShots = 4;
+      b.safetyLeaves = 2;
+      if (strength == Strength::Champion) {
+        // Fewer but better-checked candidates: the top level decides within a second on one core.
+        b.fan = three ? 32 : 28;
+        b.refinements = {{10, 10, {0.8f, 0.08f, 12.0f}}, {5, 10, {0.25f, 0.04f, 5.0f}}};
+        b.finalists = 5;
+        b.trials = 12;
+        b.lookAheadCuts = 4;
+        b.safetyBelow = 0.35f;
+        b.safetyShots = 2;
+        b.safetyLeaves = 1;
+      }
       break;
   }
+  return b;
+}
+
+// The same level's search judging a table it is handed: no look-ahead, no safety of its own, one
+// round of refinement and a few finalists, so that a safety can weigh several leaves.
+Budget replyBudget(Strength strength, unsigned gameKind) {
+  Budget b = budgetFor(strength, gameKind);
+  b.ghostCuts = std::min(b.ghostCuts, 7);
+  b.bankCuts = std::min(b.bankCuts, 2);
+  b.fan = std::min(b.fan, 24);
+  while (b.powers.size() > 2) b.powers.erase(b.powers.begin());
+  if (b.refinements.size() > 1) b.refinements.resize(1);
+  for (Refinement& r : b.refinements) r.seeds = std::min(r.seeds, 4), r.perSeed = std::min(r.perSeed, 6);
+  b.finalists = std::min(b.finalists, 3);
+  b.trials = std::min(b.trials, 8);
+  b.lookAheadCuts = 0;
+  b.safetyShots = 0;
   return b;
 }
 
@@ -300,31 +354,55 @@ float rankValue(const TableSnapshot& table, const SimulatedShot& sim) {
   return scoreWorth(table, sim.outcome) + kPositionWeight * positionGuess(table, sim.outcome);
 }
 
+Noise errorOf(Strength strength, unsigned gameKind, const ShotDifficulty& d, float scale) {
+  const ExecutionError e = executionErrorFor(strength, gameKind, d, scale);
+  return {e.aimDeg, e.power, e.spin};
+}
+
 class Search {
  public:
-  Search(const TableSnapshot& table, const PlanOptions& options)
-      : m_table(table),
-        m_options(options),
-        m_budget(budgetFor(options.strength, table.gameKind)),
-        m_nThreads(workerCount(options.threads)) {}
+  Search(const TableSnapshot& table, const PlanOptions& options, const Budget& budget, WorkerPool& pool)
+      : m_table(table), m_options(options), m_budget(budget), m_pool(pool) {}
 
   Plan run() {
     coarse();
-    for (size_t r = 0; r < m_budget.refinements.size(); ++r) refine(r);
-    return choose();
+    for (size_t r = 0; r < m_budget.refinements.size() && !stopped(); ++r) refine(r);
+    if (stopped()) return cancelledPlan();
+    Plan plan = choose();
+    if (stopped()) return cancelledPlan();
+    return plan;
   }
 
  private:
+  struct Finalist {
+    size_t index = 0;
+    float chance = 0.0f;
+    float position = 0.0f;
+    float value = 0.0f;
+  };
+
+  bool stopped() const { return cancelled(m_options.cancel); }
+
+  Plan cancelledPlan() const {
+    Plan plan;
+    plan.cancelled = true;
+    plan.candidates = m_nSimulated;
+    return plan;
+  }
+
   // Simulates the shots, appends them to the candidates in order and returns where they start.
   size_t evaluate(const std::vector<Shot>& shots) {
     const size_t first = m_all.size();
     m_all.resize(first + shots.size());
-    parallelFor(static_cast<int>(shots.size()), m_nThreads, [&](int i) {
-      Candidate& c = m_all[first + static_cast<size_t>(i)];
-      c.shot = shots[static_cast<size_t>(i)];
-      c.sim = simulate(m_table, c.shot, SimulationDepth::UntilKnown);
-      c.value = rankValue(m_table, c.sim);
-    });
+    m_pool.run(
+        static_cast<int>(shots.size()),
+        [&](int i) {
+          Candidate& c = m_all[first + static_cast<size_t>(i)];
+          c.shot = shots[static_cast<size_t>(i)];
+          c.sim = simulate(m_table, c.shot, SimulationDepth::UntilKnown, m_options.cancel);
+          c.value = rankValue(m_table, c.sim);
+        },
+        m_options.cancel);
     m_nSimulated += static_cast<int>(shots.size());
     return first;
   }
@@ -392,29 +470,37 @@ class Search {
     evaluate(shots);
   }
 
+  Noise ownError(const Candidate& c) const {
+    return errorOf(m_options.strength, m_table.gameKind, c.sim.difficulty, m_options.errorScale);
+  }
+
   Plan choose() {
     Plan plan;
-    const std::vector<size_t> finalists = best(static_cast<size_t>(std::max(m_budget.finalists, 1)), true);
+    const std::vector<size_t> indices = best(static_cast<size_t>(std::max(m_budget.finalists, 1)), true);
     size_t chosen = 0;
     float chosenValue = 0.0f;
-    float chosenRobustness = 0.0f;
-    if (finalists.empty()) {
+    float chosenChance = 0.0f;
+    if (indices.empty()) {
       // Nothing scores: the nearest miss.
       chosen = ranking().front();
       chosenValue = m_all[chosen].value;
     } else {
-      std::vector<float> robust;
-      std::vector<float> position;
-      checkFinalists(finalists, robust, position);
-      for (size_t k = 0; k < finalists.size(); ++k) {
-        const Candidate& c = m_all[finalists[k]];
-        const float worth = scoreWorth(m_table, c.sim.outcome);
-        const float value =
-            worth * (m_budget.scoreFloor + (1.0f - m_budget.scoreFloor) * robust[k]) + kPositionWeight * position[k];
-        if (k == 0 || value > chosenValue) {
-          chosen = finalists[k];
-          chosenValue = value;
-          chosenRobustness = robust[k];
+      std::vector<Finalist> finalists = checkFinalists(indices);
+      if (stopped()) return plan;
+      size_t pick = 0;
+      for (size_t k = 1; k < finalists.size(); ++k) {
+        if (finalists[k].value > finalists[pick].value) pick = k;
+      }
+      chosen = finalists[pick].index;
+      chosenValue = finalists[pick].value;
+      chosenChance = finalists[pick].chance;
+      if (m_options.safety && m_budget.safetyShots > 0 && chosenChance < m_budget.safetyBelow) {
+        const int safe = chooseSafety(finalists, plan);
+        if (stopped()) return plan;
+        if (safe >= 0) {
+          chosen = static_cast<size_t>(safe);
+          chosenValue = m_all[chosen].value;
+          chosenChance = m_nSafetyOwnChance;
         }
       }
     }
@@ -422,21 +508,21 @@ class Search {
     plan.intended = c.shot;
     plan.value = chosenValue;
     plan.expectsScore = c.sim.outcome.scored;
-    plan.robustness = chosenRobustness;
+    plan.robustness = chosenChance;
+    plan.difficulty = c.sim.difficulty;
     Stream rng(m_options.seed, kRoundExecution, 0);
-    plan.shot = disturbed(c.shot, m_budget.execution, rng);
+    plan.shot = disturbed(c.shot, ownError(c), rng);
     plan.candidates = m_nSimulated;
     return plan;
   }
 
-  // Plays every finalist's checks in one batch: disturbed copies of the shot (the share that still
-  // scores is its robustness; 1 or 0 from the shot itself when the strength checks none) and, at the
-  // strongest level, simple shots from the position it leaves (the share that scores tells how
-  // good the leave is; below that level a cheap guess stands in).
-  void checkFinalists(const std::vector<size_t>& finalists, std::vector<float>& robust, std::vector<float>& position) {
-    const size_t count = finalists.size();
-    robust.assign(count, 1.0f);
-    position.assign(count, 0.0f);
+  // Plays every finalist's checks in one batch: copies of the shot with the level's own execution
+  // error (the share that still scores is its chance) and, at the levels that look ahead, simple
+  // shots from the position it leaves (the share that scores tells how good the leave is; below
+  // that a cheap guess stands in).
+  std::vector<Finalist> checkFinalists(const std::vector<size_t>& indices) {
+    const size_t count = indices.size();
+    std::vector<Finalist> finalists(count);
     struct Job {
       size_t finalist;
       const TableSnapshot* table;
@@ -449,10 +535,12 @@ class Search {
     std::vector<int> trials(count, 0);
     std::vector<int> nextShots(count, 0);
     for (size_t k = 0; k < count; ++k) {
-      const Candidate& c = m_all[finalists[k]];
+      const Candidate& c = m_all[indices[k]];
+      finalists[k].index = indices[k];
+      const Noise error = ownError(c);
       for (int t = 0; t < m_budget.trials; ++t) {
         Stream rng(m_options.seed, kRoundTrial, k * static_cast<size_t>(m_budget.trials) + static_cast<size_t>(t));
-        jobs.push_back({k, &m_table, disturbed(c.shot, m_budget.trialNoise, rng), true});
+        jobs.push_back({k, &m_table, disturbed(c.shot, error, rng), true});
         ++trials[k];
       }
       if (m_budget.lookAheadCuts > 0) {
@@ -464,10 +552,14 @@ class Search {
       }
     }
     std::vector<char> scored(jobs.size(), 0);
-    parallelFor(static_cast<int>(jobs.size()), m_nThreads, [&](int j) {
-      const Job& job = jobs[static_cast<size_t>(j)];
-      scored[static_cast<size_t>(j)] = simulate(*job.table, job.shot, SimulationDepth::UntilKnown).outcome.scored;
-    });
+    m_pool.run(
+        static_cast<int>(jobs.size()),
+        [&](int j) {
+          const Job& job = jobs[static_cast<size_t>(j)];
+          scored[static_cast<size_t>(j)] =
+              simulate(*job.table, job.shot, SimulationDepth::UntilKnown, m_options.cancel).outcome.scored;
+        },
+        m_options.cancel);
     m_nSimulated += static_cast<int>(jobs.size());
 
     std::vector<int> trialHits(count, 0);
@@ -476,32 +568,194 @@ class Search {
       (jobs[j].trial ? trialHits : nextHits)[jobs[j].finalist] += scored[j];
     }
     for (size_t k = 0; k < count; ++k) {
-      const ShotOutcome& outcome = m_all[finalists[k]].sim.outcome;
-      if (trials[k] > 0) robust[k] = static_cast<float>(trialHits[k]) / static_cast<float>(trials[k]);
+      Finalist& f = finalists[k];
+      const ShotOutcome& outcome = m_all[f.index].sim.outcome;
+      f.chance = trials[k] > 0 ? static_cast<float>(trialHits[k]) / static_cast<float>(trials[k]) : 1.0f;
       const float guess = positionGuess(m_table, outcome);
       if (nextShots[k] == 0) {
-        position[k] = guess;
+        f.position = guess;
+      } else {
+        const float share = static_cast<float>(nextHits[k]) / static_cast<float>(nextShots[k]);
+        // Three-cushion positions rarely offer many simple scores; a few already make a good leave.
+        f.position = std::min(1.0f, 0.5f * guess + (m_table.gameKind == GAMEKIND_3BALL ? 3.0f : 1.0f) * share);
+      }
+      f.value = f.chance * (scoreWorth(m_table, outcome) + kPositionWeight * f.position);
+    }
+    return finalists;
+  }
+
+  // Shots for a safety: the finalists with a chance, likeliest first, then other scoring
+  // candidates (each scores as meant, so it has a chance) that differ from those already taken in
+  // power or in direction, since the pace and the line decide where the balls come to rest.
+  std::vector<size_t> safetyShots(const std::vector<Finalist>& finalists) const {
+    std::vector<size_t> order;
+    for (size_t k = 0; k < finalists.size(); ++k) {
+      if (finalists[k].chance > 0.0f) order.push_back(finalists[k].index);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return chanceOf(finalists, a) > chanceOf(finalists, b); });
+    const size_t wanted = static_cast<size_t>(m_budget.safetyShots);
+    if (order.size() > wanted) order.resize(wanted);
+    const auto differs = [&](size_t i) {
+      const Shot& s = m_all[i].shot;
+      for (size_t j : order) {
+        const Shot& t = m_all[j].shot;
+        const float turn = std::fabs(std::atan2(s.aimX * t.aimY - s.aimY * t.aimX, s.aimX * t.aimX + s.aimY * t.aimY));
+        if (turn < 3.0f * kDegToRad && std::abs(s.power - t.power) < 20) return false;
+      }
+      return true;
+    };
+    for (size_t i : ranking()) {
+      if (order.size() >= wanted) break;
+      if (!m_all[i].sim.outcome.scored) break;
+      if (differs(i)) order.push_back(i);
+    }
+    return order;
+  }
+
+  static float chanceOf(const std::vector<Finalist>& finalists, size_t index) {
+    for (const Finalist& f : finalists) {
+      if (f.index == index) return f.chance;
+    }
+    return 0.0f;
+  }
+
+  // Among the shots for a safety, the one whose misses leave the opponent the lowest best chance
+  // (on average over the leaves), by the search at the opponent's level on each table a miss of
+  // the shot, played with the level's own error, leaves; equal leaves go to the better own
+  // chance, then to the shot ranked first. -1 when fewer than two shots are on offer.
+  int chooseSafety(const std::vector<Finalist>& finalists, Plan& plan) {
+    const std::vector<size_t> shots = safetyShots(finalists);
+    if (shots.size() < 2) return -1;
+    const size_t perShot = static_cast<size_t>(std::max(m_budget.safetyLeaves, 1));
+
+    // Copies of each shot with the level's error, played to rest; the ones that miss are leaves.
+    std::vector<Shot> copies(shots.size() * perShot);
+    for (size_t i = 0; i < shots.size(); ++i) {
+      const Candidate& c = m_all[shots[i]];
+      const Noise error = ownError(c);
+      for (size_t k = 0; k < perShot; ++k) {
+        Stream rng(m_options.seed, kRoundSafety, i * perShot + k);
+        copies[i * perShot + k] = disturbed(c.shot, error, rng);
+      }
+    }
+    std::vector<ShotOutcome> rest(copies.size());
+    m_pool.run(
+        static_cast<int>(copies.size()),
+        [&](int j) {
+          rest[static_cast<size_t>(j)] =
+              simulate(m_table, copies[static_cast<size_t>(j)], SimulationDepth::ToRest, m_options.cancel).outcome;
+        },
+        m_options.cancel);
+    m_nSimulated += static_cast<int>(copies.size());
+
+    const Strength opponent = m_options.opponent >= 0 ? strengthFromIndex(m_options.opponent) : m_options.strength;
+    std::vector<float> theirs(shots.size(), 0.0f);
+    std::vector<int> judged(shots.size(), 0);
+    std::vector<int> madeIt(shots.size(), 0);
+    for (size_t j = 0; j < copies.size() && !stopped(); ++j) {
+      const size_t i = j / perShot;
+      if (rest[j].scored) {
+        ++madeIt[i];
         continue;
       }
-      const float share = static_cast<float>(nextHits[k]) / static_cast<float>(nextShots[k]);
-      // Three-cushion positions rarely offer many simple scores; a few already make a good leave.
-      position[k] = std::min(1.0f, 0.5f * guess + (m_table.gameKind == GAMEKIND_3BALL ? 3.0f : 1.0f) * share);
+      PlanOptions reply = m_options;
+      reply.strength = opponent;
+      reply.seed = mixSeed(m_options.seed ^ (0x5AFE0000ull + j));
+      reply.safety = false;
+      const TableSnapshot next = tableAfterMiss(m_table, rest[j]);
+      float chance = 0.0f;
+      if (next.cueBall >= 0 && next.inPlay[next.cueBall]) {
+        Search search(next, reply, replyBudget(opponent, next.gameKind), m_pool);
+        const Plan answer = search.run();
+        m_nSimulated += answer.candidates;
+        chance = answer.expectsScore ? answer.robustness : 0.0f;
+      }
+      theirs[i] += chance;
+      ++judged[i];
     }
+    if (stopped()) return -1;
+    int pick = -1;
+    float pickChance = 2.0f;
+    float pickOwn = 0.0f;
+    for (size_t i = 0; i < shots.size(); ++i) {
+      // A shot none of whose copies missed leaves nothing to judge: the opponent gets no table.
+      const float chance = judged[i] > 0 ? theirs[i] / static_cast<float>(judged[i]) : 0.0f;
+      const float own = std::max(chanceOf(finalists, shots[i]), static_cast<float>(madeIt[i]) / perShot);
+      if (pick < 0 || chance < pickChance || (chance == pickChance && own > pickOwn)) {
+        pick = static_cast<int>(i);
+        pickChance = chance;
+        pickOwn = own;
+      }
+    }
+    plan.opponentChance = pickChance;
+    plan.safety = true;
+    m_nSafetyOwnChance = pickOwn;
+    return static_cast<int>(shots[static_cast<size_t>(pick)]);
   }
 
   const TableSnapshot& m_table;
   PlanOptions m_options;
   Budget m_budget;
-  int m_nThreads;
+  WorkerPool& m_pool;
   std::vector<Candidate> m_all;
   int m_nSimulated = 0;
+  float m_nSafetyOwnChance = 0.0f;  // the own chance of the safety chosen, as far as it was measured
 };
 
 }  // namespace
 
+const char* strengthName(Strength strength) {
+  switch (strength) {
+    case Strength::Easy:
+      return "easy";
+    case Strength::Medium:
+      return "medium";
+    case Strength::Strong:
+      return "strong";
+    case Strength::Champion:
+      return "champion";
+  }
+  return "easy";
+}
+
+Strength strengthFromIndex(int index) {
+  return index >= 0 && index < kStrengthCount ? static_cast<Strength>(index) : Strength::Easy;
+}
+
+ExecutionError executionErrorFor(Strength strength, unsigned gameKind, const ShotDifficulty& d, float scale) {
+  (void)gameKind;
+  const Noise base = baseError(strength);
+  // A table's length is about 606 pixels between the cushions.
+  const float cut = std::min(std::max(d.cutDeg, 0.0f), 90.0f) / 90.0f;
+  const float far = std::min(std::max(d.distance, 0.0f), 2000.0f) / 606.0f;
+  const float cushions = static_cast<float>(std::min(std::max(d.cushions, 0), 4));
+  const float aimGrowth = 1.0f + 1.2f * cut * cut + 0.6f * far + 0.4f * cushions;
+  const float k = std::max(scale, 0.0f);
+  ExecutionError e;
+  e.aimDeg = base.aimDeg * aimGrowth * k;
+  e.power = base.power * (1.0f + 0.5f * far) * k;
+  e.spin = base.spin * (1.0f + 0.5f * cut + 0.2f * cushions) * k;
+  return e;
+}
+
+TableSnapshot tableAfterMiss(const TableSnapshot& table, const ShotOutcome& outcome) {
+  TableSnapshot next = nextTable(table, outcome);
+  next.cueBall = table.cueBall ^ 1;
+  return next;
+}
+
 Plan planShot(const TableSnapshot& table, const PlanOptions& options) {
   if (table.cueBall < 0 || table.cueBall > 3 || !table.inPlay[table.cueBall]) return Plan();
-  return Search(table, options).run();
+  if (cancelled(options.cancel)) {
+    Plan plan;
+    plan.cancelled = true;
+    return plan;
+  }
+  const Budget budget = budgetFor(options.strength, table.gameKind);
+  if (options.pool) return Search(table, options, budget, *options.pool).run();
+  WorkerPool pool(workerCount(options.threads));
+  return Search(table, options, budget, pool).run();
 }
 
 }  // namespace ai

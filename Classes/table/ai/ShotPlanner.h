@@ -5,8 +5,16 @@
 //
 // Everything here is free of the scene graph and the application manager, so candidates run on
 // worker threads. For a given seed the chosen shot does not depend on the number of threads.
+//
+// A level is a search budget and a model of a person's execution error: the shot the search
+// intends is played with its aim, power and spin disturbed, and the disturbance grows with what
+// makes the shot hard (a thin cut, a long way to the first ball, cushions before it). The search
+// knows its own error and prefers the shots it is likely to make; when none is likely enough, the
+// stronger levels play safe.
 #include <cstdint>
 #include <vector>
+
+#include "table/ai/CancelToken.h"
 
 namespace vantelo {
 
@@ -50,12 +58,53 @@ struct Shot {
 constexpr float kSpinLimit = 56.0f;
 constexpr float kSpinDeadZone = 11.0f;
 
-enum class Strength { Easy = 0, Medium = 1, Strong = 2 };
+// The levels, weakest first. Calibrated on whole games of the computer against itself, in points
+// per inning of three-cushion: Easy a beginner's (about 0.3), Medium a club player's (0.8), Strong
+// a master's (1.5), Champion beyond the best players' (2.5).
+enum class Strength { Easy = 0, Medium = 1, Strong = 2, Champion = 3 };
+constexpr int kStrengthCount = 4;
+
+// "easy", "medium", "strong", "champion".
+const char* strengthName(Strength strength);
+// The level for a stored number; out of range gives the easiest.
+Strength strengthFromIndex(int index);
+
+// What made a played shot hard, as its simulation saw it.
+struct ShotDifficulty {
+  float cutDeg = 0.0f;    // the cut at the first ball struck: 0 full, 90 the thinnest
+  float distance = 0.0f;  // pixels the cue ball travelled to the first ball (cushions on the way)
+  int cushions = 0;       // cushions the cue ball met before the first ball
+};
+
+// The spread of a person's execution of one shot: standard deviations of the aim's turn
+// (degrees), of the power (share of the power) and of each spin offset (control pixels).
+struct ExecutionError {
+  float aimDeg = 0.0f;
+  float power = 0.0f;
+  float spin = 0.0f;
+};
+
+// The execution error of a level on a shot of this difficulty; `scale` multiplies it.
+ExecutionError executionErrorFor(Strength strength, unsigned gameKind, const ShotDifficulty& difficulty,
+                                 float scale = 1.0f);
+
+class WorkerPool;
 
 struct PlanOptions {
   Strength strength = Strength::Strong;
   uint64_t seed = 1;
-  int threads = 0;  // 0: every core
+  int threads = 0;  // 0: every core; ignored when a pool is given
+  // Whether the levels that play safe may do so.
+  bool safety = true;
+  // The opponent's level, for judging what a safety leaves (-1: the same as this search's).
+  int opponent = -1;
+  // Multiplies the level's execution error, both the one the search plans with and the one the
+  // chosen shot is played with (1: the level as it is).
+  float errorScale = 1.0f;
+  // Stops the search within a few milliseconds once cancelled; the plan then says so.
+  const CancelToken* cancel = nullptr;
+  // Workers to run the candidates on; null: the search keeps its own for the decision.
+  WorkerPool* pool = nullptr;
 };
 
 // The outcome of one shot played out to rest.
@@ -77,9 +126,19 @@ struct Plan {
   float value = 0.0f;  // the search's score of the intended shot
   bool expectsScore = false;
   int candidates = 0;  // shots simulated
-  // Share of slightly disturbed copies of the intended shot that still score; a strength that
-  // checks none gives 1 for a scoring shot and 0 otherwise.
+  // The chance that the intended shot scores under the level's own execution error: the share of
+  // its disturbed copies that scored.
   float robustness = 0.0f;
+  // The intended shot as its simulation saw it; the execution error grew with this.
+  ShotDifficulty difficulty;
+  // A safety: scoring was unlikely, so among the shots with a chance the search took the one that
+  // leaves the opponent the hardest table.
+  bool safety = false;
+  // For a safety, the opponent's best chance on the table a miss of the chosen shot leaves, as the
+  // search at the opponent's level sees it; -1 when no safety was weighed.
+  float opponentChance = -1.0f;
+  // The search was cancelled before it ended; the shot is not a decision.
+  bool cancelled = false;
 };
 
 // The table the engine holds now, for the shooter with this cue ball. Reads the live world: call
@@ -102,9 +161,14 @@ Shot withinControls(const Shot& shot);
 // The search's seed mixer (splitmix64's finaliser), for callers deriving per-decision seeds.
 uint64_t mixSeed(uint64_t x);
 
-// Searches the shot for the player in turn. Safe to call on any thread, and from several at once.
-// A table whose shooter has no cue ball in play gives an empty plan (no candidates).
+// Searches the shot for the player in turn. Safe to call on any thread, and from several at once
+// (each with its own pool, if any). A table whose shooter has no cue ball in play gives an empty
+// plan (no candidates).
 Plan planShot(const TableSnapshot& table, const PlanOptions& options);
+
+// The table the other player faces once this shot's outcome has come to rest: the balls where
+// they stopped, the other cue ball in turn.
+TableSnapshot tableAfterMiss(const TableSnapshot& table, const ShotOutcome& outcome);
 
 }  // namespace ai
 }  // namespace vantelo

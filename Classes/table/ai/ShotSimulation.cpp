@@ -26,6 +26,9 @@ constexpr int kCushionsNeeded = 3;
 // A shot comes to rest within about 7 s from full power; this only guards against a world that
 // never settles.
 constexpr int kMaxSteps = 60 * 120;
+// Steps between two looks at the cancel token.
+constexpr int kCancelCheckSteps = 16;
+constexpr float kRadToDeg = 57.2957795f;
 
 // The shooter as the rules engine sees it: the cue ball in turn, the mode, the aim overlap the cue
 // holds for this aim, and the bonus targets of the copy. Scores, game over and achievements are
@@ -134,20 +137,37 @@ class ShotWatch {
   // Reads the entries the engine added to the hit list since the last call, and the cue ball's
   // distance to what it still needs.
   void update(const Ball3GameEngine& engine) {
+    b2Body* cueBody = engine.getBallBody(m_table.cueBall);
+    // The way to the first ball counts the step that reaches it.
+    const bool beforeFirst = m_nBall1 < 0;
+    b2Vec2 pos(0.0f, 0.0f);
+    float travel = 0.0f;
+    if (cueBody && beforeFirst) {
+      pos = kPpm * cueBody->GetPosition();
+      if (m_bHavePos) travel = (pos - m_lastPos).Length();
+    }
     const std::vector<int>& hits = engine.m_hitList;
     for (; m_nRead < hits.size(); ++m_nRead) {
       const int e = hits[m_nRead];
       if (e == HIT_CUSHION) {
         if (m_nBall2 < 0) ++m_nCushions;
+        if (m_nBall1 < 0) ++m_difficulty.cushions;
         continue;
       }
       if (e == m_nOpponent) m_bFoul = true;
       if (m_nBall1 < 0) {
         m_nBall1 = e;
         m_fMissDistance = kNoDistance;
+        noteFirstContact(engine, e);
       } else if (e != m_nBall1 && m_nBall2 < 0) {
         m_nBall2 = e;
       }
+    }
+    if (cueBody && beforeFirst) {
+      m_difficulty.distance += travel;
+      m_lastPos = pos;
+      m_lastVel = cueBody->GetLinearVelocity();
+      m_bHavePos = true;
     }
     if (m_nBall2 >= 0 || m_bFoul) return;
     b2Body* cue = engine.getBallBody(m_table.cueBall);
@@ -165,6 +185,8 @@ class ShotWatch {
     if (m_bFoul) return true;
     return m_table.gameKind == GAMEKIND_3BALL && m_nBall2 >= 0 && m_nCushions < kCushionsNeeded;
   }
+
+  const ShotDifficulty& difficulty() const { return m_difficulty; }
 
   float shortfall(bool scored) const {
     if (scored) return 0.0f;
@@ -187,7 +209,23 @@ class ShotWatch {
     m_fMissDistance = std::min(m_fMissDistance, std::max(d, 0.0f));
   }
 
+  // The cut of the first contact: the angle between the cue ball's way in, as it was the step
+  // before, and the line from it to the ball struck.
+  void noteFirstContact(const Ball3GameEngine& engine, int ball) {
+    b2Body* body = engine.getBallBody(ball);
+    if (!body || !m_bHavePos || m_lastVel.LengthSquared() == 0.0f) return;
+    b2Vec2 line = kPpm * body->GetPosition() - m_lastPos;
+    b2Vec2 way = m_lastVel;
+    if (line.Normalize() == 0.0f || way.Normalize() == 0.0f) return;
+    const float c = std::max(-1.0f, std::min(1.0f, b2Dot(line, way)));
+    m_difficulty.cutDeg = std::min(90.0f, std::acos(c) * kRadToDeg);
+  }
+
   const TableSnapshot& m_table;
+  ShotDifficulty m_difficulty;
+  b2Vec2 m_lastPos = b2Vec2(0.0f, 0.0f);
+  b2Vec2 m_lastVel = b2Vec2(0.0f, 0.0f);
+  bool m_bHavePos = false;
   int m_nOpponent = -1;
   int m_need[2] = {2, 3};
   size_t m_nRead = 0;
@@ -217,7 +255,7 @@ void readOutcome(TableCopy& copy, const TableSnapshot& table, ShotOutcome& out) 
 
 }  // namespace
 
-SimulatedShot simulate(const TableSnapshot& table, const Shot& shot, SimulationDepth depth) {
+SimulatedShot simulate(const TableSnapshot& table, const Shot& shot, SimulationDepth depth, const CancelToken* cancel) {
   SimulatedShot result;
   if (table.cueBall < 0 || table.cueBall > 3) {
     // No ball to shoot: nothing moves, nothing is struck.
@@ -242,10 +280,16 @@ SimulatedShot simulate(const TableSnapshot& table, const Shot& shot, SimulationD
   engine.applyForce(table.cueBall, p * n.x, p * n.y, shot.spinX * kSpinScale, shot.spinY * kSpinScale);
 
   ShotWatch watch(table);
+  watch.update(engine);  // where the cue ball starts
   b2Body* cue = engine.getBallBody(table.cueBall);
   int steps = 0;
   bool stopped = false;
   while (engine.m_bRun && steps < kMaxSteps) {
+    if (steps % kCancelCheckSteps == 0 && cancelled(cancel)) {
+      result.cancelled = true;
+      stopped = true;
+      break;
+    }
     engine.tick(b2table::STEP_TIME);
     ++steps;
     watch.update(engine);
@@ -269,6 +313,7 @@ SimulatedShot simulate(const TableSnapshot& table, const Shot& shot, SimulationD
   result.outcome.steps = steps;
   readOutcome(copy, table, result.outcome);
   result.shortfall = watch.shortfall(result.outcome.scored);
+  result.difficulty = watch.difficulty();
   return result;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The search's view of one simulated shot: the outcome, plus how close a shot that failed came to
 // scoring, so that the search can refine the near misses. Private to the shot search.
+#include "table/ai/CancelToken.h"
 #include "table/ai/ShotPlanner.h"
 
 namespace vantelo {
@@ -12,7 +13,9 @@ struct SimulatedShot {
   // one ball struck, too few cushions) and with the closest the cue ball came to the ball it still
   // needed. Only the order matters.
   float shortfall = 0.0f;
-  bool finished = false;  // played to rest (false: stopped once the result could no longer score)
+  bool finished = false;   // played to rest (false: stopped once the result could no longer score)
+  bool cancelled = false;  // stopped because the search was cancelled; the outcome means nothing
+  ShotDifficulty difficulty;
 };
 
 enum class SimulationDepth {
@@ -20,8 +23,10 @@ enum class SimulationDepth {
   UntilKnown  // stops once the shot can no longer score; a scoring shot still runs to rest
 };
 
-// Plays the shot from the snapshot in a fresh engine on the calling thread.
-SimulatedShot simulate(const TableSnapshot& table, const Shot& shot, SimulationDepth depth);
+// Plays the shot from the snapshot in a fresh engine on the calling thread. A cancelled token stops
+// it within a few dozen steps.
+SimulatedShot simulate(const TableSnapshot& table, const Shot& shot, SimulationDepth depth,
+                       const CancelToken* cancel = nullptr);
 
 }  // namespace ai
 }  // namespace vantelo

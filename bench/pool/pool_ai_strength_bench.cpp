@@ -1,0 +1,352 @@
+// The computer's strength in whole games against itself. For each level and game, two computers of
+// that level play seeded games from the opening scatter to a number of points, each visit to the
+// table an inning, until every noise seed has its share of innings. Reported per level: the share
+// of shots that scored and the points per inning, each as the mean over the noise seeds with its
+// spread (standard deviation and 95 % interval), beside the level's target in three-cushion.
+//
+// With --safety, the same level's safety play instead: the hard positions met in those games (the
+// search's best chance below its safety threshold), each played with safety and without under the
+// same seeds; after the computer's shot fails, the opponent of the same level shoots from the table
+// left, and the share of those next shots that score is reported for both.
+//
+//   pool_ai_strength_bench [--game 3|4] [--levels easy,medium,...] [--innings N] [--seeds K]
+//                          [--points P] [--jobs J] [--error-scale X] [--safety] [--hard N]
+//
+// Every search runs on one thread; J games (or positions) run at once.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "table/B2Table.h"
+#include "table/Ball3GameEngine.h"
+#include "table/Ball3GameEngineAppLink.h"
+#include "table/ai/ShotPlanner.h"
+
+namespace {
+
+using vantelo::Ball3GameEngine;
+namespace ai = vantelo::ai;
+
+const b2Vec2 kRack4Ball[4] = {b2Vec2(239, 200), b2Vec2(206, 611), b2Vec2(206, 200), b2Vec2(206, 528)};
+const b2Vec2 kRack3Ball[4] = {b2Vec2(239, 200), b2Vec2(206, 528), b2Vec2(206, 200), b2Vec2(206, 1528)};
+// Three-cushion averages of people, points per inning.
+const float kTarget3Ball[ai::kStrengthCount] = {0.3f, 0.8f, 1.5f, 2.5f};
+constexpr int kMaxInningsPerGame = 400;
+
+uint64_t mix(uint64_t x) { return ai::mixSeed(x); }
+
+// The rack, then the opening scatter as the play scene starts it: every ball of the game thrown
+// with the match's two random speeds, the table stepped until it rests.
+ai::TableSnapshot openingTable(unsigned kind, uint64_t seed) {
+  Ball3GameEngine engine(kind, nullptr, nullptr);
+  engine.setAppLink(vantelo::Ball3GameEngineAppLink::silentLink());
+  const b2Vec2* rack = kind == vantelo::GAMEKIND_3BALL ? kRack3Ball : kRack4Ball;
+  for (int i = 0; i < 4; ++i) engine.setBallPos(i, rack[i].x, rack[i].y);
+  if (kind == vantelo::GAMEKIND_3BALL) engine.ballRemove(3);
+  const float a = static_cast<float>(mix(seed) % 70 + 30) / 10.0f + 0.7f;
+  const float b = static_cast<float>(mix(seed + 1) % 50 + 50) / 10.0f + 0.5f;
+  engine.applyForce(0, 0.0f, 0.0f, 0.0f, 0.0f);
+  const b2Vec2 v[4] = {b2Vec2(a, b), b2Vec2(b, a), b2Vec2(-a, b), b2Vec2(-b, a)};
+  const int balls = kind == vantelo::GAMEKIND_4BALL ? 4 : 3;
+  for (int i = 0; i < balls; ++i) engine.getBallBody(i)->SetLinearVelocity(v[i]);
+  for (int n = 0; engine.m_bRun && n < 20000; ++n) engine.tick(vantelo::b2table::STEP_TIME);
+  return ai::snapshotOf(engine, 0, 1);
+}
+
+void setDown(ai::TableSnapshot& t, const ai::ShotOutcome& out) {
+  for (int i = 0; i < 4; ++i) {
+    t.x[i] = out.x[i];
+    t.y[i] = out.y[i];
+    t.inPlay[i] = out.inPlay[i];
+  }
+}
+
+struct GameResult {
+  int points = 0;
+  int innings = 0;
+  int shots = 0;
+  std::vector<ai::TableSnapshot> hard;  // positions where the search saw only a low chance
+};
+
+// One whole game of two computers of the same level, to `points` (or the innings cap).
+GameResult playGame(unsigned kind, ai::Strength level, uint64_t seed, int points, float errorScale, bool keepHard) {
+  GameResult r;
+  ai::TableSnapshot t = openingTable(kind, seed);
+  int score[2] = {0, 0};
+  int player = 0;
+  t.cueBall = 0;
+  int decision = 0;
+  while (r.innings < kMaxInningsPerGame) {
+    ++r.innings;  // the visit of `player` starts
+    for (;;) {
+      ai::PlanOptions o;
+      o.strength = level;
+      o.seed = mix(seed ^ (static_cast<uint64_t>(++decision) << 20));
+      o.threads = 1;
+      o.errorScale = errorScale;
+      const ai::Plan plan = ai::planShot(t, o);
+      if (keepHard && plan.safety) r.hard.push_back(t);
+      const ai::ShotOutcome out = ai::simulateShot(t, plan.shot);
+      ++r.shots;
+      setDown(t, out);
+      if (!out.scored) break;
+      ++score[player];
+      ++r.points;
+      if (score[player] >= points) return r;
+    }
+    player ^= 1;
+    t.cueBall = player;
+  }
+  return r;
+}
+
+struct Summary {
+  double mean = 0.0;
+  double sd = 0.0;
+  double half = 0.0;  // half width of the 95 % interval of the mean
+};
+
+// Student's t for 95 % two-sided, by degrees of freedom 1..30 (beyond: 1.96).
+double tQuantile(int df) {
+  static const double t[] = {12.706, 4.303, 3.182, 2.776, 2.571, 2.447, 2.365, 2.306, 2.262, 2.228,
+                             2.201,  2.179, 2.160, 2.145, 2.131, 2.120, 2.110, 2.101, 2.093, 2.086,
+                             2.080,  2.074, 2.069, 2.064, 2.060, 2.056, 2.052, 2.048, 2.045, 2.042};
+  if (df < 1) return 0.0;
+  return df <= 30 ? t[df - 1] : 1.96;
+}
+
+Summary summarise(const std::vector<double>& v) {
+  Summary s;
+  if (v.empty()) return s;
+  for (double x : v) s.mean += x;
+  s.mean /= static_cast<double>(v.size());
+  if (v.size() > 1) {
+    double ss = 0.0;
+    for (double x : v) ss += (x - s.mean) * (x - s.mean);
+    s.sd = std::sqrt(ss / static_cast<double>(v.size() - 1));
+    s.half = tQuantile(static_cast<int>(v.size()) - 1) * s.sd / std::sqrt(static_cast<double>(v.size()));
+  }
+  return s;
+}
+
+// Runs fn(i) for i in [0, count) on `jobs` threads.
+template <typename Fn>
+void forEach(int count, int jobs, const Fn& fn) {
+  std::atomic<int> next{0};
+  std::vector<std::thread> threads;
+  for (int j = 0; j < std::max(1, jobs); ++j) {
+    threads.emplace_back([&] {
+      for (int i = next++; i < count; i = next++) fn(i);
+    });
+  }
+  for (std::thread& t : threads) t.join();
+}
+
+struct SeedRun {
+  int points = 0;
+  int innings = 0;
+  int shots = 0;
+  int games = 0;
+  std::vector<ai::TableSnapshot> hard;
+};
+
+// The games of one noise seed, played until it has `innings` innings.
+SeedRun playSeed(unsigned kind, ai::Strength level, uint64_t seed, int innings, int points, float errorScale,
+                 bool keepHard) {
+  SeedRun run;
+  for (int g = 0; run.innings < innings; ++g) {
+    const GameResult r =
+        playGame(kind, level, mix(seed * 1000003ull + static_cast<uint64_t>(g)), points, errorScale, keepHard);
+    run.points += r.points;
+    run.innings += r.innings;
+    run.shots += r.shots;
+    ++run.games;
+    run.hard.insert(run.hard.end(), r.hard.begin(), r.hard.end());
+  }
+  return run;
+}
+
+std::vector<std::string> split(const std::string& s) {
+  std::vector<std::string> out;
+  size_t p = 0;
+  while (p <= s.size()) {
+    const size_t q = s.find(',', p);
+    out.push_back(s.substr(p, q == std::string::npos ? std::string::npos : q - p));
+    if (q == std::string::npos) break;
+    p = q + 1;
+  }
+  return out;
+}
+
+double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  unsigned kind = vantelo::GAMEKIND_3BALL;
+  std::vector<ai::Strength> levels = {ai::Strength::Easy, ai::Strength::Medium, ai::Strength::Strong,
+                                      ai::Strength::Champion};
+  int innings = 200;
+  int seeds = 5;
+  int points = 0;
+  int jobs = 4;
+  float errorScale = 1.0f;
+  bool safety = false;
+  int hardCount = 60;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const std::string value = i + 1 < argc ? argv[i + 1] : "";
+    if (arg == "--game") {
+      kind = value == "4" ? vantelo::GAMEKIND_4BALL : vantelo::GAMEKIND_3BALL;
+      ++i;
+    } else if (arg == "--levels") {
+      levels.clear();
+      for (const std::string& name : split(value)) {
+        for (int l = 0; l < ai::kStrengthCount; ++l) {
+          if (name == ai::strengthName(static_cast<ai::Strength>(l))) levels.push_back(static_cast<ai::Strength>(l));
+        }
+      }
+      ++i;
+    } else if (arg == "--innings") {
+      innings = std::atoi(value.c_str());
+      ++i;
+    } else if (arg == "--seeds") {
+      seeds = std::max(1, std::atoi(value.c_str()));
+      ++i;
+    } else if (arg == "--points") {
+      points = std::atoi(value.c_str());
+      ++i;
+    } else if (arg == "--jobs") {
+      jobs = std::max(1, std::atoi(value.c_str()));
+      ++i;
+    } else if (arg == "--error-scale") {
+      errorScale = static_cast<float>(std::atof(value.c_str()));
+      ++i;
+    } else if (arg == "--hard") {
+      hardCount = std::atoi(value.c_str());
+      ++i;
+    } else if (arg == "--safety") {
+      safety = true;
+    } else {
+      std::fprintf(stderr,
+                   "usage: %s [--game 3|4] [--levels easy,medium,strong,champion] [--innings N] [--seeds K] "
+                   "[--points P] [--jobs J] [--error-scale X] [--safety] [--hard N]\n",
+                   argv[0]);
+      return 2;
+    }
+  }
+  const bool three = kind == vantelo::GAMEKIND_3BALL;
+  if (points <= 0) points = three ? 15 : 30;
+  const char* game = three ? "three-cushion" : "4-ball";
+  std::printf("%s, games to %d points, %d noise seeds, at least %d innings per level, %d games at once%s\n", game,
+              points, seeds, innings, jobs, errorScale != 1.0f ? " (execution error scaled)" : "");
+  if (errorScale != 1.0f) std::printf("error scale %.3f\n", errorScale);
+  std::printf("%-9s %8s %6s %7s %7s  %-28s %-22s %s\n", "level", "innings", "games", "shots", "rate", "points/inning",
+              "interval (95 %)", three ? "target" : "");
+
+  for (ai::Strength level : levels) {
+    const auto start = std::chrono::steady_clock::now();
+    const int perSeed = (innings + seeds - 1) / seeds;
+    std::vector<SeedRun> runs(static_cast<size_t>(seeds));
+    forEach(seeds, jobs, [&](int k) {
+      runs[static_cast<size_t>(k)] =
+          playSeed(kind, level, 7001 + static_cast<uint64_t>(k) * 7919, perSeed, points, errorScale, safety);
+    });
+    std::vector<double> ppi;
+    std::vector<double> rate;
+    int allInnings = 0;
+    int allGames = 0;
+    int allShots = 0;
+    std::vector<ai::TableSnapshot> hard;
+    for (const SeedRun& r : runs) {
+      ppi.push_back(static_cast<double>(r.points) / r.innings);
+      rate.push_back(static_cast<double>(r.points) / r.shots);
+      allInnings += r.innings;
+      allGames += r.games;
+      allShots += r.shots;
+      hard.insert(hard.end(), r.hard.begin(), r.hard.end());
+    }
+    const Summary p = summarise(ppi);
+    const Summary q = summarise(rate);
+    char ppiText[64];
+    char interval[64];
+    char target[64] = "";
+    std::snprintf(ppiText, sizeof ppiText, "%.3f (sd %.3f over seeds)", p.mean, p.sd);
+    std::snprintf(interval, sizeof interval, "[%.3f, %.3f]", p.mean - p.half, p.mean + p.half);
+    if (three) {
+      const float t = kTarget3Ball[static_cast<int>(level)];
+      std::snprintf(target, sizeof target, "%.2f (%+.0f %%)", t, 100.0 * (p.mean - t) / t);
+    }
+    std::printf("%-9s %8d %6d %7d %6.1f%%  %-28s %-22s %s   (rate sd %.1f%%, %.0f s)\n", ai::strengthName(level),
+                allInnings, allGames, allShots, 100.0 * q.mean, ppiText, interval, target, 100.0 * q.sd,
+                seconds(std::chrono::steady_clock::now() - start));
+    std::fflush(stdout);
+
+    if (!safety) continue;
+    if (hard.size() > static_cast<size_t>(hardCount)) hard.resize(static_cast<size_t>(hardCount));
+    // Each hard position with safety and without, under the same seeds; then the opponent's next
+    // shot whenever the computer's shot failed.
+    constexpr int kTries = 6;
+    struct Tally {
+      int failed = 0;
+      int opponentScored = 0;
+      int scored = 0;
+      double opponentChance = 0.0;
+    };
+    Tally tally[2];
+    std::mutex lock;
+    forEach(static_cast<int>(hard.size()) * kTries, jobs, [&](int job) {
+      const ai::TableSnapshot& t = hard[static_cast<size_t>(job / kTries)];
+      const uint64_t seed = mix(99991ull * static_cast<uint64_t>(job) + 17);
+      for (int mode = 0; mode < 2; ++mode) {
+        ai::PlanOptions o;
+        o.strength = level;
+        o.seed = seed;
+        o.threads = 1;
+        o.errorScale = errorScale;
+        o.safety = mode == 1;
+        const ai::Plan plan = ai::planShot(t, o);
+        const ai::ShotOutcome out = ai::simulateShot(t, plan.shot);
+        Tally local;
+        if (out.scored) {
+          local.scored = 1;
+        } else {
+          const ai::TableSnapshot next = ai::tableAfterMiss(t, out);
+          ai::PlanOptions reply = o;
+          reply.seed = mix(seed ^ 0xABCDEFull);
+          reply.safety = true;
+          const ai::Plan answer = ai::planShot(next, reply);
+          local.failed = 1;
+          local.opponentScored = ai::simulateShot(next, answer.shot).scored ? 1 : 0;
+          local.opponentChance = answer.expectsScore ? answer.robustness : 0.0;
+        }
+        std::lock_guard<std::mutex> guard(lock);
+        tally[mode].failed += local.failed;
+        tally[mode].opponentScored += local.opponentScored;
+        tally[mode].scored += local.scored;
+        tally[mode].opponentChance += local.opponentChance;
+      }
+    });
+    const int tries = static_cast<int>(hard.size()) * kTries;
+    for (int mode = 0; mode < 2; ++mode) {
+      const Tally& t = tally[mode];
+      const double r = t.failed ? static_cast<double>(t.opponentScored) / t.failed : 0.0;
+      const double half = t.failed ? 1.96 * std::sqrt(r * (1.0 - r) / t.failed) : 0.0;
+      std::printf(
+          "  safety %-3s: %zu hard positions x %d seeds; computer scored %d/%d; after its %d failed shots the "
+          "opponent scored %d (%.1f %% +- %.1f), its own estimate of its chance %.1f %%\n",
+          mode ? "on" : "off", hard.size(), kTries, t.scored, tries, t.failed, t.opponentScored, 100.0 * r,
+          100.0 * half, t.failed ? 100.0 * t.opponentChance / t.failed : 0.0);
+    }
+    std::fflush(stdout);
+  }
+  return 0;
+}
