@@ -58,12 +58,12 @@ engine::Vec2 centreOf(const engine::Node* node) {
 
 // The popup on top of a layer's stack, if the top is one.
 CCPopLayer* topPopup(QdLayer* layer) {
-  if (!layer->m_pLayerList || layer->m_pLayerList->empty()) return nullptr;
-  return dynamic_cast<CCPopLayer*>(layer->m_pLayerList->back()->layer);
+  if (!layer->getLayerList() || layer->getLayerList()->empty()) return nullptr;
+  return dynamic_cast<CCPopLayer*>(layer->getLayerList()->back()->layer);
 }
 
 engine::Vec2 popupButton(CCPopLayer* popup, float widthFraction) {
-  return popup->m_pBackImg->convertToWorldSpace(
+  return popup->getBackImg()->convertToWorldSpace(
       engine::Vec2(popup->getPopSize().width * widthFraction, kPopupButtonLine));
 }
 
@@ -283,7 +283,7 @@ void DemoDriver::onTitle(TitleScene* title) {
     m_bFinished = true;
     return;
   }
-  if (m_fIdle < kSettle || !title->m_bActive || title->getSideMenu()->isMoving()) return;
+  if (m_fIdle < kSettle || !title->isActive() || title->getSideMenu()->isMoving()) return;
   if (CCPopLayer* popup = topPopup(title)) {
     // The sign-in question after the online button has its one answer in the middle; anything
     // else on entering the title (notices, offers) is closed with the back key.
@@ -369,8 +369,8 @@ void DemoDriver::onPlay(Ball3PlayScene* play) {
   if (m_fIdle < kSettle) return;
 
   // Overlays first: the pause overlay, then any question on top of the scene.
-  if (play->m_pLayerList && !play->m_pLayerList->empty()) {
-    QdLayer* top = play->m_pLayerList->back()->layer;
+  if (play->getLayerList() && !play->getLayerList()->empty()) {
+    QdLayer* top = play->getLayerList()->back()->layer;
     if (top == static_cast<QdLayer*>(play->getPauseLayer())) {
       queueClick(centreOf(play->getPauseLayer()->getContinueButton()), 0);
     } else if (CCPopLayer* popup = topPopup(play)) {

@@ -120,8 +120,8 @@ void Ball3PauseLayer::ask(const char* messageKey, engine::Ref* yesTarget, SEL_Po
   const float w = popup->getPopSize().width;
   popup->addYesBtn("common/button_yes.png", w * 0.25f * 3, 65, yesTarget, yes);
   popup->addNoBtn("common/button_no.png", w * 0.25f, 65, this, popcallfunc_selector(Ball3PauseLayer::popCancel));
-  popup->m_pBackImg->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-  popup->m_pBackImg->setPosition(240, 200);
+  popup->getBackImg()->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+  popup->getBackImg()->setPosition(240, 200);
   addLayer(popup, true, 0);
 }
 

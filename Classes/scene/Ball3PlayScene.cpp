@@ -545,8 +545,8 @@ void Ball3PlayScene::showGameOver() {
       popup->setMessage(text);
       popup->addOkBtn("common/button_done.png", popup->getPopSize().width * 0.25f * 2, 65, this,
                       popcallfunc_selector(Ball3PlayScene::onClick_GameReviewEnd));
-      popup->m_pBackImg->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-      popup->m_pBackImg->setPosition(240, 200);
+      popup->getBackImg()->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+      popup->getBackImg()->setPosition(240, 200);
       addLayer(popup, true, 0);
       m_pAppLink->playSound("POP_WARN");
     }
@@ -678,12 +678,12 @@ void Ball3PlayScene::keyBackClicked() {
   popup->addNoBtn("common/button_no.png", w * 0.25f, 65, this,
                   popcallfunc_selector(Ball3PlayScene::OnClick_Quit_Cancel));
   if (h != 0.0f) {
-    popup->m_pBackImg->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
-    popup->m_pBackImg->setPosition(240, 800 - h - 15);
+    popup->getBackImg()->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
+    popup->getBackImg()->setPosition(240, 800 - h - 15);
   } else {
     hideMidAd();
-    popup->m_pBackImg->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-    popup->m_pBackImg->setPosition(240, 400);
+    popup->getBackImg()->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    popup->getBackImg()->setPosition(240, 400);
   }
   addLayer(popup, true, 0);
   m_pAppLink->playSound("POP_WARN");

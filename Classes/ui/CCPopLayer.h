@@ -67,6 +67,7 @@ class CCPopLayer : public QdLayer {
   engine::Ref* getHideTarget() const { return m_pHideTarget; }
   SEL_PopCallFunc getHideCallBack() const { return m_pfnHideCallBack; }
 
+ protected:
   engine::Size m_popSize;
   engine::Scale9Sprite* m_pBackImg;
   CCTouchSprite* m_pCloseBtn;

@@ -50,6 +50,7 @@ class QdLayer : public engine::LayerColor, public LayerListener {
   bool isActive() const { return m_bActive; }
   void setActive(bool active) { m_bActive = active; }
 
+ protected:
   std::list<_LayerData*>* m_pLayerList;  // bottom first, records owned
   QdLayer* m_pParentLayer;               // the layer whose stack holds this one; not owned
   bool m_bActive;                        // on screen and not leaving

@@ -44,8 +44,8 @@ vantelo::Ball3PlayScene* playOnScreen() {
 }
 
 bool questionOnTop(QdLayer* layer) {
-  return layer->m_pLayerList && !layer->m_pLayerList->empty() &&
-         dynamic_cast<CCPopLayer*>(layer->m_pLayerList->back()->layer) != nullptr;
+  return layer->getLayerList() && !layer->getLayerList()->empty() &&
+         dynamic_cast<CCPopLayer*>(layer->getLayerList()->back()->layer) != nullptr;
 }
 
 }  // namespace
@@ -122,8 +122,8 @@ std::string NativeScreenName() {
                        : m->getGameMode() == vantelo::GAMEMODE_TWO_PLAYERS ? "two"
                                                                            : "online";
     const std::string game = std::string(mode) + (m->getGameKind() == vantelo::GAMEKIND_3BALL ? "3" : "4") + "-";
-    if (play->m_pLayerList && !play->m_pLayerList->empty()) {
-      QdLayer* top = play->m_pLayerList->back()->layer;
+    if (play->getLayerList() && !play->getLayerList()->empty()) {
+      QdLayer* top = play->getLayerList()->back()->layer;
       if (top == static_cast<QdLayer*>(play->getPauseLayer())) return game + "pause";
       if (questionOnTop(play)) return game + "question";
     }

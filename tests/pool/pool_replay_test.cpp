@@ -405,7 +405,7 @@ TEST_F(Replay, OfferedOnlyWhenTheTableWaitsForALocalShot) {
   frames(1);
   EXPECT_FALSE(offered());
   EXPECT_FALSE(m->startReplay(false));
-  scene->removeLayer(scene->m_pLayerList->back()->layer);
+  scene->removeLayer(scene->getLayerList()->back()->layer);
   frames(1);
   EXPECT_TRUE(offered());
   scene->setPaues(true);

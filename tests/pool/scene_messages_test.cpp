@@ -214,7 +214,7 @@ TEST_F(Reader, FourUnansweredPingsAndTheFifthTickAskWhetherToWait) {
   ASSERT_TRUE(runUntil([&] { return pings() == before + 1; }, 6.0f));
   scene->onMessage("{\"command\":\"pingack\"}");
   auto popup = [this] {
-    return scene->m_pLayerList->empty() ? nullptr : dynamic_cast<CCPopLayer*>(scene->m_pLayerList->back()->layer);
+    return scene->getLayerList()->empty() ? nullptr : dynamic_cast<CCPopLayer*>(scene->getLayerList()->back()->layer);
   };
   frames(60 * 25 - 10);
   EXPECT_EQ(pings(), before + 5) << "four more, unanswered";
@@ -224,13 +224,13 @@ TEST_F(Reader, FourUnansweredPingsAndTheFifthTickAskWhetherToWait) {
   EXPECT_EQ(pings(), before + 5);
   EXPECT_EQ(scene->getPingTile(), 0);
   EXPECT_EQ(scene->getPingIcon()->getTileIndex(), 0);
-  EXPECT_EQ(popup()->m_pMessageLabel->getString(), "[pingerror]");
+  EXPECT_EQ(popup()->getMessageLabel()->getString(), "[pingerror]");
   frames(60 * 12);
   EXPECT_EQ(pings(), before + 5) << "no ping while the question is open";
 
   // Yes: wait on, from zero.
   const engine::Vec2 yes =
-      popup()->m_pBackImg->convertToWorldSpace(engine::Vec2(popup()->getPopSize().width * 0.75f, 65));
+      popup()->getBackImg()->convertToWorldSpace(engine::Vec2(popup()->getPopSize().width * 0.75f, 65));
   tap(yes.x, yes.y);
   EXPECT_EQ(popup(), nullptr);
   EXPECT_EQ(scene->getPingMiss(), 0);
@@ -245,7 +245,7 @@ TEST_F(Reader, FourUnansweredPingsAndTheFifthTickAskWhetherToWait) {
 
 TEST_F(Reader, NoOnTheLinkQuestionLeaves) {
   for (int i = 0; i < 5; ++i) scene->sendPingMessage();
-  ASSERT_FALSE(scene->m_pLayerList->empty());
+  ASSERT_FALSE(scene->getLayerList()->empty());
   scene->onPingErrorEndNoClicked();
   EXPECT_EQ(titles, 1);
 }

@@ -19,12 +19,12 @@ class PlayScene : public SceneTest {
  protected:
   // The top layer of the scene's stack as a popup, or null.
   CCPopLayer* topPopup() const {
-    if (scene->m_pLayerList->empty()) return nullptr;
-    return dynamic_cast<CCPopLayer*>(scene->m_pLayerList->back()->layer);
+    if (scene->getLayerList()->empty()) return nullptr;
+    return dynamic_cast<CCPopLayer*>(scene->getLayerList()->back()->layer);
   }
   // A point of a popup's panel, in design coordinates.
   static engine::Vec2 onPanel(CCPopLayer* popup, float fx, float y) {
-    return popup->m_pBackImg->convertToWorldSpace(engine::Vec2(popup->getPopSize().width * fx, y));
+    return popup->getBackImg()->convertToWorldSpace(engine::Vec2(popup->getPopSize().width * fx, y));
   }
   engine::Vec2 slider(float dragY) const {
     return scene->getPowerGauge()->convertToWorldSpace(engine::Vec2(30.0f, dragY));
@@ -279,7 +279,7 @@ TEST_F(PlayScene, PausingTwicePausesOnceAndContinuingTwiceResumesOnce) {
   tap(scene->getPauseButton());
   scene->setPaues(true);
   ASSERT_EQ(m->getState(), GAMEST_PAUSE);
-  EXPECT_EQ(scene->m_pLayerList->size(), 1u);
+  EXPECT_EQ(scene->getLayerList()->size(), 1u);
   EXPECT_TRUE(device.hold);
   const float elapsed = m->getCurrentTurnPlayer()->getElapsed();
   frames(60);
@@ -289,7 +289,7 @@ TEST_F(PlayScene, PausingTwicePausesOnceAndContinuingTwiceResumesOnce) {
   tap(overlay->getContinueButton());
   overlay->OnClick_Hide_End();
   EXPECT_EQ(m->getState(), GAMEST_AIM) << "the state from before the pause, not the pause";
-  EXPECT_TRUE(scene->m_pLayerList->empty());
+  EXPECT_TRUE(scene->getLayerList()->empty());
   EXPECT_FALSE(device.hold);
   EXPECT_TRUE(scene->isTouchEnabled());
   frames(60);
@@ -300,7 +300,7 @@ TEST_F(PlayScene, PausingTwicePausesOnceAndContinuingTwiceResumesOnce) {
   ASSERT_EQ(m->getState(), GAMEST_PAUSE);
   backKey();
   EXPECT_EQ(m->getState(), GAMEST_AIM);
-  EXPECT_TRUE(scene->m_pLayerList->empty()) << "and no give-up question from the scene below";
+  EXPECT_TRUE(scene->getLayerList()->empty()) << "and no give-up question from the scene below";
 }
 
 TEST_F(PlayScene, SoundOffFromTheOverlayIsSilentSoundOnClicks) {
@@ -328,12 +328,12 @@ TEST_F(PlayScene, RetryFromTheOverlayRestartsASingleGame) {
   m->getGameEngine()->m_turnState[0].chances = 2;
   tap(scene->getPauseButton());
   tap(scene->getPauseLayer()->getRetryButton());
-  CCPopLayer* question = dynamic_cast<CCPopLayer*>(scene->getPauseLayer()->m_pLayerList->back()->layer);
+  CCPopLayer* question = dynamic_cast<CCPopLayer*>(scene->getPauseLayer()->getLayerList()->back()->layer);
   ASSERT_NE(question, nullptr);
   const engine::Vec2 yes = onPanel(question, 0.75f, 65);
   tap(yes.x, yes.y);
   EXPECT_NE(m->getState(), GAMEST_PAUSE);
-  EXPECT_TRUE(scene->m_pLayerList->empty());
+  EXPECT_TRUE(scene->getLayerList()->empty());
   EXPECT_TRUE(reachAim());
   EXPECT_EQ(m->getGameEngine()->m_turnState[0].chances, 6);
 }
@@ -516,7 +516,7 @@ TEST_F(PlayScene, ARoomClosedMidGameAsksThenLeavesAfterTheLeaveOnlyTells) {
       continue;
     }
     ASSERT_NE(popup, nullptr);
-    EXPECT_EQ(popup->m_pMessageLabel->getString(), "[roomdisconnected]");
+    EXPECT_EQ(popup->getMessageLabel()->getString(), "[roomdisconnected]");
     const engine::Vec2 ok = onPanel(popup, 0.5f, 65);
     tap(ok.x, ok.y);
     EXPECT_EQ(titles, 1);
@@ -530,14 +530,14 @@ TEST_F(PlayScene, TheGiveUpQuestionSitsBelowTheMiddleBannerWhenOneIsShown) {
   backKey();
   CCPopLayer* popup = topPopup();
   ASSERT_NE(popup, nullptr);
-  EXPECT_EQ(popup->m_pBackImg->getAnchorPoint(), engine::Vec2(0.5f, 1.0f));
-  EXPECT_EQ(popup->m_pBackImg->getPosition(), engine::Vec2(240, 800 - 100 - 15));
+  EXPECT_EQ(popup->getBackImg()->getAnchorPoint(), engine::Vec2(0.5f, 1.0f));
+  EXPECT_EQ(popup->getBackImg()->getPosition(), engine::Vec2(240, 800 - 100 - 15));
   popup->OnClick_Hide_End();
 
   host.setShowMidAdHeight(0);
   backKey();
   ASSERT_NE(topPopup(), nullptr);
-  EXPECT_EQ(topPopup()->m_pBackImg->getPosition(), engine::Vec2(240, 400));
+  EXPECT_EQ(topPopup()->getBackImg()->getPosition(), engine::Vec2(240, 400));
   EXPECT_EQ(device.count("POP_WARN"), 2);
 }
 
@@ -620,7 +620,7 @@ TEST_F(PlayScene, AServiceErrorEndsTheSceneOnceConfirmed) {
   scene->onError("room closed");
   CCPopLayer* popup = topPopup();
   ASSERT_NE(popup, nullptr);
-  EXPECT_EQ(popup->m_pMessageLabel->getString(), "[playgameerror]\n[room closed]");
+  EXPECT_EQ(popup->getMessageLabel()->getString(), "[playgameerror]\n[room closed]");
   EXPECT_EQ(device.count("POP_WARN"), 1);
   const engine::Vec2 ok = onPanel(popup, 0.5f, 65);
   tap(ok.x, ok.y);

@@ -16,10 +16,10 @@ class Room : public SceneTest {
     ASSERT_TRUE(m->isPlaying());
   }
   CCPopLayer* topPopup() const {
-    if (scene->m_pLayerList->empty()) return nullptr;
-    return dynamic_cast<CCPopLayer*>(scene->m_pLayerList->back()->layer);
+    if (scene->getLayerList()->empty()) return nullptr;
+    return dynamic_cast<CCPopLayer*>(scene->getLayerList()->back()->layer);
   }
-  size_t popups() const { return scene->m_pLayerList->size(); }
+  size_t popups() const { return scene->getLayerList()->size(); }
 };
 
 // The room closing: mid-game it asks to leave; after either leave it only toasts.
@@ -39,7 +39,7 @@ TEST_P(RoomClosing, AsksToLeaveOnlyMidGameWithNeitherLeaveReported) {
   if (c.popup) {
     ASSERT_EQ(popups(), before + 1);
     ASSERT_NE(topPopup(), nullptr);
-    EXPECT_EQ(topPopup()->m_pMessageLabel->getString(), "[roomdisconnected]");
+    EXPECT_EQ(topPopup()->getMessageLabel()->getString(), "[roomdisconnected]");
     EXPECT_TRUE(device.toasts.empty());
   } else {
     EXPECT_EQ(popups(), before);
@@ -55,7 +55,7 @@ TEST_F(Room, TheOpponentLeavingMidGameCountsOneWinOnce) {
   const int winsBefore = device.save.getWin4();
   scene->onSetData(R"({"setdatacom":"oppout"})");
   ASSERT_NE(topPopup(), nullptr);
-  EXPECT_EQ(topPopup()->m_pMessageLabel->getString(), "[oppout]");
+  EXPECT_EQ(topPopup()->getMessageLabel()->getString(), "[oppout]");
   EXPECT_FALSE(m->isPlaying());
   EXPECT_EQ(device.save.getWin4(), winsBefore + 1);
   EXPECT_EQ(device.my->m_nWin4, 1);
