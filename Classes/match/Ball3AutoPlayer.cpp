@@ -54,12 +54,14 @@ float ease(float t) {
 }  // namespace
 
 // What the worker thread and the engine thread share: the worker writes the plan once, under the
-// lock, and the engine thread reads it after seeing `done`.
+// lock, and the engine thread reads it after seeing `done`. The engine thread cancels a search it
+// no longer wants; the search then ends within milliseconds.
 struct Ball3AutoPlayer::Search {
   std::mutex mutex;
   bool done = false;
   bool failed = false;
   ai::Plan plan;
+  ai::CancelToken cancel;
 };
 
 namespace {
@@ -73,9 +75,9 @@ class AbandonedSearches {
   }
   ~AbandonedSearches() { joinAll(); }
 
-  void add(std::thread thread, std::function<bool()> done) {
+  void add(std::thread thread, std::function<bool()> done, std::function<void()> cancel) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_entries.push_back(Entry{std::move(thread), std::move(done)});
+    m_entries.push_back(Entry{std::move(thread), std::move(done), std::move(cancel)});
   }
   // Joins the ones that have ended; never waits.
   void reap() {
@@ -93,11 +95,15 @@ class AbandonedSearches {
     }
     for (std::thread& t : ended) t.join();
   }
+  // Every search left is cancelled first, so the joins take milliseconds, not a decision.
   void joinAll() {
     std::vector<Entry> all;
     {
       std::lock_guard<std::mutex> lock(m_mutex);
       all.swap(m_entries);
+    }
+    for (Entry& e : all) {
+      if (e.cancel) e.cancel();
     }
     for (Entry& e : all) {
       if (e.thread.joinable()) e.thread.join();
@@ -108,6 +114,7 @@ class AbandonedSearches {
   struct Entry {
     std::thread thread;
     std::function<bool()> done;
+    std::function<void()> cancel;
   };
   std::mutex m_mutex;
   std::vector<Entry> m_entries;
@@ -207,6 +214,7 @@ bool Ball3AutoPlayer::startSearch(bool hint) {
   Planner planner = m_settings.planner ? m_settings.planner : Planner(&ai::planShot);
 
   auto search = std::make_shared<Search>();
+  options.cancel = &search->cancel;  // lives as long as the thread's share of the record
   try {
     // The thread holds the shared record, never the autoplayer.
     m_thread = std::thread([search, table, options, planner]() {
@@ -246,10 +254,15 @@ void Ball3AutoPlayer::abandonSearch() {
     m_thread.join();
     return;
   }
-  AbandonedSearches::instance().add(std::move(m_thread), [search] {
-    std::lock_guard<std::mutex> lock(search->mutex);
-    return search->done;
-  });
+  // Nobody wants its shot any more: it stops at its next look at the token.
+  search->cancel.cancel();
+  AbandonedSearches::instance().add(
+      std::move(m_thread),
+      [search] {
+        std::lock_guard<std::mutex> lock(search->mutex);
+        return search->done;
+      },
+      [search] { search->cancel.cancel(); });
 }
 
 // ---- The frame ---------------------------------------------------------------------------------
@@ -285,7 +298,7 @@ void Ball3AutoPlayer::update(float dt) {
   }
   if (m_nPhase == Phase::Idle) {
     if (m_bDecided || state != GAMEST_AIM || !isPlayingTurn() || inputHeld()) return;
-    if (m->getGameEngine()->m_bRun) return;
+    if (m->getGameEngine()->isRunning()) return;
     m_bDecided = true;
     m_nTurn = m->getTurnIndex();
     startSearch(false);
@@ -491,7 +504,7 @@ void Ball3AutoPlayer::stopAction() {
 void Ball3AutoPlayer::showHint() {
   Ball3GameManager* m = m_pManager;
   if (!m || isBusy() || m->getState() != GAMEST_AIM || m->isRemoteTurn()) return;
-  if (m->getGameEngine()->m_bRun) return;
+  if (m->getGameEngine()->isRunning()) return;
   clearHint();
   startSearch(true);
 }

@@ -5,10 +5,10 @@
 // lets go), as a person's touches would. It also serves the hint: the search's shot shown on the
 // cue without playing it.
 //
-// The search never holds up the engine thread. A search still running when its autoplayer goes
-// (the scene is left, the application ends) is handed to a process-wide list that joins it once
-// it is done, at the next search or at the latest when the process ends; its result then goes
-// nowhere.
+// The search never holds up the engine thread. A search no longer wanted (the turn changes, the
+// game ends, the scene is left, the application ends) is cancelled and handed to a process-wide
+// list that joins it once it has stopped, within milliseconds, at the next search or at the latest
+// when the process ends; its result then goes nowhere.
 #include <cstdint>
 #include <functional>
 #include <memory>

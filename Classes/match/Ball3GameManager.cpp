@@ -264,7 +264,7 @@ Ball3GameBall* Ball3GameManager::getTargetBall() const { return getBall(m_pEngin
 
 void Ball3GameManager::setTurnIndex(int index) {
   m_nTurnIndex = index;
-  m_pEngine->m_turnIndex = index;
+  m_pEngine->setTurnIndex(index);
 }
 
 int Ball3GameManager::getTurnCueBall() const {
@@ -431,7 +431,7 @@ void Ball3GameManager::setOpeningEnd() {
   // The other device may have started its opening a little earlier (it sent the opening speeds)
   // and so reached the end first. Ending here while the balls still roll would leave the rest of
   // the scatter in the shot record, and the first shot would be judged on it.
-  if (m_nState == GAMEST_OPENING && m_bOpeningStarted && m_pEngine->m_bRun) {
+  if (m_nState == GAMEST_OPENING && m_bOpeningStarted && m_pEngine->isRunning()) {
     m_bOpeningEndReceived = true;
     return;
   }
@@ -492,8 +492,8 @@ void Ball3GameManager::singleContGame() {
   setOppRetry(false);
   setGiveup(false);
 
-  m_pEngine->m_turnState[0].chances = 6;
-  m_pEngine->m_turnState[1].chances = 6;
+  m_pEngine->changeTurnState(0, [&](vantelo::PlayerTurnState& s) { s.chances = 6; });
+  m_pEngine->changeTurnState(1, [&](vantelo::PlayerTurnState& s) { s.chances = 6; });
   setFirstTurn();
   clearTurnValues();
   if (Ball3GamePlayer* cur = getCurrentTurnPlayer()) {
@@ -518,7 +518,7 @@ void Ball3GameManager::singleContGame() {
 
 void Ball3GameManager::stopGame() {
   endReplay();
-  m_pEngine->m_world->ClearForces();
+  m_pEngine->getWorld()->ClearForces();
   m_pEngine->stopAllBalls();
   m_pEngine->procTurnHoleBall();
   for (Ball3GamePlayer* p : m_pPlayers) p->hideCue();
@@ -535,7 +535,7 @@ void Ball3GameManager::update(float dt) {
   m_pEngine->tick(m_nState == GAMEST_OPENING ? 3.0f * dt : dt);
 
   if (m_nState == GAMEST_OPENING) {
-    if (!m_bOpeningStarted || m_pEngine->m_bRun) return;
+    if (!m_bOpeningStarted || m_pEngine->isRunning()) return;
     if (m_nGameMode != GAMEMODE_ONLINE || m_nTurnIndex == 1) {
       m_nState = GAMEST_OPENING_END;
       if (m_pView) m_pView->checkGameSt();
@@ -554,7 +554,7 @@ void Ball3GameManager::update(float dt) {
   }
 
   if (m_nState == GAMEST_SHOT) {
-    if (m_pEngine->m_bRun) return;
+    if (m_pEngine->isRunning()) return;
     noteShotEnd();
     float x[4] = {};
     float y[4] = {};
@@ -670,7 +670,7 @@ void Ball3GameManager::checkTurn() {
 
   if (m_bSingleGameOver) {
     m_bNewBest = false;
-    const int score = m_pEngine->m_turnState[0].singleScore;
+    const int score = m_pEngine->getTurnState(0).singleScore;
     if (SaveData* data = m_pAppLink->getSaveData()) {
       const bool four = m_nGameKind == GAMEKIND_4BALL;
       const int best = four ? data->get4BallHighScore() : data->get3BallHighScore();

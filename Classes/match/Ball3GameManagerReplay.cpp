@@ -96,11 +96,7 @@ struct ShotReplay final : Ball3GameEngineListener, Ball3GameEngineController {
   bool stopped = false;
   float speed = 1.0f;
   TableLayout saved;
-  std::vector<int> savedHits;
-  PlayerTurnState savedTurns[2];
-  int savedTurnIndex = 0;
-  bool savedOpening = false;
-  float savedRemainder = 0.0f;
+  Ball3GameEngine::RulesRecord savedRules;
   GameSt savedState = GAMEST_AIM;
   bool savedSpinLayer = false;
   ReplayReport report;
@@ -108,7 +104,7 @@ struct ShotReplay final : Ball3GameEngineListener, Ball3GameEngineController {
 
 void Ball3GameManager::recordShot() {
   // Only a shot that started counts: a ball out of play takes none.
-  if (!m_pEngine->m_bRun || !m_pEngine->getLastShotStart().valid) {
+  if (!m_pEngine->isRunning() || !m_pEngine->getLastShotStart().valid) {
     clearShotRecord();
     return;
   }
@@ -165,12 +161,7 @@ bool Ball3GameManager::startReplay(bool halfSpeed) {
   ShotReplay& r = *m_pShotReplay;
 
   r.saved = m_pEngine->getTableLayout();
-  r.savedHits = m_pEngine->m_hitList;
-  r.savedTurns[0] = m_pEngine->m_turnState[0];
-  r.savedTurns[1] = m_pEngine->m_turnState[1];
-  r.savedTurnIndex = m_pEngine->m_turnIndex;
-  r.savedOpening = m_pEngine->m_bOpeningShot;
-  r.savedRemainder = m_pEngine->m_stepRemainder;
+  r.savedRules = m_pEngine->getRulesRecord();
   r.savedState = m_nState;
 
   // What the player sees now that the shot did not: the cue, targets placed since, the spin control.
@@ -195,8 +186,8 @@ bool Ball3GameManager::startReplay(bool halfSpeed) {
     if (m_pShadowLayer) m_pShadowLayer->addChild(t.sprite);
   }
 
-  m_pEngine->m_listener = &r;
-  m_pEngine->m_controller = &r;
+  m_pEngine->setListener(&r);
+  m_pEngine->setController(&r);
   m_pEngine->setTableLayout(layout);
   m_pEngine->applyForce(r.start.ball, r.start.fx, r.start.fy, r.start.sideSpin, r.start.followSpin);
 
@@ -205,7 +196,7 @@ bool Ball3GameManager::startReplay(bool halfSpeed) {
   r.speed = halfSpeed ? 0.5f : 1.0f;
   r.report = ReplayReport();
   m_nState = GAMEST_REPLAY;
-  if (!m_pEngine->m_bRun) {
+  if (!m_pEngine->isRunning()) {
     // The recorded ball took no shot after all: nothing to show, the table goes back at once.
     finishReplay(false);
     return false;
@@ -248,17 +239,10 @@ void Ball3GameManager::finishReplay(bool finished) {
 
   // The replay's targets leave with their pictures; the table the player left comes back.
   r.dropSprites();
-  m_pEngine->m_listener = this;
-  m_pEngine->m_controller = this;
+  m_pEngine->setListener(this);
+  m_pEngine->setController(this);
   m_pEngine->setTableLayout(r.saved);
-  m_pEngine->m_hitList = r.savedHits;
-  m_pEngine->m_turnState[0] = r.savedTurns[0];
-  m_pEngine->m_turnState[1] = r.savedTurns[1];
-  m_pEngine->m_turnIndex = r.savedTurnIndex;
-  m_pEngine->m_bOpeningShot = r.savedOpening;
-  m_pEngine->m_stepRemainder = r.savedRemainder;
-  m_pEngine->m_bRun = false;
-  m_pEngine->m_bMoving = false;
+  m_pEngine->setRulesRecord(r.savedRules);  // no shot under way after it
   m_pEngine->setLastShotStart(r.start);
   r.running = false;
 

@@ -331,7 +331,7 @@ void Ball3PlayScene::onExitTransitionDidStart() {
 void Ball3PlayScene::checkDieballInfo() {
   Ball3GameManager* m = m_pGameManager;
   if (!m) return;
-  const PlayerTurnState* turn = m->getGameEngine()->m_turnState;
+  const PlayerTurnState turn[2] = {m->getGameEngine()->getTurnState(0), m->getGameEngine()->getTurnState(1)};
   if (mode() == GAMEMODE_SINGLE) {
     SaveData* data = m_pAppLink->getSaveData();
     const int best = !data ? 0 : (kind() == GAMEKIND_4BALL ? data->get4BallHighScore() : data->get3BallHighScore());
@@ -532,7 +532,7 @@ void Ball3PlayScene::showGameOver() {
   Ball3GameManager* m = m_pGameManager;
   SaveData* data = m_pAppLink->getSaveData();
   const int best = !data ? 0 : (kind() == GAMEKIND_4BALL ? data->get4BallHighScore() : data->get3BallHighScore());
-  m_results.showGameOver(best, m ? m->getGameEngine()->m_turnState[0].singleScore : 0, m && m->isNewBest());
+  m_results.showGameOver(best, m ? m->getGameEngine()->getTurnState(0).singleScore : 0, m && m->isNewBest());
 
   if (!m_pSceneLink->getReviewClicked() && m_pSceneLink->getReviewPlayCnt() > 2) {
     sendTrackerInfo("PlayScene", "GAMEREVIEW", "VIEW", "REVIEW", 0);

@@ -550,6 +550,34 @@ void Ball3GameEngine::collectPenaltyBody(b2Body* target, b2Body* ball) {
   info->active = false;
 }
 
+Ball3GameEngine::RulesRecord Ball3GameEngine::getRulesRecord() const {
+  RulesRecord record;
+  record.hitList = m_hitList;
+  record.turnState[0] = m_turnState[0];
+  record.turnState[1] = m_turnState[1];
+  record.turnIndex = m_turnIndex;
+  record.openingShot = m_bOpeningShot;
+  record.stepRemainder = m_stepRemainder;
+  return record;
+}
+
+void Ball3GameEngine::setRulesRecord(const RulesRecord& record) {
+  m_hitList = record.hitList;
+  m_turnState[0] = record.turnState[0];
+  m_turnState[1] = record.turnState[1];
+  m_turnIndex = record.turnIndex;
+  m_bOpeningShot = record.openingShot;
+  m_stepRemainder = record.stepRemainder;
+  m_bRun = false;
+  m_bMoving = false;
+}
+
+b2Body* Ball3GameEngine::restorePenaltyCircleBody(float x, float y, float r) {
+  b2Body* body = B2Table::createSensorCircle(m_world, x, y, r);
+  if (body) m_penaltyList.push_back(body);
+  return body;
+}
+
 b2Body* Ball3GameEngine::addPenaltyCircleBody(float x, float y, float r) {
   if (givenPosCollide(nullptr, x, y, r, r)) {
     return nullptr;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include <box2d/box2d.h>
@@ -168,8 +169,58 @@ class Ball3GameEngine : public b2ContactListener {
   void removePenaltyBody(b2Body* body, bool collected);
   void removeAllPenaltyBody();
 
-  // The application side the engine touches; null restores the application manager.
+  // The application side the engine touches; null restores the silent link.
   void setAppLink(Ball3GameEngineAppLink* link);
+  // Who hears the engine's events and answers its questions; either may be null (no events; a
+  // lone single player with cue ball 0). The replay lends them to itself while it runs.
+  Ball3GameEngineListener* getListener() const { return m_listener; }
+  void setListener(Ball3GameEngineListener* listener) { m_listener = listener; }
+  Ball3GameEngineController* getController() const { return m_controller; }
+  void setController(Ball3GameEngineController* controller) { m_controller = controller; }
+
+  // The state of the table between and during shots.
+  unsigned getGameKind() const { return m_gameKind; }
+  b2World* getWorld() const { return m_world; }
+  // A shot is under way (from applyForce until every ball rests), and a ball still moves.
+  bool isRunning() const { return m_bRun; }
+  bool isMoving() const { return m_bMoving; }
+  // The next shot is a game's opening.
+  bool isOpeningShot() const { return m_bOpeningShot; }
+  void setOpeningShot(bool opening) { m_bOpeningShot = opening; }
+  // The player in turn (0 or 1), whose turn state the rules read and write.
+  int getTurnIndex() const { return m_turnIndex; }
+  void setTurnIndex(int index) { m_turnIndex = index; }
+  const PlayerTurnState& getTurnState(int player) const { return m_turnState[player == 1 ? 1 : 0]; }
+  void setTurnState(int player, const PlayerTurnState& state) { m_turnState[player == 1 ? 1 : 0] = state; }
+  // Changes one player's turn state in place: change(PlayerTurnState&).
+  template <typename Change>
+  void changeTurnState(int player, Change change) {
+    change(m_turnState[player == 1 ? 1 : 0]);
+  }
+  // The cue ball's story of the current shot (Ball3GameEngine.cpp: BeginContact).
+  const std::vector<int>& getHitList() const { return m_hitList; }
+  void setHitList(std::vector<int> hits) { m_hitList = std::move(hits); }
+  // The bonus targets on the table, in the order they were placed.
+  const std::list<b2Body*>& getPenaltyList() const { return m_penaltyList; }
+  // A target exactly where it was, even over a ball at rest (addPenaltyCircleBody refuses an
+  // occupied spot); null when the body cannot be made.
+  b2Body* restorePenaltyCircleBody(float x, float y, float r);
+  // Time carried over to the next fixed step.
+  float getStepRemainder() const { return m_stepRemainder; }
+  size_t getBallCount() const { return m_ballMap.size(); }
+
+  // The rules' record besides the table: the hit list, both turn states, the player in turn, the
+  // opening flag and the step remainder. The replay sets it aside and puts it back; putting it
+  // back ends any shot under way.
+  struct RulesRecord {
+    std::vector<int> hitList;
+    PlayerTurnState turnState[2];
+    int turnIndex = 0;
+    bool openingShot = false;
+    float stepRemainder = 0.0f;
+  };
+  RulesRecord getRulesRecord() const;
+  void setRulesRecord(const RulesRecord& record);
 
   struct StepSettings {
     float hz = 60.0f;
@@ -180,6 +231,7 @@ class Ball3GameEngine : public b2ContactListener {
     bool subStepping = false;
   };
 
+ private:
   Ball3GameEngineListener* m_listener;
   Ball3GameEngineController* m_controller;
   b2World* m_world;
@@ -199,7 +251,6 @@ class Ball3GameEngine : public b2ContactListener {
   bool m_bMoving;
   bool m_bOpeningShot;
 
- private:
   PlayerTurnState& currentTurnState();
   Ball3GameEngineController& controller() const;
   BallData* ballOf(b2Body* body) const;

@@ -107,7 +107,7 @@ void BM_UpdateDuringOpeningScatter(benchmark::State& state) {
   unsigned long long steadyAllocations = 0, endAllocations = 0;
   long steadyFrames = 0, endFrames = 0;
   for (auto _ : state) {
-    if (m->getState() != vantelo::GAMEST_OPENING || !m->getGameEngine()->m_bRun) {
+    if (m->getState() != vantelo::GAMEST_OPENING || !m->getGameEngine()->isRunning()) {
       state.PauseTiming();
       relaunch();
       for (int i = 0; i < 5; ++i) m->update(1.0f / 60.0f);

@@ -57,7 +57,7 @@ ai::TableSnapshot openingTable(unsigned kind, uint64_t& rng) {
   const b2Vec2 v[4] = {b2Vec2(a, b), b2Vec2(b, a), b2Vec2(-a, b), b2Vec2(-b, a)};
   const int balls = kind == vantelo::GAMEKIND_4BALL ? 4 : 3;
   for (int i = 0; i < balls; ++i) engine.getBallBody(i)->SetLinearVelocity(v[i]);
-  for (int n = 0; engine.m_bRun && n < 20000; ++n) engine.tick(vantelo::b2table::STEP_TIME);
+  for (int n = 0; engine.isRunning() && n < 20000; ++n) engine.tick(vantelo::b2table::STEP_TIME);
   return ai::snapshotOf(engine, 0, 1);
 }
 

@@ -125,7 +125,7 @@ BENCHMARK(BM_BareWorldBreakStep)->Unit(benchmark::kMicrosecond);
 int engineShotSteps() {
   auto engine = newBreak();
   int steps = 0;
-  while (engine->m_bRun) {
+  while (engine->isRunning()) {
     engine->tick(table::STEP_TIME);
     ++steps;
   }
@@ -136,7 +136,7 @@ void BM_EngineFullShot(benchmark::State& state) {
   int64_t steps = 0;
   for (auto _ : state) {
     auto engine = newBreak();
-    while (engine->m_bRun) {
+    while (engine->isRunning()) {
       engine->tick(table::STEP_TIME);
       ++steps;
     }

@@ -112,7 +112,7 @@ void BM_FrameDuringOpeningScatter(benchmark::State& state) {
   unsigned long long allocations = 0;
   long frames = 0;
   for (auto _ : state) {
-    if (m->getState() != vantelo::GAMEST_OPENING || !m->getGameEngine()->m_bRun) {
+    if (m->getState() != vantelo::GAMEST_OPENING || !m->getGameEngine()->isRunning()) {
       state.PauseTiming();
       relaunch();
       for (int i = 0; i < 5; ++i) Frame::frame();

@@ -216,8 +216,8 @@ class Match {
     line += " power " + std::to_string(input.power) + " overlap ";
     appendHex(line, command.overlap);
     appendTable(line);
-    line += " | result " + std::to_string(result) + " points " + std::to_string(m_engine->m_turnState[0].pointsLeft) +
-            "," + std::to_string(m_engine->m_turnState[1].pointsLeft) + " frames " + std::to_string(frames) + "\n";
+    line += " | result " + std::to_string(result) + " points " + std::to_string(m_engine->getTurnState(0).pointsLeft) +
+            "," + std::to_string(m_engine->getTurnState(1).pointsLeft) + " frames " + std::to_string(frames) + "\n";
 
     record.input = input;
     record.command = command;
@@ -235,7 +235,7 @@ class Match {
  private:
   void setTurn(int turn) {
     m_nTurn = turn;
-    m_engine->m_turnIndex = turn;
+    m_engine->setTurnIndex(turn);
   }
 
   // The in-play balls at random spots inside the cushions, none touching another.
@@ -260,11 +260,11 @@ class Match {
 
   int runToRest(float dt) {
     int frames = 0;
-    while (m_engine->m_bRun && frames < kMaxFrames) {
+    while (m_engine->isRunning() && frames < kMaxFrames) {
       m_engine->tick(dt);
       ++frames;
     }
-    return m_engine->m_bRun ? -1 : frames;
+    return m_engine->isRunning() ? -1 : frames;
   }
 
   void appendTable(std::string& line) const {

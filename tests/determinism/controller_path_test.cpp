@@ -79,8 +79,8 @@ TEST_P(ControllerShotPath, SeriesShotsEndWhereTheControllersShotsEnd) {
     spun += r.command.sideSpin != 0.0f ? 1 : 0;
     overlapped += r.command.overlap != 0.0f ? 1 : 0;
 
-    for (int n = 0; n < 60 * 600 && engine->m_bRun; ++n) engine->tick(matchtest::kFrame);
-    ASSERT_FALSE(engine->m_bRun);
+    for (int n = 0; n < 60 * 600 && engine->isRunning(); ++n) engine->tick(matchtest::kFrame);
+    ASSERT_FALSE(engine->isRunning());
     for (int i = 0; i < 4; ++i) {
       const b2Vec2 p = engine->getBallBody(i)->GetPosition();
       ASSERT_TRUE(sameBits(p.x, r.atRest[i].x) && sameBits(p.y, r.atRest[i].y))

@@ -149,7 +149,7 @@ struct Table {
   // Steps until the shot has ended (or a limit is reached); returns the steps made.
   int runShot(int limit = 3000) {
     int n = 0;
-    while (engine.m_bRun && n < limit) {
+    while (engine.isRunning() && n < limit) {
       step();
       ++n;
     }

@@ -8,8 +8,8 @@
 
 #include "app/JsonText.h"
 #include "app/SaveData.h"
-#include "multiplayer/PlayerDataInfo.h"
 #include "match/Ball3GameAppLink.h"
+#include "multiplayer/PlayerDataInfo.h"
 
 namespace matchtest {
 

@@ -27,10 +27,10 @@ void appendTable(std::string& out, const Table& t) {
     appendBits(out, b->GetAngularVelocity());
   }
   out += "| hits";
-  for (int e : t.engine.m_hitList) {
+  for (int e : t.engine.getHitList()) {
     out += " " + std::to_string(e);
   }
-  out += " | first " + std::to_string(t.engine.m_turnState[t.engine.m_turnIndex].firstHitBall);
+  out += " | first " + std::to_string(t.engine.getTurnState(t.engine.getTurnIndex()).firstHitBall);
 }
 
 }  // namespace
@@ -58,17 +58,17 @@ std::string replayShots(bool withListener) {
     t.controller.overlap = s.overlap;
     t.engine.applyForce(0, s.fx, s.fy, s.side, s.follow);
     float frame = 0.011f;
-    for (int n = 0; n < 5000 && t.engine.m_bRun; ++n) {
+    for (int n = 0; n < 5000 && t.engine.isRunning(); ++n) {
       // Uneven frames: the fixed steps make the outcome independent of them.
       t.engine.tick(frame);
       frame = frame > 0.03f ? 0.011f : frame + 0.007f;
     }
     appendTable(out, t);
     out += " | result " + std::to_string(static_cast<int>(t.engine.checkTurnResult()));
-    out += " chances " + std::to_string(t.engine.m_turnState[0].chances);
+    out += " chances " + std::to_string(t.engine.getTurnState(0).chances);
     out += "\n";
   }
-  out += "targets left " + std::to_string(t.engine.m_penaltyList.size()) + "\n";
+  out += "targets left " + std::to_string(t.engine.getPenaltyList().size()) + "\n";
   return out;
 }
 

@@ -6,7 +6,7 @@
 namespace pooltest {
 namespace {
 
-int bodyCount(const Ball3GameEngine& e) { return e.m_world->GetBodyCount(); }
+int bodyCount(const Ball3GameEngine& e) { return e.getWorld()->GetBodyCount(); }
 
 b2Body* addTarget(Table& t, float x, float y, float r, int multiplier = 3) {
   b2Body* body = t.engine.addPenaltyCircleBody(x, y, r);
@@ -39,7 +39,7 @@ TEST(BonusTarget, BlockedSpotsAreRefusedAndChangeNothing) {
   EXPECT_EQ(t.engine.addPenaltyCircleBody(55, 300, 10), nullptr);   // through the cushion
   EXPECT_EQ(t.engine.addPenaltyCircleBody(206, 675, 10), nullptr);
   EXPECT_EQ(bodyCount(t.engine), bodies);
-  EXPECT_TRUE(t.engine.m_penaltyList.empty());
+  EXPECT_TRUE(t.engine.getPenaltyList().empty());
   ASSERT_NE(addTarget(t, 206, 400, 20), nullptr);
   EXPECT_EQ(t.engine.addPenaltyCircleBody(206, 425, 10), nullptr) << "over another target";
 }
@@ -49,7 +49,7 @@ TEST(BonusTarget, ObjectBallRollsThroughWithoutCollecting) {
   t.place(b2Vec2(80, 100), b2Vec2(206, 150));
   addTarget(t, 206, 350, 20);
   t.engine.applyForce(2, 0, 15, 0, 0);
-  b2Body* target = t.engine.m_penaltyList.front();  // the shot's world holds a new body
+  b2Body* target = t.engine.getPenaltyList().front();  // the shot's world holds a new body
   t.runShot();
   EXPECT_GT(t.posPx(2).y, 400.0f) << "ball 2 passed the target";
   EXPECT_TRUE(t.controller.targets[target].active);
@@ -64,9 +64,9 @@ TEST(BonusTarget, BallZeroCollectsOnceAndTheTargetIsGoneAfterThatStep) {
   addTarget(t, 206, 350, 20);
   const int bodies = bodyCount(t.engine);
   t.engine.applyForce(0, 0, 15, 0, 0);
-  b2Body* target = t.engine.m_penaltyList.front();  // the shot's world holds a new body
+  b2Body* target = t.engine.getPenaltyList().front();  // the shot's world holds a new body
   int stepOfCollection = -1;
-  for (int i = 0; i < 400 && t.engine.m_bRun; ++i) {
+  for (int i = 0; i < 400 && t.engine.isRunning(); ++i) {
     const b2Vec2 v = t.velPx(0);
     t.step();
     if (stepOfCollection < 0 && !t.listener.blocked.empty()) {
@@ -85,7 +85,7 @@ TEST(BonusTarget, BallZeroCollectsOnceAndTheTargetIsGoneAfterThatStep) {
   EXPECT_EQ(t.listener.destroyed[0].first, target);
   EXPECT_TRUE(t.listener.destroyed[0].second);
   EXPECT_FALSE(t.controller.targets[target].active);
-  EXPECT_TRUE(t.engine.m_hitList.empty()) << "a target is no entry of the record";
+  EXPECT_TRUE(t.engine.getHitList().empty()) << "a target is no entry of the record";
 }
 
 TEST(BonusTarget, RollingOverATargetCancelsFollow) {
@@ -98,7 +98,7 @@ TEST(BonusTarget, RollingOverATargetCancelsFollow) {
   }
   ASSERT_EQ(t.listener.blocked.size(), 1u);
   EXPECT_EQ(t.data(0)->followSpin, 0.0f);
-  EXPECT_TRUE(t.engine.m_hitList.empty());
+  EXPECT_TRUE(t.engine.getHitList().empty());
 }
 
 TEST(BonusTarget, ClearingRaisesOneNotCollectedPerTargetInCreationOrder) {
@@ -110,7 +110,7 @@ TEST(BonusTarget, ClearingRaisesOneNotCollectedPerTargetInCreationOrder) {
   ASSERT_NE(second, nullptr);
   t.engine.removeAllPenaltyBody();
   EXPECT_EQ(t.listener.destroyed, (std::vector<std::pair<b2Body*, bool>>{{first, false}, {second, false}}));
-  EXPECT_TRUE(t.engine.m_penaltyList.empty());
+  EXPECT_TRUE(t.engine.getPenaltyList().empty());
   t.engine.removeAllPenaltyBody();
   EXPECT_EQ(t.listener.destroyed.size(), 2u);
 }

@@ -13,10 +13,10 @@ TEST(EngineTick, StepsInFixedSixtiethsAndCarriesTheRest) {
   t.engine.tick(0.04f);
   EXPECT_EQ(t.listener.steps, 2);
   EXPECT_EQ(t.listener.stepEnds, 1);
-  EXPECT_NEAR(t.engine.m_stepRemainder, 0.00667f, 1e-5f);
+  EXPECT_NEAR(t.engine.getStepRemainder(), 0.00667f, 1e-5f);
   t.engine.tick(0.01f);  // 0.05 s in all: the third step
   EXPECT_EQ(t.listener.steps, 3);
-  EXPECT_NEAR(t.engine.m_stepRemainder, 0.0f, 1e-5f);
+  EXPECT_NEAR(t.engine.getStepRemainder(), 0.0f, 1e-5f);
 }
 
 TEST(EngineTick, SteadySixtiethFramesStepOncePerFrame) {
@@ -31,7 +31,7 @@ TEST(EngineTick, LongFrameMakesAtMostSixtyStepsAndDropsTheRest) {
   Table t;
   t.engine.tick(2.0f);
   EXPECT_EQ(t.listener.steps, 60);
-  EXPECT_NEAR(t.engine.m_stepRemainder, 0.0f, 1e-5f);
+  EXPECT_NEAR(t.engine.getStepRemainder(), 0.0f, 1e-5f);
   t.engine.tick(1.0f / 60.0f);
   EXPECT_EQ(t.listener.steps, 61);
 }
@@ -40,14 +40,14 @@ TEST(EngineTick, ShortFrameRaisesOnlyStepEnd) {
   Table t;
   t.engine.tick(0.01f);
   EXPECT_EQ(t.listener.events, (std::vector<std::string>{"StepEnd"}));
-  EXPECT_NEAR(t.engine.m_stepRemainder, 0.01f, 1e-7f);
+  EXPECT_NEAR(t.engine.getStepRemainder(), 0.01f, 1e-7f);
 }
 
 TEST(EngineShot, BallOutOfPlayTakesNoShot) {
   Table t;
   t.engine.ballRemove(0);
   t.engine.applyForce(0, 0, 100, 0, 0);
-  EXPECT_FALSE(t.engine.m_bRun);
+  EXPECT_FALSE(t.engine.isRunning());
   EXPECT_EQ(t.speedPx(0), 0.0f);
   EXPECT_TRUE(t.listener.events.empty());
 }
@@ -55,11 +55,11 @@ TEST(EngineShot, BallOutOfPlayTakesNoShot) {
 TEST(EngineShot, ZeroForceShotEndsAtTheNextStep) {
   Table t;
   t.engine.applyForce(0, 0, 0, 0, 0);
-  EXPECT_TRUE(t.engine.m_bRun);
+  EXPECT_TRUE(t.engine.isRunning());
   t.engine.tick(0.01f);  // no step yet
-  EXPECT_TRUE(t.engine.m_bRun);
+  EXPECT_TRUE(t.engine.isRunning());
   t.engine.tick(0.01f);
-  EXPECT_FALSE(t.engine.m_bRun);
+  EXPECT_FALSE(t.engine.isRunning());
   EXPECT_EQ(t.listener.events,
             (std::vector<std::string>{"Turn_Run_start", "StepEnd", "Turn_Run_end", "Step", "StepEnd"}));
 }
@@ -179,10 +179,10 @@ struct FirstContact {
 FirstContact firstContactOf(Table& t) {
   FirstContact r;
   for (int i = 0; i < 200; ++i) {
-    const size_t hits = t.engine.m_hitList.size();
+    const size_t hits = t.engine.getHitList().size();
     r.before = t.velPx(0);
     t.step();
-    if (t.engine.m_hitList.size() > hits) {
+    if (t.engine.getHitList().size() > hits) {
       r.after = t.velPx(0);
       r.found = true;
       return r;
@@ -200,7 +200,7 @@ TEST(EngineFollow, SideSpinAloneHalvesTheSpeedAfterTheFirstContactWhenABallIsAim
     t.engine.applyForce(0, 0, 40, side, 0);
     out = firstContactOf(t);
     t.step();
-    hits = t.engine.m_hitList;
+    hits = t.engine.getHitList();
     return t.speedPx(0);
   };
   FirstContact aimed, unaimed;

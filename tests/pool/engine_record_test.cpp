@@ -11,9 +11,9 @@ TEST(EngineRecord, CueBallThatTouchesNothingLeavesAnEmptyRecord) {
   t.place(b2Vec2(206, 300), b2Vec2(300, 600));
   t.engine.applyForce(0, 0, 3, 0, 0);
   t.runShot();
-  EXPECT_FALSE(t.engine.m_bRun);
-  EXPECT_TRUE(t.engine.m_hitList.empty());
-  EXPECT_EQ(t.engine.m_turnState[0].firstHitBall, 0);
+  EXPECT_FALSE(t.engine.isRunning());
+  EXPECT_TRUE(t.engine.getHitList().empty());
+  EXPECT_EQ(t.engine.getTurnState(0).firstHitBall, 0);
   EXPECT_EQ(t.app.sounds, 0);
 }
 
@@ -23,13 +23,13 @@ TEST(EngineRecord, CushionThenBallCancelsFollow) {
   t.place(b2Vec2(206, 150), b2Vec2(206, 260));
   t.controller.overlap = kCentreOnOverlapPx;
   t.engine.applyForce(0, 0, -10, 0, 10.0f);
-  while (t.engine.m_hitList.empty()) {
+  while (t.engine.getHitList().empty()) {
     t.step();
   }
   EXPECT_EQ(t.data(0)->followSpin, 0.0f) << "the cushion cancels follow";
   t.runShot();
-  EXPECT_EQ(t.engine.m_hitList, (std::vector<int>{4, 2}));
-  EXPECT_EQ(t.engine.m_turnState[0].firstHitBall, 2);
+  EXPECT_EQ(t.engine.getHitList(), (std::vector<int>{4, 2}));
+  EXPECT_EQ(t.engine.getTurnState(0).firstHitBall, 2);
   EXPECT_EQ(t.app.sounds, 1);
 }
 
@@ -40,7 +40,7 @@ TEST(EngineRecord, SameBallTwiceAroundACushionGivesBothEntries) {
   t.controller.overlap = kCentreOnOverlapPx;
   t.engine.applyForce(0, 0, 30, 0, -14.6f);
   t.runShot();
-  EXPECT_EQ(t.engine.m_hitList, (std::vector<int>{2, 4, 2}));
+  EXPECT_EQ(t.engine.getHitList(), (std::vector<int>{2, 4, 2}));
   EXPECT_EQ(t.app.sounds, 2);
 }
 
@@ -63,13 +63,13 @@ TEST(EngineRecord, ObjectBallContactsAddNothingButSoundAndFirstHit) {
   // Re-wire the engine's listener to one that notes which ball the world reports first.
   Watch watch;
   watch.ballA = &ballOnFixtureA;
-  t.engine.m_listener = &watch;
+  t.engine.setListener(&watch);
   t.engine.applyForce(2, 0, 20, 0, 0);
   t.runShot();
   ASSERT_NE(ballOnFixtureA, -1) << "ball 2 never reached ball 3";
-  EXPECT_TRUE(t.engine.m_hitList.empty());
+  EXPECT_TRUE(t.engine.getHitList().empty());
   EXPECT_GE(t.app.sounds, 1);
-  EXPECT_EQ(t.engine.m_turnState[0].firstHitBall, ballOnFixtureA);
+  EXPECT_EQ(t.engine.getTurnState(0).firstHitBall, ballOnFixtureA);
 }
 
 TEST(EngineRecord, ObjectBallOffTheCushionAddsNothing) {
@@ -80,20 +80,20 @@ TEST(EngineRecord, ObjectBallOffTheCushionAddsNothing) {
     t.step();
   }
   EXPECT_GT(t.velPx(2).y, 0.0f) << "ball 2 came back off the cushion";
-  EXPECT_TRUE(t.engine.m_hitList.empty());
+  EXPECT_TRUE(t.engine.getHitList().empty());
 }
 
 TEST(EngineRecord, CueBallOfThePlayerInTurnIsTheOneRecorded) {
   // Player 1's cue ball into the cushion and then ball 2; ball 0's contacts would not count.
   Table t;
   t.controller.cueBall = 1;
-  t.engine.m_turnIndex = 1;
+  t.engine.setTurnIndex(1);
   t.place(b2Vec2(80, 650), b2Vec2(206, 260), b2Vec2(206, 150));
   t.engine.applyForce(1, 0, -10, 0, 0);
   t.runShot();
-  EXPECT_EQ(t.engine.m_hitList, (std::vector<int>{4, 2}));
-  EXPECT_EQ(t.engine.m_turnState[1].firstHitBall, 2);
-  EXPECT_EQ(t.engine.m_turnState[0].firstHitBall, 0);
+  EXPECT_EQ(t.engine.getHitList(), (std::vector<int>{4, 2}));
+  EXPECT_EQ(t.engine.getTurnState(1).firstHitBall, 2);
+  EXPECT_EQ(t.engine.getTurnState(0).firstHitBall, 0);
 }
 
 TEST(EngineRecord, TheRecordGrowsAcrossShotsUntilTheTurnIsCleanedUp) {
@@ -101,12 +101,12 @@ TEST(EngineRecord, TheRecordGrowsAcrossShotsUntilTheTurnIsCleanedUp) {
   t.place(b2Vec2(206, 80), b2Vec2(300, 600));
   t.engine.applyForce(0, 0, -5, 0, 0);
   t.runShot();
-  ASSERT_EQ(t.engine.m_hitList, (std::vector<int>{4}));
+  ASSERT_EQ(t.engine.getHitList(), (std::vector<int>{4}));
   t.engine.applyForce(0, 0, -5, 0, 0);
   t.runShot();
-  EXPECT_EQ(t.engine.m_hitList, (std::vector<int>{4, 4}));
+  EXPECT_EQ(t.engine.getHitList(), (std::vector<int>{4, 4}));
   t.engine.procTurnHoleBall();
-  EXPECT_TRUE(t.engine.m_hitList.empty());
+  EXPECT_TRUE(t.engine.getHitList().empty());
   EXPECT_EQ(t.listener.count("Hole_EventEnd"), 1);
 }
 

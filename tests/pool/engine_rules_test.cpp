@@ -29,9 +29,9 @@ TEST_P(ShotClassification, HitListGivesTheTurnResult) {
   // The engine's own classifier reads the same from its record.
   Table t(c.kind);
   t.controller.cueBall = c.cueBall;
-  t.engine.m_turnIndex = c.cueBall;
-  t.engine.m_turnState[c.cueBall].firstHitBall = c.firstHitBall;
-  t.engine.m_hitList = c.hits;
+  t.engine.setTurnIndex(c.cueBall);
+  t.engine.changeTurnState(c.cueBall, [&](vantelo::PlayerTurnState& s) { s.firstHitBall = c.firstHitBall; });
+  t.engine.setHitList(c.hits);
   EXPECT_EQ(t.engine.checkEndFoulResult_4Ball(), c.expected);
 }
 
@@ -71,43 +71,43 @@ TEST(EngineTurnResult, ResultEndsTheTurnAndClearsTheOpeningShot) {
   t.engine.setBall(0, 0);
   t.engine.setInitScore(5, 5);
   t.controller.mode = 1;
-  t.engine.m_hitList = {2, 3};
-  t.engine.m_turnState[0].firstHitBall = 2;
+  t.engine.setHitList({2, 3});
+  t.engine.changeTurnState(0, [&](vantelo::PlayerTurnState& s) { s.firstHitBall = 2; });
   EXPECT_EQ(t.engine.checkTurnResult(), vantelo::TURN_SCORE);
-  EXPECT_TRUE(t.engine.m_hitList.empty());
-  EXPECT_FALSE(t.engine.m_bOpeningShot);
+  EXPECT_TRUE(t.engine.getHitList().empty());
+  EXPECT_FALSE(t.engine.isOpeningShot());
   EXPECT_EQ(t.listener.events, (std::vector<std::string>{"Hole_EventEnd"}));
 }
 
 TEST(EngineTurnResult, UnknownGameKindEvaluatesNothing) {
   Table t(4);
   t.engine.setBall(0, 0);
-  t.engine.m_hitList = {2, 3};
+  t.engine.setHitList({2, 3});
   EXPECT_EQ(t.engine.checkTurnResult(), vantelo::TURN_BAD_KIND);
-  EXPECT_EQ(t.engine.m_hitList.size(), 2u);
-  EXPECT_TRUE(t.engine.m_bOpeningShot);
+  EXPECT_EQ(t.engine.getHitList().size(), 2u);
+  EXPECT_TRUE(t.engine.isOpeningShot());
   EXPECT_TRUE(t.listener.events.empty());
-  EXPECT_EQ(t.engine.m_turnState[0].chances, 6);
+  EXPECT_EQ(t.engine.getTurnState(0).chances, 6);
 }
 
 // Plays one finished shot with the given record through the full result path.
 TurnResult finishShot(Table& t, std::vector<int> hits, int firstHit) {
-  t.engine.m_hitList = std::move(hits);
-  t.engine.m_turnState[t.engine.m_turnIndex].firstHitBall = firstHit;
+  t.engine.setHitList(std::move(hits));
+  t.engine.changeTurnState(t.engine.getTurnIndex(), [&](vantelo::PlayerTurnState& s) { s.firstHitBall = firstHit; });
   return t.engine.checkTurnResult();
 }
 
 TEST(EngineSingleScore, FoulsAndMissesCostChancesUntilTheGameIsOver) {
   Table t;
   EXPECT_EQ(finishShot(t, {}, 0), vantelo::TURN_FOUL);
-  EXPECT_EQ(t.engine.m_turnState[0].chances, 4);
+  EXPECT_EQ(t.engine.getTurnState(0).chances, 4);
   EXPECT_EQ(finishShot(t, {2}, 2), vantelo::TURN_NOSCORE);
-  EXPECT_EQ(t.engine.m_turnState[0].chances, 3);
+  EXPECT_EQ(t.engine.getTurnState(0).chances, 3);
   EXPECT_EQ(finishShot(t, {C}, 0), vantelo::TURN_FOUL);
-  EXPECT_EQ(t.engine.m_turnState[0].chances, 1);
+  EXPECT_EQ(t.engine.getTurnState(0).chances, 1);
   EXPECT_EQ(t.controller.singleGameOverCalls, 0);
   EXPECT_EQ(finishShot(t, {C}, 0), vantelo::TURN_FOUL);
-  EXPECT_EQ(t.engine.m_turnState[0].chances, -1);
+  EXPECT_EQ(t.engine.getTurnState(0).chances, -1);
   EXPECT_EQ(t.controller.singleGameOverCalls, 1);
   EXPECT_EQ(t.app.saves, 0);
 }
@@ -116,7 +116,7 @@ TEST(EngineSingleScore, ThreeFoulsFromSixChancesEndTheGame) {
   Table t;
   for (int expected : {4, 2, 0}) {
     finishShot(t, {}, 0);
-    EXPECT_EQ(t.engine.m_turnState[0].chances, expected);
+    EXPECT_EQ(t.engine.getTurnState(0).chances, expected);
   }
   EXPECT_EQ(t.controller.singleGameOverCalls, 1);
 }
@@ -141,16 +141,16 @@ TEST_P(EngineSingleScoring, ScoringShotAddsPointsToTheGameAndTheSavedTotal) {
   Table t(c.kind);
   t.controller.bonusHit = c.bonus;
   t.controller.multiplier = c.multiplier;
-  t.engine.m_turnState[0].singleScore = c.startScore;
+  t.engine.changeTurnState(0, [&](vantelo::PlayerTurnState& s) { s.singleScore = c.startScore; });
   t.app.totals[c.kind] = c.startTotal;
   const TurnResult r = finishShot(t, c.hits, c.hits.front() == C ? c.hits[3] : c.hits.front());
   EXPECT_GT(r, vantelo::TURN_NOSCORE);
-  EXPECT_EQ(t.engine.m_turnState[0].singleScore, c.score);
+  EXPECT_EQ(t.engine.getTurnState(0).singleScore, c.score);
   EXPECT_EQ(t.app.totals[c.kind], c.total);
   EXPECT_EQ(t.app.addScoreCnt, c.addCount);
   EXPECT_EQ(t.app.saves, 1);
   EXPECT_EQ(t.controller.achievementCalls, 1);
-  EXPECT_EQ(t.engine.m_turnState[0].chances, 6);
+  EXPECT_EQ(t.engine.getTurnState(0).chances, 6);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -168,10 +168,10 @@ TEST(EngineMatchScore, FifthScoringShotWins) {
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(finishShot(t, {2, 3}, 2), vantelo::TURN_SCORE);
   }
-  EXPECT_EQ(t.engine.m_turnState[0].pointsLeft, 1);
+  EXPECT_EQ(t.engine.getTurnState(0).pointsLeft, 1);
   EXPECT_EQ(finishShot(t, {2, 3}, 2), vantelo::TURN_WIN);
-  EXPECT_EQ(t.engine.m_turnState[0].pointsLeft, 0);
-  EXPECT_EQ(t.engine.m_turnState[1].pointsLeft, 5);
+  EXPECT_EQ(t.engine.getTurnState(0).pointsLeft, 0);
+  EXPECT_EQ(t.engine.getTurnState(1).pointsLeft, 5);
   EXPECT_EQ(t.controller.turnScore, 0) << "only online play marks the turn score";
   EXPECT_EQ(t.app.saves, 0);
 }
@@ -180,17 +180,17 @@ TEST(EngineMatchScore, OnlineScoringMarksTheTurnAndFoulsChangeNothing) {
   Table t(k3);
   t.controller.mode = 2;
   t.controller.cueBall = 1;
-  t.engine.m_turnIndex = 1;
+  t.engine.setTurnIndex(1);
   t.engine.setInitScore(5, 5);
   EXPECT_EQ(finishShot(t, {2, 0}, 2), vantelo::TURN_NOSCORE);
   EXPECT_EQ(finishShot(t, {}, 0), vantelo::TURN_FOUL);
-  EXPECT_EQ(t.engine.m_turnState[1].pointsLeft, 5);
+  EXPECT_EQ(t.engine.getTurnState(1).pointsLeft, 5);
   EXPECT_EQ(t.controller.turnScore, 0);
   EXPECT_EQ(finishShot(t, {0, C, C, C, 2}, 2), vantelo::TURN_CUSHION_SCORE);
-  EXPECT_EQ(t.engine.m_turnState[1].pointsLeft, 4);
-  EXPECT_EQ(t.engine.m_turnState[0].pointsLeft, 5);
+  EXPECT_EQ(t.engine.getTurnState(1).pointsLeft, 4);
+  EXPECT_EQ(t.engine.getTurnState(0).pointsLeft, 5);
   EXPECT_EQ(t.controller.turnScore, 1);
-  EXPECT_EQ(t.engine.m_turnState[1].chances, 6);
+  EXPECT_EQ(t.engine.getTurnState(1).chances, 6);
 }
 
 TEST(EngineTargetBall, FourBallRackAimsAtTheFarthestObjectBallOnlyOnTheOpeningShot) {
@@ -202,7 +202,7 @@ TEST(EngineTargetBall, FourBallRackAimsAtTheFarthestObjectBallOnlyOnTheOpeningSh
 
   t.controller.cueBall = 1;  // player 1 at (206, 611): ball 3 is nearest
   EXPECT_EQ(t.engine.getTargetBall(), 3);
-  t.engine.m_bOpeningShot = true;
+  t.engine.setOpeningShot(true);
   EXPECT_EQ(t.engine.getTargetBall(), 2);
 }
 
@@ -213,7 +213,7 @@ TEST(EngineTargetBall, ThreeBallRackOpensOnTheOpponentsCueBall) {
   t.engine.setBallPos(3, 206, 1528);
   t.engine.ballRemove(3);
   EXPECT_EQ(t.engine.getTargetBall(), 1);
-  t.engine.m_bOpeningShot = false;
+  t.engine.setOpeningShot(false);
   EXPECT_EQ(t.engine.getTargetBall(), 2);
 }
 

@@ -12,7 +12,7 @@ const b2Vec2 kRack4[4] = {b2Vec2(239, 200), b2Vec2(206, 611), b2Vec2(206, 200), 
 
 TEST(EngineTable, FreshEngineHoldsTheFourBallRackAtRest) {
   Table t;
-  EXPECT_EQ(t.engine.m_ballMap.size(), 4u);
+  EXPECT_EQ(t.engine.getBallCount(), 4u);
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
     ASSERT_NE(t.ball(i), nullptr);
@@ -24,15 +24,15 @@ TEST(EngineTable, FreshEngineHoldsTheFourBallRackAtRest) {
     EXPECT_TRUE(t.ball(i)->IsBullet());
   }
   for (int p = 0; p < 2; ++p) {
-    EXPECT_EQ(t.engine.m_turnState[p].chances, 6);
-    EXPECT_EQ(t.engine.m_turnState[p].pointsLeft, 0);
-    EXPECT_EQ(t.engine.m_turnState[p].singleScore, 0);
-    EXPECT_EQ(t.engine.m_turnState[p].firstHitBall, 0);
+    EXPECT_EQ(t.engine.getTurnState(p).chances, 6);
+    EXPECT_EQ(t.engine.getTurnState(p).pointsLeft, 0);
+    EXPECT_EQ(t.engine.getTurnState(p).singleScore, 0);
+    EXPECT_EQ(t.engine.getTurnState(p).firstHitBall, 0);
   }
-  EXPECT_FALSE(t.engine.m_bRun);
-  EXPECT_FALSE(t.engine.m_bOpeningShot);
-  EXPECT_TRUE(t.engine.m_hitList.empty());
-  EXPECT_EQ(t.engine.m_stepRemainder, 0.0f);
+  EXPECT_FALSE(t.engine.isRunning());
+  EXPECT_FALSE(t.engine.isOpeningShot());
+  EXPECT_TRUE(t.engine.getHitList().empty());
+  EXPECT_EQ(t.engine.getStepRemainder(), 0.0f);
 }
 
 TEST(EngineTable, BallIndicesOutsideZeroToThreeHaveNoBody) {
@@ -63,8 +63,8 @@ TEST(EngineTable, StopAllBallsTakesEveryBallOutOfPlayUntilTheRackIsSet) {
   Table t(vantelo::GAMEKIND_3BALL);
   t.engine.applyForce(0, 0, 50, 7.0f, 7.0f);
   t.step();
-  t.engine.m_turnState[0].chances = 1;
-  t.engine.m_turnState[1].pointsLeft = 3;
+  t.engine.changeTurnState(0, [&](vantelo::PlayerTurnState& s) { s.chances = 1; });
+  t.engine.changeTurnState(1, [&](vantelo::PlayerTurnState& s) { s.pointsLeft = 3; });
   t.engine.stopAllBalls();
   for (int i = 0; i < 4; ++i) {
     EXPECT_FALSE(t.data(i)->inPlay);
@@ -73,20 +73,20 @@ TEST(EngineTable, StopAllBallsTakesEveryBallOutOfPlayUntilTheRackIsSet) {
     EXPECT_EQ(t.data(i)->followSpin, 0.0f);
     EXPECT_FALSE(t.data(i)->spinPending);
   }
-  t.engine.m_hitList = {4, 2};
+  t.engine.setHitList({4, 2});
   t.engine.setBall(0, 0);
   for (int i = 0; i < 4; ++i) {
     EXPECT_TRUE(t.data(i)->inPlay);  // ball 3 too, until the controller removes it
     EXPECT_NEAR(t.posPx(i).x, kRack4[i].x, 1e-3f);
     EXPECT_NEAR(t.posPx(i).y, kRack4[i].y, 1e-3f);
   }
-  EXPECT_TRUE(t.engine.m_hitList.empty());
-  EXPECT_TRUE(t.engine.m_bOpeningShot);
-  EXPECT_EQ(t.engine.m_turnState[0].chances, 6);
-  EXPECT_EQ(t.engine.m_turnState[1].pointsLeft, 0);
+  EXPECT_TRUE(t.engine.getHitList().empty());
+  EXPECT_TRUE(t.engine.isOpeningShot());
+  EXPECT_EQ(t.engine.getTurnState(0).chances, 6);
+  EXPECT_EQ(t.engine.getTurnState(1).pointsLeft, 0);
   t.engine.setInitScore(5, 4);
-  EXPECT_EQ(t.engine.m_turnState[0].pointsLeft, 5);
-  EXPECT_EQ(t.engine.m_turnState[1].pointsLeft, 4);
+  EXPECT_EQ(t.engine.getTurnState(0).pointsLeft, 5);
+  EXPECT_EQ(t.engine.getTurnState(1).pointsLeft, 4);
 }
 
 TEST(EngineTable, FullPowerShotStartsAtElevenPointSixNineMetresPerSecond) {
@@ -144,7 +144,7 @@ TEST_P(CushionBounce, ReboundsAtTheBallsRestitutionAndStaysOnTheTable) {
   }
   ASSERT_GT(approach, 0.0f) << "the ball never came back";
   EXPECT_NEAR(rebound / approach, 0.98f, 2e-3f);
-  EXPECT_EQ(t.engine.m_hitList.size(), 1u);  // ball 0 is the cue ball in turn
+  EXPECT_EQ(t.engine.getHitList().size(), 1u);  // ball 0 is the cue ball in turn
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCushion, CushionBounce,
@@ -198,7 +198,7 @@ TEST_P(CornerBounce, BallComesOutOfEveryCornerWithBothComponentsReversed) {
   }
   EXPECT_TRUE(out) << "the ball did not come out of the corner";
   // Both sides were touched at the corner: one cushion entry each.
-  EXPECT_EQ(t.engine.m_hitList, (std::vector<int>{4, 4}));
+  EXPECT_EQ(t.engine.getHitList(), (std::vector<int>{4, 4}));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCorner, CornerBounce,
@@ -222,7 +222,7 @@ TEST(EngineTable, BallOnBallContactConservesMomentum) {
       EXPECT_NEAR(p1.x, kDampingKeep * p0.x, 1e-3f * p0.Length());
       EXPECT_NEAR(p1.y, kDampingKeep * p0.y, 1e-3f * p0.Length());
       EXPECT_LT(t.velPx(0).x, -1.0f);  // the cue ball was deflected
-      EXPECT_EQ(t.engine.m_hitList, (std::vector<int>{2}));
+      EXPECT_EQ(t.engine.getHitList(), (std::vector<int>{2}));
       return;
     }
   }

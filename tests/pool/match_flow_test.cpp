@@ -22,7 +22,7 @@ class SinglePlay : public MatchTest {
     m = scene->getGameManager();
     ASSERT_TRUE(reachAim(m));
   }
-  size_t targets() const { return m->getGameEngine()->m_penaltyList.size(); }
+  size_t targets() const { return m->getGameEngine()->getPenaltyList().size(); }
   void turn(bool score) {
     if (score)
       scoringShot(m);
@@ -40,12 +40,12 @@ TEST_F(SinglePlay, StreakPutsOneBonusTargetAndAFoulEndsIt) {
   EXPECT_EQ(m->getOppPlayer(), nullptr);
   turn(true);
   EXPECT_EQ(m->getStreak(), 1);
-  EXPECT_EQ(m->getGameEngine()->m_turnState[0].singleScore, 100);
+  EXPECT_EQ(m->getGameEngine()->getTurnState(0).singleScore, 100);
   EXPECT_EQ(targets(), 0u) << "one scoring turn places nothing";
   turn(true);
   EXPECT_EQ(m->getStreak(), 2);
   ASSERT_EQ(targets(), 1u) << "two scoring turns place one target at the turn change";
-  b2Body* first = m->getGameEngine()->m_penaltyList.front();
+  b2Body* first = m->getGameEngine()->getPenaltyList().front();
   ASSERT_NE(m->getBonusTargetInfo(first), nullptr);
   EXPECT_TRUE(m->getBonusTargetInfo(first)->active);
 
@@ -68,7 +68,7 @@ TEST_F(SinglePlay, CollectingATargetMultipliesTheScoreAndFliesToThePanel) {
   ASSERT_TRUE(m->addPenaltyCircleBody(0, 2, 206, 222, 22.5f));
   ASSERT_EQ(targets(), 1u);
   engine::Node* sprite =
-      reinterpret_cast<engine::Node*>(m->getGameEngine()->m_penaltyList.front()->GetUserData().pointer);
+      reinterpret_cast<engine::Node*>(m->getGameEngine()->getPenaltyList().front()->GetUserData().pointer);
   ASSERT_NE(sprite, nullptr);
   EXPECT_EQ(sprite->getParent(), scene->getShadowLayer());
   EXPECT_FLOAT_EQ(sprite->getPositionY(), 222.0f);
@@ -82,7 +82,7 @@ TEST_F(SinglePlay, CollectingATargetMultipliesTheScoreAndFliesToThePanel) {
   frames(1);
   EXPECT_EQ(targets(), 0u) << "collected, and removed after the step";
   ASSERT_TRUE(settle(m));
-  EXPECT_EQ(m->getGameEngine()->m_turnState[0].singleScore, 200);
+  EXPECT_EQ(m->getGameEngine()->getTurnState(0).singleScore, 200);
   EXPECT_EQ(scene->getEndScoreObj(), nullptr);
   EXPECT_EQ(device.sounds.front(), "CUE_COLLIDE_S");
   EXPECT_NE(std::find(device.sounds.begin(), device.sounds.end(), "BLOCK_COLLIDE"), device.sounds.end());
@@ -101,7 +101,7 @@ TEST_F(SinglePlay, ALongerStreakMakesSmallerTargetsLikelier) {
       utils::srand(seed);
       m->setStreak(streak);
       m->changeTurn(false, false);
-      if (targets() == 1) ++count[m->getBonusTargetInfo(m->getGameEngine()->m_penaltyList.front())->kind];
+      if (targets() == 1) ++count[m->getBonusTargetInfo(m->getGameEngine()->getPenaltyList().front())->kind];
     }
     m->setStreak(0);
     m->changeTurn(false, false);
@@ -120,7 +120,7 @@ TEST_F(SinglePlay, GameEndsAfterTheShotThatUsesUpTheChances) {
   turn(false);
   turn(false);
   EXPECT_EQ(m->getState(), GAMEST_AIM);
-  EXPECT_EQ(m->getGameEngine()->m_turnState[0].chances, 2);
+  EXPECT_EQ(m->getGameEngine()->getTurnState(0).chances, 2);
   turn(false);
   EXPECT_EQ(m->getState(), GAMEST_RESULT) << "game over, then the scene shows its screen";
   EXPECT_TRUE(scene->isGameOverShown());
@@ -128,7 +128,7 @@ TEST_F(SinglePlay, GameEndsAfterTheShotThatUsesUpTheChances) {
 
   // Continue: chances back, score kept, play goes on.
   m->singleContGame();
-  EXPECT_EQ(m->getGameEngine()->m_turnState[0].chances, 6);
+  EXPECT_EQ(m->getGameEngine()->getTurnState(0).chances, 6);
   EXPECT_TRUE(m->isPlaying());
   EXPECT_TRUE(reachAim(m));
 }
@@ -195,7 +195,7 @@ TEST_F(TwoPlayers, FirstPlayerOpensAFoulPassesAScoreKeepsTheTurn) {
   EXPECT_EQ(device.countToast("2Player turn\n"), 1);
   turn(true);
   EXPECT_EQ(m->getTurnIndex(), 1) << "a score keeps the turn";
-  EXPECT_EQ(m->getGameEngine()->m_turnState[1].pointsLeft, 4);
+  EXPECT_EQ(m->getGameEngine()->getTurnState(1).pointsLeft, 4);
   turn(false);
   EXPECT_EQ(m->getTurnIndex(), 0);
 }
@@ -218,7 +218,7 @@ TEST_F(TwoPlayers, FiveScoresWinAndARematchStartsAtOnce) {
   m->initGame();
   EXPECT_EQ(m->getTurnIndex(), 0);
   EXPECT_EQ(m->getMyPlayer()->getCueBall(), 0);
-  EXPECT_EQ(m->getGameEngine()->m_turnState[0].pointsLeft, 5);
+  EXPECT_EQ(m->getGameEngine()->getTurnState(0).pointsLeft, 5);
   EXPECT_TRUE(reachAim(m));
 }
 

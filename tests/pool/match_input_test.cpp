@@ -52,7 +52,7 @@ class CueInput : public MatchTest {
     for (int i = 0; i < 4; ++i) m->getBall(i)->step(0);
   }
   float speedAfter(int power) {
-    m->getGameEngine()->m_turnState[0].chances = 6;
+    m->getGameEngine()->changeTurnState(0, [&](vantelo::PlayerTurnState& s) { s.chances = 6; });
     rack(false);
     cue->setAng(206, 400);
     m->setPower(power);
@@ -408,7 +408,7 @@ TEST_F(MatchTest, MessagesWithoutAFiniteAimOrSpinDoNothing) {
   // A sound message still works afterwards.
   scene->onMessage("{\"command\":\"MSG_MAIN_CONTROL\",\"cue_x\":0,\"cue_y\":1,\"cue_ang\":90,\"power\":30}");
   EXPECT_EQ(m->getState(), GAMEST_SHOT);
-  ASSERT_TRUE(runUntil([m] { return !m->getGameEngine()->m_bRun; }));
+  ASSERT_TRUE(runUntil([m] { return !m->getGameEngine()->isRunning(); }));
   for (int i = 0; i < 4; ++i) {
     const b2Vec2 p = m->getGameEngine()->getBallBody(i)->GetPosition();
     EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));

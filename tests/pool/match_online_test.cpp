@@ -142,7 +142,7 @@ TEST_F(OnlineMatch, HostBreaksGuestWaitsAndBothOpeningsEndAlike) {
 
   // The breaking device waits in the opening for the other's opening end, even at rest.
   hold = [](const Parcel& p) { return p.message["command"].asString() == "msg_main_init_end"; };
-  ASSERT_TRUE(step([this] { return !wire.empty() && !a->getGameEngine()->m_bRun; }));
+  ASSERT_TRUE(step([this] { return !wire.empty() && !a->getGameEngine()->isRunning(); }));
   EXPECT_TRUE(sameBits(b->getOpenVelA(), a->getOpenVelA()));
   EXPECT_TRUE(sameBits(b->getOpenVelB(), a->getOpenVelB()));
   frames(30);
@@ -185,8 +185,10 @@ class RandomShots : public OnlineMatch, public ::testing::WithParamInterface<int
 TEST_P(RandomShots, TwoHundredKeepBothTablesBitIdentical) {
   // Games are cut to two scores on both devices alike, so that rematches come up among the shots.
   auto shortGame = [this] {
-    for (Ball3GameManager* m : {a, b}) m->getGameEngine()->m_turnState[0].pointsLeft = 2;
-    for (Ball3GameManager* m : {a, b}) m->getGameEngine()->m_turnState[1].pointsLeft = 2;
+    for (Ball3GameManager* m : {a, b})
+      m->getGameEngine()->changeTurnState(0, [&](vantelo::PlayerTurnState& s) { s.pointsLeft = 2; });
+    for (Ball3GameManager* m : {a, b})
+      m->getGameEngine()->changeTurnState(1, [&](vantelo::PlayerTurnState& s) { s.pointsLeft = 2; });
   };
   ASSERT_TRUE(bothAim());
   ASSERT_TRUE(sameTable(a, b));
@@ -201,7 +203,7 @@ TEST_P(RandomShots, TwoHundredKeepBothTablesBitIdentical) {
   hold = [&](const Parcel& p) {
     if (p.message["command"].asString() != "msg_main_trunend") return false;
     Ball3GameManager* r = device(p.to);
-    if (r->getGameEngine()->m_bRun) return true;
+    if (r->getGameEngine()->isRunning()) return true;
     bool same = true;
     const Json::Value& list = p.message["balllist"];
     for (int i = 0; i < 4; ++i) {
@@ -216,14 +218,14 @@ TEST_P(RandomShots, TwoHundredKeepBothTablesBitIdentical) {
 
   for (int shot = 0; shot < 200; ++shot) {
     Ball3GameManager* s = shooter();
-    const int pointsBefore = s->getGameEngine()->m_turnState[0].pointsLeft;
+    const int pointsBefore = s->getGameEngine()->getTurnState(0).pointsLeft;
     s->getCurrentTurnPlayer()->getCue()->setAng(tx(rng), ty(rng));
     s->setSpin(spin(rng), spin(rng));
     s->setPower(power(rng));
     ASSERT_TRUE(turnOver()) << "shot " << shot;
     if (!sameTable(a, b)) ++afterDiverged;
     ASSERT_EQ(a->getTurnIndex(), 1 - b->getTurnIndex()) << "shot " << shot;
-    if (s->getGameEngine()->m_turnState[0].pointsLeft < pointsBefore) ++scored;
+    if (s->getGameEngine()->getTurnState(0).pointsLeft < pointsBefore) ++scored;
     if (a->getState() == GAMEST_RESULT || b->getState() == GAMEST_RESULT) {
       ASSERT_TRUE(step([this] { return a->getState() == GAMEST_RESULT && b->getState() == GAMEST_RESULT; }));
       EXPECT_NE(a->getIWon(), b->getIWon());
@@ -259,7 +261,7 @@ TEST_F(OnlineMatch, TheReceiverAcknowledgesOnlyOnceItsOwnShotHasComeToRest) {
   a->setPower(60);
   bool sawEarlyTurnEnd = false;
   ASSERT_TRUE(step([&] {
-    if (b->isTurnEndReceived() && b->getGameEngine()->m_bRun) {
+    if (b->isTurnEndReceived() && b->getGameEngine()->isRunning()) {
       sawEarlyTurnEnd = true;
       EXPECT_EQ(sentCount(guest, "msg_main_trunend_Ack"), 0);
       EXPECT_EQ(a->getState(), GAMEST_WAIT_ACK);
@@ -359,11 +361,11 @@ TEST_F(OnlineThreeBall, AGuestWhoBreaksLateEndsItsOpeningAtRestAndJudgesItsShotA
   rematch();
   ASSERT_TRUE(step([this] { return sentCount(host, "msg_main_init_end") == 1 && wire.empty(); }));
   hold = nullptr;
-  ASSERT_TRUE(b->getGameEngine()->m_bRun) << "the opening end came before the guest's own opening rested";
+  ASSERT_TRUE(b->getGameEngine()->isRunning()) << "the opening end came before the guest's own opening rested";
   EXPECT_EQ(b->getState(), GAMEST_OPENING);
   ASSERT_TRUE(bothAim());
   EXPECT_TRUE(sameTable(a, b));
-  EXPECT_TRUE(b->getGameEngine()->m_hitList.empty()) << "the opening's contacts are no part of the first shot";
+  EXPECT_TRUE(b->getGameEngine()->getHitList().empty()) << "the opening's contacts are no part of the first shot";
 
   // The breaker's cue ball runs straight into the other cue ball and nothing else: no score on
   // either device, whatever the opening's cue ball touched.
@@ -376,7 +378,7 @@ TEST_F(OnlineThreeBall, AGuestWhoBreaksLateEndsItsOpeningAtRestAndJudgesItsShotA
   EXPECT_TRUE(sameTable(a, b));
   EXPECT_EQ(a->getTurnIndex(), 0) << "the host takes the turn";
   EXPECT_EQ(b->getTurnIndex(), 1) << "the guest passes it";
-  EXPECT_EQ(a->getGameEngine()->m_turnState[1].pointsLeft, b->getGameEngine()->m_turnState[0].pointsLeft);
+  EXPECT_EQ(a->getGameEngine()->getTurnState(1).pointsLeft, b->getGameEngine()->getTurnState(0).pointsLeft);
 }
 
 TEST_F(OnlineMatch, AGiveUpWinsForTheOtherSideAndTheWinnerBreaksTheRematch) {

@@ -110,7 +110,7 @@ struct LiveTable {
     const float p = static_cast<float>(shot.power);
     t.engine.applyForce(s.cueBall, p * n.x, p * n.y, shot.spinX * kSpinScale, shot.spinY * kSpinScale);
     ai::ShotOutcome out;
-    while (t.engine.m_bRun && out.steps < 20000) {
+    while (t.engine.isRunning() && out.steps < 20000) {
       t.engine.tick(kStep);
       ++out.steps;
     }

@@ -127,7 +127,7 @@ class AutoPlayerTest : public SceneTest {
     return pred();
   }
 
-  bool atRest(Ball3GameManager* g) const { return !g->getGameEngine()->m_bRun && g->getState() == GAMEST_AIM; }
+  bool atRest(Ball3GameManager* g) const { return !g->getGameEngine()->isRunning() && g->getState() == GAMEST_AIM; }
 
   std::shared_ptr<PlannerLog> log = std::make_shared<PlannerLog>();
   std::vector<ai::Plan> planned;
@@ -254,7 +254,7 @@ TEST_F(AutoPlayerTest, OnlineItLeavesTheOtherDevicesTurnAlone) {
 TEST_F(AutoPlayerTest, OnlineItsShotGoesToTheOtherDeviceWithThePlansNumbers) {
   device.host = true;
   play(2);
-  ASSERT_TRUE(until([this] { return !m->getGameEngine()->m_bRun && m->isOpeningStarted(); }));
+  ASSERT_TRUE(until([this] { return !m->getGameEngine()->isRunning() && m->isOpeningStarted(); }));
   scene->onMessage("{\"command\":\"msg_main_init_end\"}");
   ASSERT_TRUE(reachAim());
   ASSERT_FALSE(m->isRemoteTurn());
@@ -301,7 +301,7 @@ TEST_F(AutoPlayerTest, APauseOrAQuestionHoldsItsHandAndTheSeedsRepeat) {
   ASSERT_TRUE(until(
       [&] {
         // The first player passes at once.
-        if (m->getTurnIndex() == 0 && m->getState() == GAMEST_AIM && !m->getGameEngine()->m_bRun)
+        if (m->getTurnIndex() == 0 && m->getState() == GAMEST_AIM && !m->getGameEngine()->isRunning())
           m->changeTurn(true, false);
         return log->calls() == 2;
       },
@@ -360,10 +360,10 @@ TEST_F(AutoPlayerTest, TheHintTurnsTheCueAndShowsTheShotWithoutChangingTheMatch)
   const ai::Plan plan = spunPlan(aimAngle(m->getCurrentTurnPlayer()->getCue()) * 57.29578f - 60.0f);
   Ball3AutoPlayer* player = hand(false, false, plan, 1.0f);
   vantelo::Ball3GameEngine* e = m->getGameEngine();
-  e->m_turnState[0].singleScore = 12;
+  e->changeTurnState(0, [&](vantelo::PlayerTurnState& s) { s.singleScore = 12; });
   m->setShotCount(3);
   m->setStreak(2);
-  const vantelo::PlayerTurnState before = e->m_turnState[0];
+  const vantelo::PlayerTurnState before = e->getTurnState(0);
   b2Vec2 balls[4];
   for (int i = 0; i < 4; ++i) balls[i] = e->getBallBody(i)->GetPosition();
   const int saves = device.saves;
@@ -385,13 +385,13 @@ TEST_F(AutoPlayerTest, TheHintTurnsTheCueAndShowsTheShotWithoutChangingTheMatch)
   // Nothing of the match moved.
   step(60);
   EXPECT_EQ(m->getState(), GAMEST_AIM);
-  EXPECT_FALSE(e->m_bRun);
+  EXPECT_FALSE(e->isRunning());
   EXPECT_EQ(m->getShotCount(), 3);
   EXPECT_EQ(m->getStreak(), 2);
   EXPECT_FALSE(m->isSpinUsed());
   EXPECT_FALSE(m->isAngleUsed());
-  EXPECT_EQ(e->m_turnState[0].singleScore, before.singleScore);
-  EXPECT_EQ(e->m_turnState[0].chances, before.chances);
+  EXPECT_EQ(e->getTurnState(0).singleScore, before.singleScore);
+  EXPECT_EQ(e->getTurnState(0).chances, before.chances);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(e->getBallBody(i)->GetPosition(), balls[i]) << i;
   EXPECT_EQ(device.saves, saves);
   EXPECT_EQ(device.save.get3BallHighScore() == 0 ? "none" : "some", record);
@@ -434,8 +434,8 @@ TEST_F(AutoPlayerTest, AWholeGameAgainstTheComputerRunsToTheResult) {
     scene->addChild(person);
     ASSERT_TRUE(reachAim());
     // A short game: two points each.
-    m->getGameEngine()->m_turnState[0].pointsLeft = 2;
-    m->getGameEngine()->m_turnState[1].pointsLeft = 2;
+    m->getGameEngine()->changeTurnState(0, [&](vantelo::PlayerTurnState& s) { s.pointsLeft = 2; });
+    m->getGameEngine()->changeTurnState(1, [&](vantelo::PlayerTurnState& s) { s.pointsLeft = 2; });
     bool computerInTurnBlocksTheTable = true;
     ASSERT_TRUE(until(
         [&] {
@@ -451,7 +451,7 @@ TEST_F(AutoPlayerTest, AWholeGameAgainstTheComputerRunsToTheResult) {
     EXPECT_TRUE(scene->getResultKind() == 0 || scene->getResultKind() == 1) << scene->getResultKind();
     EXPECT_EQ(scene->getResultKind(), m->getIWon() ? 0 : 1);
     const int winner = m->getIWon() ? 0 : 1;
-    EXPECT_EQ(m->getGameEngine()->m_turnState[winner].pointsLeft, 0);
+    EXPECT_EQ(m->getGameEngine()->getTurnState(winner).pointsLeft, 0);
     // The turns were announced by name.
     bool named = false;
     for (const std::string& t : device.toasts) named = named || t.find("[computer][turn]") == 0;

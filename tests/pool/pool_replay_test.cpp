@@ -121,13 +121,13 @@ std::string playShot(pooltest::Table& t, const Layout& l, const Shot& s, int lim
   t.controller.overlap = s.overlap;
   t.engine.applyForce(0, s.fx, s.fy, s.side, s.follow);
   std::string out;
-  for (int n = 0; n < limit && t.engine.m_bRun; ++n) {
+  for (int n = 0; n < limit && t.engine.isRunning(); ++n) {
     t.step();
     out += tableBits(t.engine) + "\n";
   }
   out += "hits";
-  for (int e : t.engine.m_hitList) out += " " + std::to_string(e);
-  out += " targets " + std::to_string(t.engine.m_penaltyList.size());
+  for (int e : t.engine.getHitList()) out += " " + std::to_string(e);
+  out += " targets " + std::to_string(t.engine.getPenaltyList().size());
   return out;
 }
 
@@ -181,8 +181,8 @@ TEST(CanonicalWorld, TheShotStartsFromTheTableAsPixelsGiveItAndTargetsFollowThei
   const float xPx = odd.x * kPpm;
   EXPECT_TRUE(sameBits(t.ball(2)->GetPosition().x, xPx / kPpm));
   EXPECT_TRUE(sameBits(start.table.pos[2].x, xPx / kPpm));
-  ASSERT_EQ(t.engine.m_penaltyList.size(), 1u);
-  b2Body* rebuilt = t.engine.m_penaltyList.front();
+  ASSERT_EQ(t.engine.getPenaltyList().size(), 1u);
+  b2Body* rebuilt = t.engine.getPenaltyList().front();
   EXPECT_EQ(t.controller.targets.count(target), 0u);
   ASSERT_EQ(t.controller.targets.count(rebuilt), 1u);
   EXPECT_TRUE(t.controller.targets[rebuilt].active);
@@ -306,10 +306,10 @@ TEST_F(Replay, ChangesNothingOfTheMatchAndSendsNothing) {
                       std::to_string(m->getBonusHit()) + " x" + std::to_string(m->getMultiplier()) + " spin " +
                       std::to_string(m->isSpinUsed()) + " angle " + std::to_string(m->isAngleUsed()) + " playing " +
                       std::to_string(m->isPlaying());
-      for (const vantelo::PlayerTurnState& p : e->m_turnState)
+      for (const vantelo::PlayerTurnState& p : {e->getTurnState(0), e->getTurnState(1)})
         s += " | " + std::to_string(p.firstHitBall) + " " + std::to_string(p.pointsLeft) + " " +
              std::to_string(p.singleScore) + " " + std::to_string(p.chances);
-      s += " hits " + std::to_string(e->m_hitList.size()) + " targets " + std::to_string(e->m_penaltyList.size());
+      s += " hits " + std::to_string(e->getHitList().size()) + " targets " + std::to_string(e->getPenaltyList().size());
       s += " clock " + bitsOf(cur->getElapsed()) + std::to_string(cur->isClockRunning());
       s += " save " + device.save.toJsonStr() + " saves " + std::to_string(device.saves) + " engine saves " +
            std::to_string(engineApp.saves) + " totals " + std::to_string(engineApp.totals[m->getGameKind()]);
@@ -319,7 +319,7 @@ TEST_F(Replay, ChangesNothingOfTheMatchAndSendsNothing) {
     const std::string before = snapshot();
     const std::string table = tableBits(*m->getGameEngine());
     if (c.target) {
-      EXPECT_GT(m->getGameEngine()->m_turnState[0].singleScore, 0) << "the shot scored";
+      EXPECT_GT(m->getGameEngine()->getTurnState(0).singleScore, 0) << "the shot scored";
     }
     const float elapsed = cur->getElapsed();
     tap(scene->getReplayButton());
@@ -423,7 +423,7 @@ TEST_F(Replay, OfferedOnlyWhenTheTableWaitsForALocalShot) {
 TEST_F(Replay, OnlineItWaitsForTheTurnEndAndIsNeverOfferedInTheOpponentsTurn) {
   device.host = true;
   play(2);
-  ASSERT_TRUE(runUntil([this] { return !m->getGameEngine()->m_bRun && m->isOpeningStarted(); }));
+  ASSERT_TRUE(runUntil([this] { return !m->getGameEngine()->isRunning() && m->isOpeningStarted(); }));
   scene->onMessage("{\"command\":\"msg_main_init_end\"}");
   ASSERT_TRUE(reachAim());
   ASSERT_FALSE(m->isRemoteTurn());
@@ -450,7 +450,7 @@ TEST_F(Replay, OnlineItWaitsForTheTurnEndAndIsNeverOfferedInTheOpponentsTurn) {
       "{\"command\":\"msg_main_control\",\"cue_x\":-1.0,\"cue_y\":0.0,\"cue_ang\":180.0,\"spin_x\":0.0,"
       "\"spin_y\":0.0,\"power\":20}");
   ASSERT_EQ(m->getState(), GAMEST_SHOT);
-  ASSERT_TRUE(runUntil([this] { return !m->getGameEngine()->m_bRun; }));
+  ASSERT_TRUE(runUntil([this] { return !m->getGameEngine()->isRunning(); }));
   frames(5);
   EXPECT_FALSE(offered()) << "the opponent's turn end has not come";
   Json::Value end(Json::objectValue);

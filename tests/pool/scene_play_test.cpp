@@ -50,7 +50,7 @@ class PlayScene : public SceneTest {
   bool onlineHostToAim() {
     device.host = true;
     play(2);
-    if (!runUntil([this] { return !m->getGameEngine()->m_bRun && m->isOpeningStarted(); })) return false;
+    if (!runUntil([this] { return !m->getGameEngine()->isRunning() && m->isOpeningStarted(); })) return false;
     scene->onMessage("{\"command\":\"msg_main_init_end\"}");
     return reachAim() && !m->isRemoteTurn();
   }
@@ -67,11 +67,11 @@ TEST_F(PlayScene, HeartsShowTwoChancesEach) {
   for (const Case& c :
        {Case{6, {1, 1, 1}}, Case{5, {2, 1, 1}}, Case{4, {0, 1, 1}}, Case{1, {0, 0, 2}}, Case{0, {0, 0, 0}}}) {
     SCOPED_TRACE(c.chances);
-    m->getGameEngine()->m_turnState[0].chances = c.chances;
+    m->getGameEngine()->changeTurnState(0, [&](vantelo::PlayerTurnState& s) { s.chances = c.chances; });
     scene->checkDieballInfo();
     for (int k = 0; k < 3; ++k) EXPECT_EQ(scene->getHeart(k)->getTileIndex(), c.frames[k]) << "heart " << k;
   }
-  m->getGameEngine()->m_turnState[0].singleScore = 12345;
+  m->getGameEngine()->changeTurnState(0, [&](vantelo::PlayerTurnState& s) { s.singleScore = 12345; });
   device.save.set4BallHighScore(99999);
   scene->checkDieballInfo();
   EXPECT_EQ(scene->getScoreLabel()->getString(), "12,345");
@@ -88,8 +88,8 @@ TEST_F(PlayScene, PointIconsShowWhatEachSideStillNeeds) {
   };
   for (int needed : {5, 3, 1, 0}) {
     SCOPED_TRACE(needed);
-    m->getGameEngine()->m_turnState[0].pointsLeft = needed;
-    m->getGameEngine()->m_turnState[1].pointsLeft = 5 - needed;
+    m->getGameEngine()->changeTurnState(0, [&](vantelo::PlayerTurnState& s) { s.pointsLeft = needed; });
+    m->getGameEngine()->changeTurnState(1, [&](vantelo::PlayerTurnState& s) { s.pointsLeft = 5 - needed; });
     scene->checkDieballInfo();
     EXPECT_EQ(shown(0), needed);
     EXPECT_EQ(shown(1), 5 - needed);
@@ -325,7 +325,7 @@ TEST_F(PlayScene, SoundOffFromTheOverlayIsSilentSoundOnClicks) {
 TEST_F(PlayScene, RetryFromTheOverlayRestartsASingleGame) {
   play(0);
   ASSERT_TRUE(reachAim());
-  m->getGameEngine()->m_turnState[0].chances = 2;
+  m->getGameEngine()->changeTurnState(0, [&](vantelo::PlayerTurnState& s) { s.chances = 2; });
   tap(scene->getPauseButton());
   tap(scene->getPauseLayer()->getRetryButton());
   CCPopLayer* question = dynamic_cast<CCPopLayer*>(scene->getPauseLayer()->getLayerList()->back()->layer);
@@ -335,7 +335,7 @@ TEST_F(PlayScene, RetryFromTheOverlayRestartsASingleGame) {
   EXPECT_NE(m->getState(), GAMEST_PAUSE);
   EXPECT_TRUE(scene->getLayerList()->empty());
   EXPECT_TRUE(reachAim());
-  EXPECT_EQ(m->getGameEngine()->m_turnState[0].chances, 6);
+  EXPECT_EQ(m->getGameEngine()->getTurnState(0).chances, 6);
 }
 
 TEST_F(PlayScene, TheReviewPromptComesAtTheThirdGameOverAndNeverAgain) {
@@ -382,8 +382,8 @@ TEST_F(PlayScene, ContinueKeepsTheScoreAndRestoresTheHearts) {
   play(0);
   ASSERT_TRUE(reachAim());
   device.reviewClicked = true;
-  m->getGameEngine()->m_turnState[0].singleScore = 40;
-  m->getGameEngine()->m_turnState[0].chances = 0;
+  m->getGameEngine()->changeTurnState(0, [&](vantelo::PlayerTurnState& s) { s.singleScore = 40; });
+  m->getGameEngine()->changeTurnState(0, [&](vantelo::PlayerTurnState& s) { s.chances = 0; });
   m->setIWon(false);
   m->setState(vantelo::GAMEST_GAME_OVER);
   scene->checkGameSt();
@@ -394,7 +394,7 @@ TEST_F(PlayScene, ContinueKeepsTheScoreAndRestoresTheHearts) {
   EXPECT_TRUE(scene->getLayer(6)->isVisible());
   ASSERT_TRUE(reachAim());
   scene->checkDieballInfo();
-  EXPECT_EQ(m->getGameEngine()->m_turnState[0].singleScore, 40);
+  EXPECT_EQ(m->getGameEngine()->getTurnState(0).singleScore, 40);
   for (int k = 0; k < 3; ++k) EXPECT_EQ(scene->getHeart(k)->getTileIndex(), 1);
 }
 

@@ -81,9 +81,9 @@ TEST_F(SceneRender, HudOfEachModeMidGame) {
       ASSERT_TRUE(onlineToAim());
     else
       ASSERT_TRUE(reachAim());
-    m->getGameEngine()->m_turnState[0].singleScore = 1250;
-    m->getGameEngine()->m_turnState[0].chances = 3;
-    m->getGameEngine()->m_turnState[0].pointsLeft = 3;
+    m->getGameEngine()->changeTurnState(0, [&](vantelo::PlayerTurnState& s) { s.singleScore = 1250; });
+    m->getGameEngine()->changeTurnState(0, [&](vantelo::PlayerTurnState& s) { s.chances = 3; });
+    m->getGameEngine()->changeTurnState(0, [&](vantelo::PlayerTurnState& s) { s.pointsLeft = 3; });
     m->getCurrentTurnPlayer()->setElapsed(20.0f);
     scene->checkDieballInfo();
     keep(c.name);
@@ -116,7 +116,7 @@ TEST_F(SceneRender, GameOverAndResultScreens) {
   play(0);
   ASSERT_TRUE(reachAim());
   device.reviewClicked = true;
-  m->getGameEngine()->m_turnState[0].singleScore = 830;
+  m->getGameEngine()->changeTurnState(0, [&](vantelo::PlayerTurnState& s) { s.singleScore = 830; });
   m->setNewBest(true);
   m->setIWon(false);
   m->setState(vantelo::GAMEST_GAME_OVER);

@@ -1,4 +1,4 @@
-// The shot search. Three rounds of simulated candidates:
+// The shot search. Rounds of simulated candidates:
 //
 //  1. a coarse grid: aims from the ghost-ball geometry of every ball the shot needs (a range of
 //     hit fullness), the same towards their mirror images in the four cushions (cushion first),
@@ -8,9 +8,10 @@
 //  3. the finalists, each played again with the level's own execution error (the share that
 //     still scores is the shot's chance) and, at the strong levels, looked at from the position
 //     it leaves (how many simple shots score from there);
-//  4. when even the best chance is low, a safety: the misses of the shots that still have a
-//     chance are played to rest and the search at the opponent's level is run on each table they
-//     leave; the shot whose leave gives the opponent the lowest chance is played.
+//  4. when even the best chance is low, a safety: a few shots that score as meant (the finalists
+//     with a chance and others of a different pace or line) are played with the level's error to
+//     rest, and the search at the opponent's level is run on each table a miss leaves; the shot
+//     whose misses leave the opponent the lowest chance is played.
 //
 // The workers are kept for the whole decision, and a cancel token stops every round between
 // candidates and inside the simulated shots.
@@ -104,8 +105,8 @@ struct Budget {
   int trials = 0;         // copies of each finalist played with the level's execution error
   int lookAheadCuts = 0;  // simple next shots per needed ball and power (0: a cheap measure)
   std::vector<int> lookAheadPowers;
-  // Safety: weighed when the best chance is below the threshold, among this many shots with a
-  // chance (0: the level never plays safe).
+  // Safety: weighed when the best chance is below the threshold, among up to this many shots that
+  // score as meant (0: the level never plays safe).
   float safetyBelow = 0.0f;
   int safetyShots = 0;
   int safetyLeaves = 1;  // misses of each shot whose leaves are judged
@@ -192,7 +193,10 @@ Budget replyBudget(Strength strength, unsigned gameKind) {
   b.fan = std::min(b.fan, 24);
   while (b.powers.size() > 2) b.powers.erase(b.powers.begin());
   if (b.refinements.size() > 1) b.refinements.resize(1);
-  for (Refinement& r : b.refinements) r.seeds = std::min(r.seeds, 4), r.perSeed = std::min(r.perSeed, 6);
+  for (Refinement& r : b.refinements) {
+    r.seeds = std::min(r.seeds, 4);
+    r.perSeed = std::min(r.perSeed, 6);
+  }
   b.finalists = std::min(b.finalists, 3);
   b.trials = std::min(b.trials, 8);
   b.lookAheadCuts = 0;
@@ -500,7 +504,7 @@ class Search {
         if (safe >= 0) {
           chosen = static_cast<size_t>(safe);
           chosenValue = m_all[chosen].value;
-          chosenChance = m_nSafetyOwnChance;
+          chosenChance = m_fSafetyOwnChance;
         }
       }
     }
@@ -690,7 +694,7 @@ class Search {
     }
     plan.opponentChance = pickChance;
     plan.safety = true;
-    m_nSafetyOwnChance = pickOwn;
+    m_fSafetyOwnChance = pickOwn;
     return static_cast<int>(shots[static_cast<size_t>(pick)]);
   }
 
@@ -700,7 +704,7 @@ class Search {
   WorkerPool& m_pool;
   std::vector<Candidate> m_all;
   int m_nSimulated = 0;
-  float m_nSafetyOwnChance = 0.0f;  // the own chance of the safety chosen, as far as it was measured
+  float m_fSafetyOwnChance = 0.0f;  // the own chance of the safety chosen, as far as it was measured
 };
 
 }  // namespace

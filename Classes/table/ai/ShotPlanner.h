@@ -127,7 +127,8 @@ struct Plan {
   bool expectsScore = false;
   int candidates = 0;  // shots simulated
   // The chance that the intended shot scores under the level's own execution error: the share of
-  // its disturbed copies that scored.
+  // its disturbed copies that scored (for a safety the search had not checked as a finalist, of
+  // the few copies played to judge its leaves).
   float robustness = 0.0f;
   // The intended shot as its simulation saw it; the execution error grew with this.
   ShotDifficulty difficulty;

@@ -103,9 +103,8 @@ struct TableCopy {
       if (!body) {
         // The live target stays where it was put even when a ball has come to rest over it; only a
         // new target is refused at an occupied spot.
-        body = B2Table::createSensorCircle(engine.m_world, circle.x, circle.y, circle.radius);
+        body = engine.restorePenaltyCircleBody(circle.x, circle.y, circle.radius);
         if (!body) continue;
-        engine.m_penaltyList.push_back(body);
       }
       controller.addTarget(body, circle.multiplier);
     }
@@ -146,7 +145,7 @@ class ShotWatch {
       pos = kPpm * cueBody->GetPosition();
       if (m_bHavePos) travel = (pos - m_lastPos).Length();
     }
-    const std::vector<int>& hits = engine.m_hitList;
+    const std::vector<int>& hits = engine.getHitList();
     for (; m_nRead < hits.size(); ++m_nRead) {
       const int e = hits[m_nRead];
       if (e == HIT_CUSHION) {
@@ -284,7 +283,7 @@ SimulatedShot simulate(const TableSnapshot& table, const Shot& shot, SimulationD
   b2Body* cue = engine.getBallBody(table.cueBall);
   int steps = 0;
   bool stopped = false;
-  while (engine.m_bRun && steps < kMaxSteps) {
+  while (engine.isRunning() && steps < kMaxSteps) {
     if (steps % kCancelCheckSteps == 0 && cancelled(cancel)) {
       result.cancelled = true;
       stopped = true;
@@ -309,7 +308,7 @@ SimulatedShot simulate(const TableSnapshot& table, const Shot& shot, SimulationD
       }
     }
   }
-  result.finished = !stopped && !engine.m_bRun;
+  result.finished = !stopped && !engine.isRunning();
   result.outcome.steps = steps;
   readOutcome(copy, table, result.outcome);
   result.shortfall = watch.shortfall(result.outcome.scored);
@@ -328,7 +327,7 @@ float aimOverlapOf(const TableSnapshot& table, const Shot& shot) {
 
 TableSnapshot snapshotOf(const Ball3GameEngine& engine, int cueBall, int gameMode) {
   TableSnapshot table;
-  table.gameKind = engine.m_gameKind;
+  table.gameKind = engine.getGameKind();
   table.gameMode = gameMode;
   table.cueBall = cueBall;
   for (int i = 0; i < 4; ++i) {
@@ -338,12 +337,12 @@ TableSnapshot snapshotOf(const Ball3GameEngine& engine, int cueBall, int gameMod
     table.y[i] = kPpm * body->GetPosition().y;
     table.inPlay[i] = Ball3GameEngine::getBallData(body)->inPlay;
   }
-  for (b2Body* body : engine.m_penaltyList) {
+  for (b2Body* body : engine.getPenaltyList()) {
     const b2Fixture* fixture = body->GetFixtureList();
     if (!fixture || fixture->GetShape()->GetType() != b2Shape::e_circle) continue;
     float multiplier = 1.0f;
-    if (engine.m_controller) {
-      const BonusTargetInfo* info = engine.m_controller->getBonusTargetInfo(body);
+    if (engine.getController()) {
+      const BonusTargetInfo* info = engine.getController()->getBonusTargetInfo(body);
       if (info && !info->active) continue;
       if (info) multiplier = static_cast<float>(info->multiplier);
     }
