@@ -18,15 +18,15 @@
 #include "app/VarList.h"
 #include "app/WritableFiles.h"
 #include "engine/actions/TransitionScene.h"
-#include "engine/core/Director.h"
-#include "engine/base/Log.h"
-#include "engine/core/Scheduler.h"
 #include "engine/base/AtomicFile.h"
+#include "engine/base/Log.h"
+#include "engine/base/ReadFile.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scheduler.h"
 #include "engine/io/AudioEngine.h"
 #include "engine/io/Dictionary.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/HttpClient.h"
-#include "engine/base/ReadFile.h"
 #include "engine/io/UserDefault.h"
 #include "multiplayer/PlayerDataInfo.h"
 #include "platform/bridge/Bridge.h"
@@ -188,10 +188,8 @@ bool AppManager::init() {
   m_bSignedIn = false;
 
   loadSaveData();
-  m_pMyInfo->m_nWin3 = m_pSaveData->getWin3();
-  m_pMyInfo->m_nLose3 = m_pSaveData->getLose3();
-  m_pMyInfo->m_nWin4 = m_pSaveData->getWin4();
-  m_pMyInfo->m_nLose4 = m_pSaveData->getLose4();
+  m_pMyInfo->setWinLose(m_pSaveData->getWin3(), m_pSaveData->getLose3(), m_pSaveData->getWin4(),
+                        m_pSaveData->getLose4());
 
   setYoutubeShowOn(true);
   // The UI kit's widgets play their sounds through us while we are alive.
@@ -503,10 +501,10 @@ void AppManager::setMyWinLose() {
 void AppManager::sendMyWinLose() {
   Json::Value record(Json::objectValue);
   record["command"] = "sendsavedata";
-  record["win3"] = m_pMyInfo ? m_pMyInfo->m_nWin3 : 0;
-  record["lose3"] = m_pMyInfo ? m_pMyInfo->m_nLose3 : 0;
-  record["win4"] = m_pMyInfo ? m_pMyInfo->m_nWin4 : 0;
-  record["lose4"] = m_pMyInfo ? m_pMyInfo->m_nLose4 : 0;
+  record["win3"] = m_pMyInfo ? m_pMyInfo->getWin3() : 0;
+  record["lose3"] = m_pMyInfo ? m_pMyInfo->getLose3() : 0;
+  record["win4"] = m_pMyInfo ? m_pMyInfo->getWin4() : 0;
+  record["lose4"] = m_pMyInfo ? m_pMyInfo->getLose4() : 0;
   record["ver"] = 2;
   record["country"] = VarList::getInstance()->getSVR_VAR_Country();
 
@@ -522,10 +520,8 @@ void AppManager::mergeCloudSaveData(const std::string& value) {
   if (!getCloudRest() && m_pSaveData->takeLarger(cloud)) {
     saveSaveData();
     if (m_pMyInfo) {
-      m_pMyInfo->m_nWin3 = m_pSaveData->getWin3();
-      m_pMyInfo->m_nLose3 = m_pSaveData->getLose3();
-      m_pMyInfo->m_nWin4 = m_pSaveData->getWin4();
-      m_pMyInfo->m_nLose4 = m_pSaveData->getLose4();
+      m_pMyInfo->setWinLose(m_pSaveData->getWin3(), m_pSaveData->getLose3(), m_pSaveData->getWin4(),
+                            m_pSaveData->getLose4());
     }
   }
   setMyWinLose();
@@ -804,13 +800,13 @@ void AppManager::onMessage(std::string msg) {
   if (!parseJsonText(msg, m) || !m.isObject() || !m_pOppInfo) return;
   const std::string command = jsonString(m, "command", "");
   if (sameTextNoCase(command, "sendmydata")) {
-    m_pOppInfo->m_strRealName = jsonString(m, "realname", "");
-    m_pOppInfo->m_strId = jsonString(m, "id", "");
+    m_pOppInfo->setRealName(jsonString(m, "realname", ""));
+    m_pOppInfo->setId(jsonString(m, "id", ""));
   } else if (sameTextNoCase(command, "sendsavedata")) {
-    m_pOppInfo->m_nWin3 = jsonInt(m, "win3", 0);
-    m_pOppInfo->m_nLose3 = jsonInt(m, "lose3", 0);
-    m_pOppInfo->m_nWin4 = jsonInt(m, "win4", 0);
-    m_pOppInfo->m_nLose4 = jsonInt(m, "lose4", 0);
+    m_pOppInfo->setWin3(jsonInt(m, "win3", 0));
+    m_pOppInfo->setLose3(jsonInt(m, "lose3", 0));
+    m_pOppInfo->setWin4(jsonInt(m, "win4", 0));
+    m_pOppInfo->setLose4(jsonInt(m, "lose4", 0));
   }
 }
 
@@ -820,14 +816,14 @@ void AppManager::onSetData(std::string msg) {
   if (!parseJsonText(msg, m) || !m.isObject()) return;
   const std::string event = jsonString(m, "setdatacom", "");
   if (sameTextNoCase(event, "setopp")) {
-    if (m_pOppInfo) m_pOppInfo->m_strName = jsonString(m, "name", "");
+    if (m_pOppInfo) m_pOppInfo->setName(jsonString(m, "name", ""));
     sendMyWinLose();
   } else if (sameTextNoCase(event, "setmy")) {
     if (!m_pMyInfo) return;
-    m_pMyInfo->m_strName = jsonString(m, "name", "");
-    m_pMyInfo->m_strRealName = jsonString(m, "realname", "");
-    m_pMyInfo->m_strId = jsonString(m, "id", "");
-    m_pMyInfo->m_strCountry = VarList::getInstance()->getSVR_VAR_Country();
+    m_pMyInfo->setName(jsonString(m, "name", ""));
+    m_pMyInfo->setRealName(jsonString(m, "realname", ""));
+    m_pMyInfo->setId(jsonString(m, "id", ""));
+    m_pMyInfo->setCountry(VarList::getInstance()->getSVR_VAR_Country());
   } else if (sameTextNoCase(event, "checksavedata")) {
     mergeCloudSaveData(jsonString(m, "value", ""));
   }

@@ -466,7 +466,7 @@ std::string Ball3GameManager::playerName(int turnIndex) const {
   }
   Ball3GamePlayer* p = getCurrentTurnPlayer();
   if (!p || !p->getInfo()) return std::string();
-  return turnIndex == 0 ? p->getInfo()->m_strRealName : p->getInfo()->m_strName;
+  return turnIndex == 0 ? p->getInfo()->getRealName() : p->getInfo()->getName();
 }
 
 void Ball3GameManager::showTurnToast() {

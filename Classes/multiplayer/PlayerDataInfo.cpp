@@ -27,4 +27,16 @@ void PlayerDataInfo::setUserInfo(const PlayerDataInfo* other) {
   m_strId = other->m_strId;
 }
 
+void PlayerDataInfo::setWinLose(int win3, int lose3, int win4, int lose4) {
+  m_nWin3 = win3;
+  m_nLose3 = lose3;
+  m_nWin4 = win4;
+  m_nLose4 = lose4;
+}
+
+void PlayerDataInfo::addResult(bool fourBall, bool won) {
+  int& counter = won ? (fourBall ? m_nWin4 : m_nWin3) : (fourBall ? m_nLose4 : m_nLose3);
+  ++counter;
+}
+
 }  // namespace vantelo

@@ -230,8 +230,8 @@ void Ball3PlayScene::buildTwoPlayerHud() { m_hud.buildTwoPlayerTexts(m_pSceneLin
 
 void Ball3PlayScene::buildOnlineHud() {
   PlayerDataInfo* infos[2] = {m_pAppLink->getMyInfo(), m_pAppLink->getOppInfo()};
-  const std::string names[2] = {m_pAppLink->getString("playerme"), infos[1] ? infos[1]->m_strName : ""};
-  const std::string countries[2] = {infos[0] ? infos[0]->m_strCountry : "", infos[1] ? infos[1]->m_strCountry : ""};
+  const std::string names[2] = {m_pAppLink->getString("playerme"), infos[1] ? infos[1]->getName() : ""};
+  const std::string countries[2] = {infos[0] ? infos[0]->getCountry() : "", infos[1] ? infos[1]->getCountry() : ""};
   m_hud.buildOnlineTexts(names, countries);
   batttle_winlose_reset();
   m_link.buildIcon(m_layers[0]);
@@ -355,8 +355,7 @@ void Ball3PlayScene::batttle_winlose_reset() {
   const bool three = kind() == GAMEKIND_3BALL;
   for (int i = 0; i < 2; ++i) {
     if (!infos[i]) continue;
-    m_hud.showWinLose(i, three ? infos[i]->m_nWin3 : infos[i]->m_nWin4,
-                      three ? infos[i]->m_nLose3 : infos[i]->m_nLose4);
+    m_hud.showWinLose(i, infos[i]->getWins(!three), infos[i]->getLosses(!three));
   }
 }
 
@@ -482,10 +481,7 @@ void Ball3PlayScene::countOnlineResult(bool won) {
     else
       data->setLose4(data->getLose4() + 1);
   }
-  if (PlayerDataInfo* me = m_pAppLink->getMyInfo()) {
-    int& counter = won ? (three ? me->m_nWin3 : me->m_nWin4) : (three ? me->m_nLose3 : me->m_nLose4);
-    ++counter;
-  }
+  if (PlayerDataInfo* me = m_pAppLink->getMyInfo()) me->addResult(!three, won);
   m_pAppLink->saveSaveData();
   m_pAppLink->setMyWinLose();
 }

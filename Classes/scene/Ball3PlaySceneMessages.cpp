@@ -39,10 +39,7 @@ void Ball3PlayScene::onMessage(std::string text) {
       break;
     case Ball3MessageReader::ForScreen::OppRecord:
       if (PlayerDataInfo* opp = m_pAppLink->getOppInfo()) {
-        opp->m_nWin3 = r.win3;
-        opp->m_nLose3 = r.lose3;
-        opp->m_nWin4 = r.win4;
-        opp->m_nLose4 = r.lose4;
+        opp->setWinLose(r.win3, r.lose3, r.win4, r.lose4);
       }
       batttle_winlose_reset();
       break;
@@ -171,7 +168,7 @@ void Ball3PlayScene::sendUnlock(const char* id, int count) {
 
 int Ball3PlayScene::onlineWins() const {
   PlayerDataInfo* me = m_pAppLink->getMyInfo();
-  return me ? me->m_nWin3 + me->m_nWin4 : 0;
+  return me ? me->getTotalWins() : 0;
 }
 
 void Ball3PlayScene::sendSingleAchievement() {
@@ -268,11 +265,11 @@ void Ball3PlayScene::sendLeaderBoardScore(int board) {
       break;
     case 2:
       command["command"] = "changeleaderboard3";
-      command["value"] = me ? me->m_nWin3 : 0;
+      command["value"] = me ? me->getWin3() : 0;
       break;
     case 3:
       command["command"] = "changeleaderboard4";
-      command["value"] = me ? me->m_nWin4 : 0;
+      command["value"] = me ? me->getWin4() : 0;
       break;
     default:
       break;

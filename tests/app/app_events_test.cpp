@@ -172,37 +172,37 @@ TEST_F(AppEvents, WithNoSceneShownInGameMessagesReachOnlyTheManagerWhichKeepsThe
   vantelo::PlayerDataInfo* opp = m_app->getOppInfo();
   m_app->QdPlayGameMessageEnd(
       event("onmessage", "0", R"({"command":"SendMyData","name":"n1","realname":"Real One","id":"id-1"})"));
-  EXPECT_EQ(opp->m_strRealName, "Real One");
-  EXPECT_EQ(opp->m_strId, "id-1");
-  EXPECT_EQ(opp->m_strName, "") << "the name comes with the room, not with this message";
+  EXPECT_EQ(opp->getRealName(), "Real One");
+  EXPECT_EQ(opp->getId(), "id-1");
+  EXPECT_EQ(opp->getName(), "") << "the name comes with the room, not with this message";
   m_app->QdPlayGameMessageEnd(
       event("onmessage", "0", R"({"command":"sendsavedata","win3":4,"lose3":"x","win4":6,"lose4":7,"ver":2})"));
-  EXPECT_EQ(opp->m_nWin3, 4);
-  EXPECT_EQ(opp->m_nLose3, 0);
-  EXPECT_EQ(opp->m_nWin4, 6);
-  EXPECT_EQ(opp->m_nLose4, 7);
+  EXPECT_EQ(opp->getWin3(), 4);
+  EXPECT_EQ(opp->getLose3(), 0);
+  EXPECT_EQ(opp->getWin4(), 6);
+  EXPECT_EQ(opp->getLose4(), 7);
   // Anything else, and text that is not an object, changes nothing and sends nothing.
   m_app->QdPlayGameMessageEnd(event("onmessage", "0", R"({"command":"msg_main_giveup","id":"other"})"));
   m_app->QdPlayGameMessageEnd(event("onmessage", "0", "garbage"));
-  EXPECT_EQ(opp->m_strId, "id-1");
+  EXPECT_EQ(opp->getId(), "id-1");
   EXPECT_EQ(m_host.countOf("qdPlayGameMessage"), 0u);
   m_rec.calls.clear();
 }
 
 TEST_F(AppEvents, RoomEventsFillBothRecordsSendTheStatisticsAndMergeTheCloudCopy) {
   vantelo::VarList::getInstance()->setSVR_VAR_Country("kr");
-  m_app->getMyInfo()->m_nWin3 = 3;
-  m_app->getMyInfo()->m_nLose4 = 2;
+  m_app->getMyInfo()->setWin3(3);
+  m_app->getMyInfo()->setLose4(2);
   m_app->QdPlayGameMessageEnd(
       event("onsetdata", "0", R"({"setdatacom":"setmy","name":"me","realname":"Me Real","id":"42"})"));
-  EXPECT_EQ(m_app->getMyInfo()->m_strName, "me");
-  EXPECT_EQ(m_app->getMyInfo()->m_strRealName, "Me Real");
-  EXPECT_EQ(m_app->getMyInfo()->m_strId, "42");
-  EXPECT_EQ(m_app->getMyInfo()->m_strCountry, "kr");
+  EXPECT_EQ(m_app->getMyInfo()->getName(), "me");
+  EXPECT_EQ(m_app->getMyInfo()->getRealName(), "Me Real");
+  EXPECT_EQ(m_app->getMyInfo()->getId(), "42");
+  EXPECT_EQ(m_app->getMyInfo()->getCountry(), "kr");
   EXPECT_EQ(m_host.countOf("qdPlayGameMessage"), 0u);
 
   m_app->QdPlayGameMessageEnd(event("onsetdata", "0", R"({"setdatacom":"SetOpp","name":"them"})"));
-  EXPECT_EQ(m_app->getOppInfo()->m_strName, "them");
+  EXPECT_EQ(m_app->getOppInfo()->getName(), "them");
   const std::vector<Json::Value> out = sent();
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0]["command"].asString(), "sendmessage");
@@ -223,7 +223,7 @@ TEST_F(AppEvents, RoomEventsFillBothRecordsSendTheStatisticsAndMergeTheCloudCopy
   check["value"] = cloud.toJsonStr();
   m_app->QdPlayGameMessageEnd(event("onsetdata", "0", Json::FastWriter().write(check)));
   EXPECT_EQ(m_app->getSaveData()->getWin4(), 9);
-  EXPECT_EQ(m_app->getMyInfo()->m_nWin4, 9);
+  EXPECT_EQ(m_app->getMyInfo()->getWin4(), 9);
   ASSERT_EQ(sent().size(), 1u);
   EXPECT_EQ(sent()[0]["command"].asString(), "changejavadata");
 

@@ -35,10 +35,10 @@ TEST_F(AppManagerTest, InitLoadsProfilesFromSaveDataAndSetsStartFlags) {
 
   AppManager* app = AppManager::sharedAppManager();
   ASSERT_NE(app->getMyInfo(), nullptr);
-  EXPECT_EQ(app->getMyInfo()->m_nWin3, 4);
-  EXPECT_EQ(app->getMyInfo()->m_nLose3, 3);
-  EXPECT_EQ(app->getMyInfo()->m_nWin4, 2);
-  EXPECT_EQ(app->getMyInfo()->m_nLose4, 1);
+  EXPECT_EQ(app->getMyInfo()->getWin3(), 4);
+  EXPECT_EQ(app->getMyInfo()->getLose3(), 3);
+  EXPECT_EQ(app->getMyInfo()->getWin4(), 2);
+  EXPECT_EQ(app->getMyInfo()->getLose4(), 1);
   EXPECT_TRUE(app->getYoutubeShowOn());
   EXPECT_FALSE(app->isSignedIn() || app->isLoginInvited() || app->isPlayShown() || app->isTitleShown());
   ASSERT_NE(app->getQdPlayGameListener(), nullptr);

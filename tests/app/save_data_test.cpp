@@ -71,7 +71,7 @@ TEST_F(SaveDataTest, FileWithOneMemberLoadsItAndZeroForTheRest) {
       EXPECT_EQ((d.*s.get)(), 0) << s.jsonKey;
     }
   }
-  EXPECT_EQ(app->getMyInfo()->m_nWin3, 5);
+  EXPECT_EQ(app->getMyInfo()->getWin3(), 5);
 }
 
 TEST_F(SaveDataTest, SaveAndLoadKeepAllTwelveValues) {
@@ -217,7 +217,7 @@ TEST_F(SaveDataTest, CloudCopyWinsWhereLargerAndTheHostGetsTheResult) {
 
   EXPECT_EQ(app->getSaveData()->getWin3(), 10);
   EXPECT_EQ(app->getSaveData()->getWin4(), 4);
-  EXPECT_EQ(app->getMyInfo()->m_nWin3, 10);
+  EXPECT_EQ(app->getMyInfo()->getWin3(), 10);
   std::string file = apptest::readFile(savePath());
   vantelo::maskSaveBytes(file);
   EXPECT_EQ(parse(file)["m_win3"].asInt(), 10);
@@ -266,10 +266,10 @@ TEST_F(SaveDataTest, UnparsableCloudCopyIsDropped) {
 TEST_F(SaveDataTest, OpponentGetsTheLocalOnlineRecord) {
   m_host.setCountry("KR");
   AppManager* app = AppManager::sharedAppManager();
-  app->getMyInfo()->m_nWin3 = 3;
-  app->getMyInfo()->m_nLose3 = 1;
-  app->getMyInfo()->m_nWin4 = 8;
-  app->getMyInfo()->m_nLose4 = 2;
+  app->getMyInfo()->setWin3(3);
+  app->getMyInfo()->setLose3(1);
+  app->getMyInfo()->setWin4(8);
+  app->getMyInfo()->setLose4(2);
   m_host.clearCalls();
 
   app->sendMyWinLose();

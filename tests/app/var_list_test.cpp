@@ -160,30 +160,66 @@ TEST_F(VarListTest, PurgeStartsAFreshStore) {
 
 TEST(PlayerDataInfoTest, FreshRecordIsEmptyAndCopiesTakeOnlyNamesAndId) {
   auto* opp = new vantelo::PlayerDataInfo();
-  EXPECT_EQ(opp->m_strName, "");
-  EXPECT_EQ(opp->m_nWin3 + opp->m_nLose3 + opp->m_nWin4 + opp->m_nLose4, 0);
-  ASSERT_NE(opp->m_pVarEncrypt, nullptr);
-  opp->m_strRealName = "Real";
-  opp->m_strName = "nick";
-  opp->m_strId = "id-7";
-  opp->m_strCountry = "JP";
-  opp->m_nWin3 = 5;
-  opp->m_nLose4 = 2;
+  EXPECT_EQ(opp->getName(), "");
+  EXPECT_EQ(opp->getWin3() + opp->getLose3() + opp->getWin4() + opp->getLose4(), 0);
+  ASSERT_NE(opp->getVarEncrypt(), nullptr);
+  opp->setRealName("Real");
+  opp->setName("nick");
+  opp->setId("id-7");
+  opp->setCountry("JP");
+  opp->setWin3(5);
+  opp->setLose4(2);
 
   auto* copy = new vantelo::PlayerDataInfo();
   copy->setUserInfo(opp);
-  EXPECT_EQ(copy->m_strRealName, "Real");
-  EXPECT_EQ(copy->m_strName, "nick");
-  EXPECT_EQ(copy->m_strId, "id-7");
-  EXPECT_EQ(copy->m_strCountry, "");
-  EXPECT_EQ(copy->m_nWin3, 0);
-  EXPECT_EQ(copy->m_nLose4, 0);
+  EXPECT_EQ(copy->getRealName(), "Real");
+  EXPECT_EQ(copy->getName(), "nick");
+  EXPECT_EQ(copy->getId(), "id-7");
+  EXPECT_EQ(copy->getCountry(), "");
+  EXPECT_EQ(copy->getWin3(), 0);
+  EXPECT_EQ(copy->getLose4(), 0);
 
   // The creator keeps one reference once the pool has drained.
   engine::AutoreleasePool::getInstance().clear();
   EXPECT_EQ(copy->getReferenceCount(), 1u);
   copy->release();
   opp->release();
+}
+
+// Each game's result moves its own counter and no other.
+TEST(PlayerDataInfoTest, ResultsCountIntoTheCounterOfTheirGame) {
+  struct Case {
+    bool fourBall;
+    bool won;
+    int win3, lose3, win4, lose4;  // after one result on a record of 10, 20, 30, 40
+  } cases[] = {
+      {false, true, 11, 20, 30, 40},
+      {false, false, 10, 21, 30, 40},
+      {true, true, 10, 20, 31, 40},
+      {true, false, 10, 20, 30, 41},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.fourBall ? "4-ball " : "3-ball ") << (c.won ? "win" : "loss"));
+    auto* info = new vantelo::PlayerDataInfo();
+    info->setWinLose(10, 20, 30, 40);
+    info->addResult(c.fourBall, c.won);
+    EXPECT_EQ(info->getWin3(), c.win3);
+    EXPECT_EQ(info->getLose3(), c.lose3);
+    EXPECT_EQ(info->getWin4(), c.win4);
+    EXPECT_EQ(info->getLose4(), c.lose4);
+    EXPECT_EQ(info->getWins(c.fourBall), c.fourBall ? c.win4 : c.win3);
+    EXPECT_EQ(info->getLosses(c.fourBall), c.fourBall ? c.lose4 : c.lose3);
+    EXPECT_EQ(info->getTotalWins(), c.win3 + c.win4);
+
+    info->setWins(c.fourBall, 7);
+    info->setLosses(c.fourBall, 8);
+    EXPECT_EQ(info->getWins(c.fourBall), 7);
+    EXPECT_EQ(info->getLosses(c.fourBall), 8);
+    EXPECT_EQ(info->getWins(!c.fourBall), c.fourBall ? c.win3 : c.win4) << "the other game stays";
+    EXPECT_EQ(info->getLosses(!c.fourBall), c.fourBall ? c.lose3 : c.lose4) << "the other game stays";
+    engine::AutoreleasePool::getInstance().clear();
+    info->release();
+  }
 }
 
 }  // namespace

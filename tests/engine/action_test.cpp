@@ -228,27 +228,27 @@ class Recorder : public Layer {
  public:
   static Recorder* create(const std::string& name, std::vector<std::string>* log) {
     Recorder* r = createRef<Recorder>();
-    r->m_strName = name;
+    r->m_strLabel = name;
     r->m_pLog = log;
     return r;
   }
   void onEnter() override {
     Layer::onEnter();
-    m_pLog->push_back(m_strName + ":enter");
+    m_pLog->push_back(m_strLabel + ":enter");
   }
   void onEnterTransitionDidFinish() override {
     Layer::onEnterTransitionDidFinish();
-    m_pLog->push_back(m_strName + ":enterDone");
+    m_pLog->push_back(m_strLabel + ":enterDone");
   }
   void onExitTransitionDidStart() override {
     Layer::onExitTransitionDidStart();
-    m_pLog->push_back(m_strName + ":exitStart");
+    m_pLog->push_back(m_strLabel + ":exitStart");
   }
   void onExit() override {
     Layer::onExit();
-    m_pLog->push_back(m_strName + ":exit");
+    m_pLog->push_back(m_strLabel + ":exit");
   }
-  std::string m_strName;
+  std::string m_strLabel;
   std::vector<std::string>* m_pLog = nullptr;
 };
 

@@ -50,8 +50,8 @@ class OnlineMatch : public MatchTest {
     utils::srand(5);
     host.host = true;
     guest.host = false;
-    host.my->m_strRealName = "Host";
-    guest.my->m_strRealName = "Guest";
+    host.my->setRealName("Host");
+    guest.my->setRealName("Guest");
     host.transport = [this](const Json::Value& c) { post(1, c); };
     guest.transport = [this](const Json::Value& c) { post(0, c); };
     hostScene = play(2, kind(), host);
@@ -395,8 +395,8 @@ TEST_F(OnlineMatch, AGiveUpWinsForTheOtherSideAndTheWinnerBreaksTheRematch) {
   EXPECT_EQ(guestScene->getResultKind(), 3);
   EXPECT_EQ(host.save.getWin4(), 1);
   EXPECT_EQ(guest.save.getLose4(), 1);
-  EXPECT_EQ(host.my->m_nWin4, 1);
-  EXPECT_EQ(guest.my->m_nLose4, 1);
+  EXPECT_EQ(host.my->getWin4(), 1);
+  EXPECT_EQ(guest.my->getLose4(), 1);
   EXPECT_EQ(host.winLoseSent, 1);
   EXPECT_EQ(guest.winLoseSent, 1);
 

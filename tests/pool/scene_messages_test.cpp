@@ -174,8 +174,8 @@ TEST_F(Reader, AControlWithoutPowerAimsAndSpinsAndWithPowerShootsAtMostAtOneHund
 TEST_F(Reader, TheOpponentsStatisticsRewriteTheLabels) {
   scene->onMessage(
       "{\"command\":\"sendsavedata\",\"win3\":7,\"lose3\":2,\"win4\":12,\"lose4\":3,\"ver\":2,\"country\":\"de\"}");
-  EXPECT_EQ(device.opp->m_nWin4, 12);
-  EXPECT_EQ(device.opp->m_nLose3, 2);
+  EXPECT_EQ(device.opp->getWin4(), 12);
+  EXPECT_EQ(device.opp->getLose3(), 2);
   EXPECT_EQ(scene->getWinLabel(1)->getString(), "12");
   EXPECT_EQ(scene->getLoseLabel(1)->getString(), "3");
 }
@@ -315,8 +315,8 @@ TEST_F(Achievements, ALeaderboardSubmissionSendsTheWinAchievementsReached) {
   for (const Case& c : {Case{0, 0, 0}, Case{4, 0, 1}, Case{2, 3, 2}, Case{10, 0, 3}}) {
     SCOPED_TRACE(c.wins3 + c.wins4);
     device.commands.clear();
-    device.my->m_nWin3 = c.wins3;
-    device.my->m_nWin4 = c.wins4;
+    device.my->setWin3(c.wins3);
+    device.my->setWin4(c.wins4);
     scene->sendLeaderBoardScore(2);
     ASSERT_GE(device.commands.size(), 1u);
     EXPECT_EQ(device.commands[0]["command"].asString(), "changeleaderboard3");
@@ -333,10 +333,10 @@ TEST_F(Achievements, ALeaderboardSubmissionSendsTheWinAchievementsReached) {
 TEST_F(Achievements, EachBoardSubmitsItsOwnScore) {
   device.save.set3BallHighScore(321);
   device.save.set4BallHighScore(654);
-  device.my->m_nWin3 = 0;
-  device.my->m_nWin4 = 0;
+  device.my->setWin3(0);
+  device.my->setWin4(0);
   const char* names[4] = {"changeleaderboard1", "changeleaderboard2", "changeleaderboard3", "changeleaderboard4"};
-  device.my->m_nWin4 = 0;
+  device.my->setWin4(0);
   for (int board = 0; board < 4; ++board) {
     device.commands.clear();
     scene->sendLeaderBoardScore(board);
@@ -361,7 +361,7 @@ TEST_F(Achievements, ProgressIsSentOnlyForACountAboveZero) {
   device.save.setMultiScoreCnt(12);
   device.save.setSpinScoreCnt(3);
   device.save.setAngleScoreCnt(1);
-  device.my->m_nWin4 = 2;
+  device.my->setWin4(2);
   scene->sendMultiScoreProgressAchievement(0);
   scene->sendMultiSpinHoleInProgressAchievement(0);
   scene->sendMultiAngleHoleInPorgressAchievement(0);
@@ -384,7 +384,7 @@ TEST_F(Achievements, AWonOnlineMatchSubmitsTheBoardOfItsGameAndTheWinProgress) {
   device.commands.clear();
   scene->onMessage("{\"command\":\"msg_main_giveup\"}");
   ASSERT_EQ(m->getState(), GAMEST_RESULT);
-  EXPECT_EQ(device.my->m_nWin3, 1);
+  EXPECT_EQ(device.my->getWin3(), 1);
   ASSERT_EQ(device.sent("changeleaderboard3").size(), 1u);
   EXPECT_EQ(device.sent("changeleaderboard3")[0]["value"].asInt(), 1);
   EXPECT_EQ(unlocked(),

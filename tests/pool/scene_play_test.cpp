@@ -554,7 +554,7 @@ TEST_F(PlayScene, LeavingAnOnlineGameInProgressRecordsOneLoss) {
   EXPECT_EQ(titles, 1);
   EXPECT_EQ(device.sent("leavematch").size(), 1u);
   EXPECT_EQ(device.save.getLose4(), 1);
-  EXPECT_EQ(device.my->m_nLose4, 1);
+  EXPECT_EQ(device.my->getLose4(), 1);
   scene->onErrorEndClicked();
   EXPECT_EQ(titles, 1) << "one transition";
   scene->removeFromParentAndCleanup(true);

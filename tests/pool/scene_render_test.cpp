@@ -73,9 +73,9 @@ TEST_F(SceneRender, HudOfEachModeMidGame) {
     if (scene) scene->removeFromParentAndCleanup(true);
     device.host = false;
     device.playShown = true;
-    device.my->m_nWin4 = 12;
-    device.opp->m_strName = "Rival";
-    device.opp->m_strCountry = "DE";
+    device.my->setWin4(12);
+    device.opp->setName("Rival");
+    device.opp->setCountry("DE");
     play(c.mode);
     if (c.mode == vantelo::GAMEMODE_ONLINE)
       ASSERT_TRUE(onlineToAim());

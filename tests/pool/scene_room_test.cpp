@@ -58,7 +58,7 @@ TEST_F(Room, TheOpponentLeavingMidGameCountsOneWinOnce) {
   EXPECT_EQ(topPopup()->getMessageLabel()->getString(), "[oppout]");
   EXPECT_FALSE(m->isPlaying());
   EXPECT_EQ(device.save.getWin4(), winsBefore + 1);
-  EXPECT_EQ(device.my->m_nWin4, 1);
+  EXPECT_EQ(device.my->getWin4(), 1);
   EXPECT_EQ(device.save.getLose4(), 0);
   EXPECT_EQ(device.count("WIN"), 1);
   EXPECT_EQ(device.saves, 1);
@@ -69,7 +69,7 @@ TEST_F(Room, TheOpponentLeavingMidGameCountsOneWinOnce) {
   EXPECT_EQ(popups(), shown + 1);
   frames(300);
   EXPECT_EQ(device.save.getWin4(), winsBefore + 1);
-  EXPECT_EQ(device.my->m_nWin4, 1);
+  EXPECT_EQ(device.my->getWin4(), 1);
   EXPECT_EQ(device.count("WIN"), 1);
   EXPECT_EQ(device.saves, 1);
 }

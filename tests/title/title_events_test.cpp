@@ -49,10 +49,10 @@ class TitleEvents : public TitleTest {
     if (!t) return fail("no title");
     t->getOnlineStart()->setSelectKind(fourBall ? vantelo::GAMEKIND_4BALL : vantelo::GAMEKIND_3BALL);
     vantelo::PlayerDataInfo* mine = app()->getMyInfo();
-    (fourBall ? mine->m_nWin4 : mine->m_nWin3) = me.win;
-    (fourBall ? mine->m_nLose4 : mine->m_nLose3) = me.lose;
+    mine->setWins(fourBall, me.win);
+    mine->setLosses(fourBall, me.lose);
     // The other kind's record would decide the other way: it must not be read.
-    (fourBall ? mine->m_nWin3 : mine->m_nWin4) = 1000;
+    mine->setWins(!fourBall, 1000);
 
     Json::Value setmy(Json::objectValue);
     setmy["setdatacom"] = "setmy";
@@ -84,7 +84,7 @@ class TitleEvents : public TitleTest {
     if (sent.empty() || sent[0] != "sendmessage") return fail("no statistics sent");
     if (std::count(sent.begin(), sent.end(), "gamestart") != 1) return fail("not one gamestart");
     if (std::count(sent.begin(), sent.end(), "leavematch") != 0) return fail("left the match");
-    if (app()->getOppInfo()->m_strId != opp.id || app()->getOppInfo()->m_strCountry != "fr")
+    if (app()->getOppInfo()->getId() != opp.id || app()->getOppInfo()->getCountry() != "fr")
       return fail("opponent's record not kept");
     const vantelo::Ball3PlaySceneDef* def = t->getPlayDefinition();
     if (!def || def->mode != vantelo::GAMEMODE_ONLINE ||

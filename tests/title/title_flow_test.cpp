@@ -247,11 +247,11 @@ TEST_F(TitleTest, OnlinePlayNeedsSignInThenMatchMakesAndStartsOnTheOpponentsStat
   EXPECT_EQ(runningName(), "TitleScene");
 
   // Version 2: 10 wins here, 12 there: the weaker record hosts.
-  app()->getMyInfo()->m_nWin4 = 10;
+  app()->getMyInfo()->setWin4(10);
   t->onMessage(R"({"command":"sendsavedata","ver":2,"win3":0,"lose3":0,"win4":12,"lose4":1,"country":"fr"})");
   EXPECT_EQ(commands().back(), "gamestart");
-  EXPECT_EQ(app()->getOppInfo()->m_nWin4, 12);
-  EXPECT_EQ(app()->getOppInfo()->m_strCountry, "fr");
+  EXPECT_EQ(app()->getOppInfo()->getWin4(), 12);
+  EXPECT_EQ(app()->getOppInfo()->getCountry(), "fr");
   EXPECT_TRUE(app()->isMatchHost());
   ASSERT_NE(t->getPlayDefinition(), nullptr);
   EXPECT_EQ(t->getPlayDefinition()->mode, vantelo::GAMEMODE_ONLINE);
@@ -272,8 +272,8 @@ TEST_F(TitleTest, HostElectionTieBreakGivesExactlyOneHost) {
       beginRun();
       TitleScene* t = startTitle();
       ASSERT_NE(t, nullptr);
-      app()->getMyInfo()->m_strId = side == 0 ? c.a : c.b;
-      app()->getOppInfo()->m_strId = side == 0 ? c.b : c.a;
+      app()->getMyInfo()->setId(side == 0 ? c.a : c.b);
+      app()->getOppInfo()->setId(side == 0 ? c.b : c.a);
       t->onMessage(R"({"command":"sendsavedata","ver":2})");
       hosts += app()->isMatchHost() ? 1 : 0;
     }

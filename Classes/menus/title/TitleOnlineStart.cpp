@@ -40,16 +40,16 @@ bool TitleOnlineStart::strCompareLeftBig(const std::string& a, const std::string
 
 bool TitleOnlineStart::electHost(const PlayerDataInfo& me, const PlayerDataInfo& opp, GameKind kind) {
   const bool fourBall = kind == GAMEKIND_4BALL;
-  const int w = fourBall ? me.m_nWin4 : me.m_nWin3;
-  const int l = fourBall ? me.m_nLose4 : me.m_nLose3;
-  const int ow = fourBall ? opp.m_nWin4 : opp.m_nWin3;
-  const int ol = fourBall ? opp.m_nLose4 : opp.m_nLose3;
+  const int w = me.getWins(fourBall);
+  const int l = me.getLosses(fourBall);
+  const int ow = opp.getWins(fourBall);
+  const int ol = opp.getLosses(fourBall);
   if (ow < w) return false;
   if (w < ow) return true;
   if (ol < l) return true;
   if (ol > l) return false;
-  const std::string& mine = me.m_strId;
-  const std::string& theirs = opp.m_strId;
+  const std::string& mine = me.getId();
+  const std::string& theirs = opp.getId();
   const size_t n = std::min(mine.size(), theirs.size());
   // One id a prefix of the other: the shorter one hosts, so exactly one device does.
   if (mine.compare(0, n, theirs, 0, n) == 0) return mine.size() < theirs.size();
@@ -70,11 +70,11 @@ void TitleOnlineStart::onMessage(const std::string& text) {
       PlayerDataInfo* opp = a->getOppInfo();
       PlayerDataInfo* me = a->getMyInfo();
       if (!opp || !me) return;
-      opp->m_nWin3 = readInt("win3");
-      opp->m_nLose3 = readInt("lose3");
-      opp->m_nWin4 = readInt("win4");
-      opp->m_nLose4 = readInt("lose4");
-      opp->m_strCountry = msg["country"].isString() ? msg["country"].asString() : "";
+      opp->setWin3(readInt("win3"));
+      opp->setLose3(readInt("lose3"));
+      opp->setWin4(readInt("win4"));
+      opp->setLose4(readInt("lose4"));
+      opp->setCountry(msg["country"].isString() ? msg["country"].asString() : "");
       const GameKind kind = getSelectKind();
       a->setMatchHost(electHost(*me, *opp, kind));
       m_pTitle->setTouchEnabled(false);
