@@ -25,10 +25,10 @@
 #include "engine/io/AudioEngine.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
-#include "platform/entry/NativeEntry.h"
 #include "platform/desktop/DesktopHost.h"
 #include "platform/desktop/LocalServer.h"
 #include "platform/desktop/SdlAudioBackend.h"
+#include "platform/entry/NativeEntry.h"
 
 namespace {
 
@@ -239,7 +239,8 @@ void usage(FILE* out) {
                "usage: ferrolin [--resources DIR] [--writable DIR] [--frame WxH] [--fullscreen]\n"
                "                [--language CODE] [--country CODE] [--name NAME] [--open-links]\n"
                "                [--frames N] [--headless] [--screenshot FILE] [--events FILE] [--stats]\n"
-               "  --resources DIR  resource root (default: $FERROLIN_RESOURCE_ROOT or ./res)\n"
+               "  --resources DIR  resource root (default: $FERROLIN_RESOURCE_ROOT, else res beside the\n"
+               "                   program in a build tree, else the installed game's data)\n"
                "  --writable DIR   settings and save files (default: $FERROLIN_WRITABLE_DIR or\n"
                "                   $XDG_DATA_HOME/ferrolin)\n"
                "  --frame WxH      window size in pixels (default: as last closed, at first 480x800)\n"
@@ -403,11 +404,21 @@ bool parse(int argc, char** argv, Options& o) {
   return true;
 }
 
-// Flags first, then the environment, then the usual places.
+// Flags first, then the environment, then the tree of a build (res beside the program), then the
+// installed tree (FERROLIN_INSTALLED_RESOURCES, relative to the program's folder: the same path
+// wherever the package's prefix is).
 std::string resourceRoot(const Options& o) {
   if (!o.resources.empty()) return o.resources;
   const char* env = std::getenv("FERROLIN_RESOURCE_ROOT");
-  return env && *env ? env : "res";
+  if (env && *env) return env;
+  const std::string built = besideExecutable("res");
+  std::error_code ec;
+  if (std::filesystem::is_directory(built, ec)) return built;
+#ifdef FERROLIN_INSTALLED_RESOURCES
+  return std::filesystem::path(besideExecutable(FERROLIN_INSTALLED_RESOURCES)).lexically_normal().string();
+#else
+  return built;
+#endif
 }
 
 std::string writableDir(const Options& o) {

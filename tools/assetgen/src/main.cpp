@@ -1,12 +1,14 @@
 // assetgen: writes the game's resource tree.
 //
 //   assetgen --out DIR [--copy-from DIR] [--manifest FILE] [--jobs N] [--force]
+//            [--icons DIR [--icon-name NAME]]
 //
 // --copy-from copies the hand-written resources into the tree first (only files whose bytes
 // differ). Every picture, the bitmap font, the ball model and the effect files named by
 // raw/SoundEffects.plist are then drawn, followed by contact_sheet.png. A stamp of the inputs lets
 // a repeated run skip the drawing. With --manifest the run fails when an entry does not resolve
-// through the game's search paths for every language.
+// through the game's search paths for every language. --icons writes the program's desktop icon
+// at every size of the hicolor theme into DIR/hicolor/NxN/apps/NAME.png.
 #include <pango/pangocairo.h>
 
 #include <algorithm>
@@ -24,6 +26,7 @@
 
 #include "Canvas.h"
 #include "Encode.h"
+#include "Icons.h"
 #include "Registry.h"
 #include "SoundList.h"
 #include "Tree.h"
@@ -35,7 +38,8 @@ using namespace assetgen;
 namespace {
 
 struct Options {
-  fs::path out, copyFrom, manifest;
+  fs::path out, copyFrom, manifest, icons;
+  std::string iconName = "ferrolin";
   unsigned jobs = 0;
   bool force = false;
   // Developer aid: a separate sheet of the pictures whose path starts with a prefix, enlarged.
@@ -46,7 +50,8 @@ struct Options {
 
 [[noreturn]] void usage(const char* msg) {
   std::fprintf(stderr,
-               "assetgen: %s\nusage: assetgen --out DIR [--copy-from DIR] [--manifest FILE] [--jobs N] [--force]\n",
+               "assetgen: %s\nusage: assetgen --out DIR [--copy-from DIR] [--manifest FILE] [--jobs N] [--force]\n"
+               "                [--icons DIR [--icon-name NAME]]\n",
                msg);
   std::exit(2);
 }
@@ -69,6 +74,10 @@ Options parse(int argc, char** argv) {
       o.jobs = unsigned(std::max(1, std::atoi(value().c_str())));
     else if (a == "--force")
       o.force = true;
+    else if (a == "--icons")
+      o.icons = value();
+    else if (a == "--icon-name")
+      o.iconName = value();
     else if (a == "--preview")
       o.previewPrefix = value();
     else if (a == "--preview-out")
@@ -79,6 +88,8 @@ Options parse(int argc, char** argv) {
       usage(("unknown argument " + a).c_str());
   }
   if (o.out.empty()) usage("--out is required");
+  if (o.iconName.empty() || o.iconName[0] == '.' || o.iconName.find('/') != std::string::npos)
+    usage("--icon-name wants a file name");
   return o;
 }
 
@@ -328,6 +339,8 @@ int main(int argc, char** argv) {
       for (const std::string& m : missing) std::fprintf(stderr, "  %s\n", m.c_str());
       return 1;
     }
+    // The icons are few and quick to draw; only changed bytes are written.
+    if (!opt.icons.empty()) writeIcons(opt.icons, opt.iconName);
     if (!upToDate) tree.write(".assetgen-stamp", std::vector<uint8_t>(stamp.begin(), stamp.end()));
     if (!haveCatalogue)
       std::fprintf(stderr, "assetgen: no raw/SoundEffects.plist in the tree; used the built-in effect list\n");
