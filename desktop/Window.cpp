@@ -10,14 +10,14 @@
 
 #include <GLES2/gl2.h>
 
+#include "engine/base/Log.h"
 #include "engine/core/Application.h"
 #include "engine/core/Director.h"
-#include "engine/base/Log.h"
 #include "engine/input/GLView.h"
 #include "engine/render/GLState.h"
 #include "engine/render/Image.h"
-#include "platform/entry/NativeEntry.h"
 #include "platform/desktop/DesktopHost.h"
+#include "platform/entry/NativeEntry.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app/AppManager.h"
-#include "engine/base/Log.h"
 #include "engine/base/AtomicFile.h"
+#include "engine/base/Log.h"
 #include "engine/io/HttpClient.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/TextureCache.h"

@@ -5,12 +5,12 @@
 #include "app/AppManager.h"
 #include "app/CrossManager.h"
 #include "app/GdprManager.h"
-#include "launch/GdprScene.h"
 #include "engine/actions/TransitionScene.h"
 #include "engine/core/Director.h"
 #include "engine/render/Label.h"
-#include "platform/bridge/Bridge.h"
+#include "launch/GdprScene.h"
 #include "menus/Logo.h"
+#include "platform/bridge/Bridge.h"
 
 namespace vantelo {
 

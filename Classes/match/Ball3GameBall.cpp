@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "engine/render/Sprite.h"
+#include "match/Ball3GameBallController.h"
 #include "match/CCMD2Model.h"
 #include "table/Ball3GameEngine.h"
-#include "match/Ball3GameBallController.h"
 #include "utils/utils.h"
 
 namespace vantelo {

@@ -2,14 +2,14 @@
 
 #include "app/AppManager.h"
 #include "app/CrossManager.h"
-#include "menus/MoreGame.h"
 #include "app/MoreManager.h"
-#include "menus/MoreScene.h"
 #include "engine/actions/TransitionScene.h"
 #include "engine/core/Director.h"
 #include "engine/render/Sprite.h"
-#include "platform/bridge/Bridge.h"
+#include "menus/MoreGame.h"
+#include "menus/MoreScene.h"
 #include "menus/TitleScene.h"
+#include "platform/bridge/Bridge.h"
 
 namespace vantelo {
 

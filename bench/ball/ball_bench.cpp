@@ -21,12 +21,12 @@
 #include "engine/render/Image.h"
 #include "engine/render/OffscreenSurface.h"
 #include "match/Ball3GameBall.h"
-#include "match/CCMD2Model.h"
-#include "table/Ball3GameEngine.h"
 #include "match/Ball3GameBallController.h"
-#include "table/Ball3GameEngineController.h"
+#include "match/CCMD2Model.h"
 #include "support/Helpers.h"
 #include "support/Reset.h"
+#include "table/Ball3GameEngine.h"
+#include "table/Ball3GameEngineController.h"
 
 namespace {
 

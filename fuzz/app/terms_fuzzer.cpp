@@ -5,10 +5,10 @@
 #include <cstdint>
 
 #include "FuzzSupport.h"
-#include "launch/AgreeScene.h"
 #include "engine/core/Ref.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/ScrollView.h"
+#include "launch/AgreeScene.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <memory>
 #include <thread>
 
-#include "engine/core/Director.h"
 #include "engine/base/Log.h"
+#include "engine/core/Director.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
 #include "platform/bridge/Bridge.h"

@@ -11,8 +11,8 @@
 #include <random>
 #include <sstream>
 
-#include "engine/base/Log.h"
 #include "engine/base/AtomicFile.h"
+#include "engine/base/Log.h"
 
 namespace {
 

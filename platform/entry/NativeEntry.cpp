@@ -3,14 +3,14 @@
 #include <atomic>
 #include <vector>
 
-#include "launch/AppDelegate.h"
 #include "app/AppManager.h"
+#include "engine/base/Log.h"
 #include "engine/core/Application.h"
 #include "engine/core/Director.h"
-#include "engine/base/Log.h"
 #include "engine/core/NotificationCenter.h"
 #include "engine/input/GLView.h"
 #include "engine/render/GLState.h"
+#include "launch/AppDelegate.h"
 #include "ui/QdLayer.h"
 
 namespace {

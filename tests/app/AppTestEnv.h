@@ -14,8 +14,8 @@
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
 #include "platform/bridge/Bridge.h"
-#include "support/RecordingHost.h"
 #include "support/CaromTest.h"
+#include "support/RecordingHost.h"
 
 namespace apptest {
 

@@ -21,10 +21,10 @@
 #include "engine/render/Image.h"
 #include "engine/render/TextureCache.h"
 #include "match/Ball3GameBall.h"
-#include "table/Ball3GameEngine.h"
 #include "match/Ball3GameBallController.h"
-#include "table/Ball3GameEngineController.h"
 #include "support/CaromTest.h"
+#include "table/Ball3GameEngine.h"
+#include "table/Ball3GameEngineController.h"
 
 namespace balltest {
 

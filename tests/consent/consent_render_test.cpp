@@ -7,10 +7,10 @@
 #include <memory>
 
 #include "ConsentTestEnv.h"
-#include "launch/AgreeScene.h"
-#include "launch/GdprScene.h"
 #include "engine/render/Image.h"
 #include "engine/render/OffscreenSurface.h"
+#include "launch/AgreeScene.h"
+#include "launch/GdprScene.h"
 
 namespace {
 

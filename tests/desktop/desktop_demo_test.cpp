@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "app/SaveData.h"
-#include "engine/render/Image.h"
 #include "demo/DemoDriver.h"
+#include "engine/render/Image.h"
 #include "support/CaromTest.h"
 
 namespace fs = std::filesystem;

@@ -5,8 +5,8 @@
 
 #include "app/AppManager.h"
 #include "app/SaveData.h"
-#include "engine/core/Director.h"
 #include "engine/base/Log.h"
+#include "engine/core/Director.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "EngineFixture.h"
+#include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/Layer.h"
-#include "engine/base/Log.h"
 #include "engine/core/RefPtr.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Touch.h"

@@ -1,8 +1,8 @@
 // Pictures, text and node sizes without any GL context: what logic tests and layout rely on.
 #include <gtest/gtest.h>
 
-#include "engine/core/Layer.h"
 #include "engine/base/Log.h"
+#include "engine/core/Layer.h"
 #include "engine/core/Scene.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/Label.h"

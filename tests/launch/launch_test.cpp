@@ -7,24 +7,24 @@
 #include <string>
 #include <thread>
 
-#include "launch/AppDelegate.h"
 #include "app/AppManager.h"
 #include "app/CrossManager.h"
 #include "app/GdprManager.h"
 #include "app/MoreManager.h"
 #include "app/VarList.h"
+#include "engine/base/Log.h"
 #include "engine/core/Application.h"
 #include "engine/core/Director.h"
-#include "engine/base/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/input/GLView.h"
 #include "engine/io/AudioEngine.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
 #include "engine/render/Label.h"
+#include "launch/AppDelegate.h"
 #include "platform/entry/NativeEntry.h"
-#include "support/RecordingHost.h"
 #include "support/CaromTest.h"
+#include "support/RecordingHost.h"
 #include "ui/QdLayer.h"
 
 namespace fs = std::filesystem;

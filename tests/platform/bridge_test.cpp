@@ -4,9 +4,9 @@
 
 #include <functional>
 
-#include "support/RecordingHost.h"
 #include "platform/bridge/TextUtf16.h"
 #include "support/CaromTest.h"
+#include "support/RecordingHost.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include "engine/render/LabelBMFont.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
-#include "platform/desktop/SdlAudioBackend.h"
 #include "match/CCMD2Model.h"
+#include "platform/desktop/SdlAudioBackend.h"
 #include "support/CaromTest.h"
 
 namespace {

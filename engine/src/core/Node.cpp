@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "engine/actions/ActionManager.h"
-#include "engine/core/Director.h"
 #include "engine/base/Log.h"
+#include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
 #include "engine/input/Touch.h"
 #include "engine/render/GLProgram.h"

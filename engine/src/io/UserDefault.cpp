@@ -6,10 +6,10 @@
 #include <exception>
 #include <memory>
 
-#include "engine/base/Log.h"
 #include "engine/base/AtomicFile.h"
-#include "engine/io/FileUtils.h"
+#include "engine/base/Log.h"
 #include "engine/base/ReadFile.h"
+#include "engine/io/FileUtils.h"
 
 namespace engine {
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "engine/core/Director.h"
 #include "engine/base/Log.h"
+#include "engine/core/Director.h"
 #include "render/GLStateCache.h"
 
 namespace engine {

@@ -7,9 +7,9 @@
 
 #include <GLES2/gl2.h>
 
-#include "engine/core/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/ReadFile.h"
+#include "engine/core/Director.h"
 #include "engine/render/GLState.h"
 
 namespace engine {

@@ -7,8 +7,8 @@
 
 #include <GLES2/gl2.h>
 
-#include "engine/core/Director.h"
 #include "engine/base/Log.h"
+#include "engine/core/Director.h"
 #include "render/GLStateCache.h"
 #include "render/QuadBatch.h"
 
