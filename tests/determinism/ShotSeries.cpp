@@ -66,17 +66,6 @@ class SeriesController final : public vantelo::Ball3GameEngineController {
 
 int ballCount(unsigned kind) { return kind == vantelo::GAMEKIND_3BALL ? 3 : 4; }
 
-// The series plays no sound and keeps no save data, whichever application the engine is linked with.
-class QuietAppLink final : public vantelo::Ball3GameEngineAppLink {
- public:
-  void playBallCollideSound() override {}
-  int getSingleScoreTotal(unsigned) override { return 0; }
-  void setSingleScoreTotal(unsigned, int) override {}
-  int getSingleAddScoreCnt() override { return 0; }
-  void setSingleAddScoreCnt(int) override {}
-  void saveSaveData() override {}
-};
-
 bool isScoringResult(unsigned kind, int r) {
   if (r == vantelo::TURN_BANK_SCORE || r == vantelo::TURN_CUSHION_SCORE) return true;
   return kind == vantelo::GAMEKIND_4BALL && r == vantelo::TURN_SCORE;
@@ -118,7 +107,8 @@ class Match {
         m_rng(rng),
         m_bFreshTable(freshTable),
         m_engine(std::make_unique<Ball3GameEngine>(kind, nullptr, &m_controller)) {
-    m_engine->setAppLink(&m_appLink);
+    // No sound and no save data, whichever application the engine is linked with.
+    m_engine->setAppLink(vantelo::Ball3GameEngineAppLink::silentLink());
   }
 
   // A new game: the rack, the points, the breaker on ball 0, and the opening scatter stepped to
@@ -280,7 +270,6 @@ class Match {
   Rng& m_rng;
   bool m_bFreshTable;
   SeriesController m_controller;
-  QuietAppLink m_appLink;
   std::unique_ptr<Ball3GameEngine> m_engine;
   int m_nTurn = 0;
   int m_cueOf[2] = {0, 1};
