@@ -158,8 +158,8 @@ bool DemoDriver::parseGames(const std::string& text, std::vector<DemoGame>& out,
       error = "'" + item + "' is not one of s3, s4, t3, t4, o3, o4";
       return false;
     }
-    g.m_nMode = item[0] == 's' ? 0 : item[0] == 't' ? 1 : 2;
-    g.m_nKind = item[1] == '3' ? 3 : 2;
+    g.m_nMode = item[0] == 's' ? GAMEMODE_SINGLE : item[0] == 't' ? GAMEMODE_TWO_PLAYERS : GAMEMODE_ONLINE;
+    g.m_nKind = item[1] == '3' ? GAMEKIND_3BALL : GAMEKIND_4BALL;
     games.push_back(g);
     if (comma == std::string::npos) break;
     start = comma + 1;
@@ -169,7 +169,11 @@ bool DemoDriver::parseGames(const std::string& text, std::vector<DemoGame>& out,
 }
 
 DemoDriver::DemoDriver(const DemoSettings& settings) : m_settings(settings), m_rng(settings.m_nSeed) {
-  if (m_settings.m_games.empty()) m_settings.m_games = {{0, 3}, {0, 2}, {1, 3}, {1, 2}};
+  if (m_settings.m_games.empty())
+    m_settings.m_games = {{GAMEMODE_SINGLE, GAMEKIND_3BALL},
+                          {GAMEMODE_SINGLE, GAMEKIND_4BALL},
+                          {GAMEMODE_TWO_PLAYERS, GAMEKIND_3BALL},
+                          {GAMEMODE_TWO_PLAYERS, GAMEKIND_4BALL}};
 }
 
 int DemoDriver::uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(m_rng); }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/Types.h"
+#include "table/GameTypes.h"
 
 namespace vantelo {
 
@@ -20,10 +21,10 @@ class Ball3AutoPlayer;
 class Ball3PlayScene;
 class TitleScene;
 
-// One entry of the demo's list: a mode (0 single, 1 two players, 2 online) and a kind (3 or 2).
+// One entry of the demo's list: a mode and a game.
 struct DemoGame {
-  int m_nMode = 0;
-  int m_nKind = 3;
+  GameMode m_nMode = GAMEMODE_SINGLE;
+  GameKind m_nKind = GAMEKIND_3BALL;
 };
 
 struct DemoSettings {
