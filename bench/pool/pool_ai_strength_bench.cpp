@@ -299,6 +299,7 @@ int main(int argc, char** argv) {
       int failed = 0;
       int opponentScored = 0;
       int scored = 0;
+      int safeties = 0;  // tries where the search did play safe
       double opponentChance = 0.0;
     };
     Tally tally[2];
@@ -316,6 +317,7 @@ int main(int argc, char** argv) {
         const ai::Plan plan = ai::planShot(t, o);
         const ai::ShotOutcome out = ai::simulateShot(t, plan.shot);
         Tally local;
+        local.safeties = plan.safety ? 1 : 0;
         if (out.scored) {
           local.scored = 1;
         } else {
@@ -332,6 +334,7 @@ int main(int argc, char** argv) {
         tally[mode].failed += local.failed;
         tally[mode].opponentScored += local.opponentScored;
         tally[mode].scored += local.scored;
+        tally[mode].safeties += local.safeties;
         tally[mode].opponentChance += local.opponentChance;
       }
     });
@@ -341,9 +344,9 @@ int main(int argc, char** argv) {
       const double r = t.failed ? static_cast<double>(t.opponentScored) / t.failed : 0.0;
       const double half = t.failed ? 1.96 * std::sqrt(r * (1.0 - r) / t.failed) : 0.0;
       std::printf(
-          "  safety %-3s: %zu hard positions x %d seeds; computer scored %d/%d; after its %d failed shots the "
-          "opponent scored %d (%.1f %% +- %.1f), its own estimate of its chance %.1f %%\n",
-          mode ? "on" : "off", hard.size(), kTries, t.scored, tries, t.failed, t.opponentScored, 100.0 * r,
+          "  safety %-3s: %zu hard positions x %d seeds; %d safeties played; computer scored %d/%d; after its %d "
+          "failed shots the opponent scored %d (%.1f %% +- %.1f), its own estimate of its chance %.1f %%\n",
+          mode ? "on" : "off", hard.size(), kTries, t.safeties, t.scored, tries, t.failed, t.opponentScored, 100.0 * r,
           100.0 * half, t.failed ? 100.0 * t.opponentChance / t.failed : 0.0);
     }
     std::fflush(stdout);

@@ -110,9 +110,6 @@ struct Budget {
   float safetyBelow = 0.0f;
   int safetyShots = 0;
   int safetyLeaves = 1;  // misses of each shot whose leaves are judged
-  // The leaves are judged by the opponent's level's whole search (without its own safety) rather
-  // than by its quick reply search.
-  bool fullReply = false;
 };
 
 // A person's execution error on the easiest shot (a full ball, close, no cushion), per level.
@@ -155,7 +152,6 @@ Budget budgetFor(Strength strength, unsigned gameKind) {
       b.safetyBelow = 0.2f;
       b.safetyShots = 4;
       b.safetyLeaves = 2;
-      b.fullReply = true;
       break;
     case Strength::Strong:
     case Strength::Champion:
@@ -674,9 +670,7 @@ class Search {
       const TableSnapshot next = tableAfterMiss(m_table, rest[j]);
       float chance = 0.0f;
       if (next.cueBall >= 0 && next.inPlay[next.cueBall]) {
-        Budget judge = m_budget.fullReply ? budgetFor(opponent, next.gameKind) : replyBudget(opponent, next.gameKind);
-        judge.safetyShots = 0;
-        Search search(next, reply, judge, m_pool);
+        Search search(next, reply, replyBudget(opponent, next.gameKind), m_pool);
         const Plan answer = search.run();
         m_nSimulated += answer.candidates;
         chance = answer.expectsScore ? answer.robustness : 0.0f;
