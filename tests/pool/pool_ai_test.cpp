@@ -21,6 +21,14 @@ namespace pooltest {
 namespace {
 
 namespace ai = vantelo::ai;
+
+// The sanitizer passes run the search some fifteen times slower: there the heaviest tests take
+// fewer of their cases (every case runs in the normal build).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
 using vantelo::GAMEKIND_3BALL;
 using vantelo::GAMEKIND_4BALL;
 
@@ -408,7 +416,10 @@ TEST(ShotPlanner, TheSameSeedChoosesTheSameShotOnAnyNumberOfThreads) {
       {simple4Ball(), ai::Strength::Easy, 3, 1.0f},       {simple3Ball(), ai::Strength::Champion, 5, 1.0f},
       {hard3Ball(), ai::Strength::Strong, 1, kHardError},  // through the safety and the opponent's searches
   };
-  for (const Case& c : cases) {
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    const Case& c = cases[i];
+    // Sanitized: the strong 4-ball, the normal 3-ball and the safety case, on four threads.
+    if (kSanitized && (i == 2 || i == 3)) continue;
     ai::PlanOptions options;
     options.strength = c.strength;
     options.seed = c.seed;
@@ -418,6 +429,7 @@ TEST(ShotPlanner, TheSameSeedChoosesTheSameShotOnAnyNumberOfThreads) {
     EXPECT_GT(one.candidates, 50);
     EXPECT_FALSE(one.cancelled);
     for (int threads : {2, 4}) {
+      if (kSanitized && threads == 2) continue;
       options.threads = threads;
       EXPECT_TRUE(samePlan(ai::planShot(c.table, options), one))
           << ai::strengthName(c.strength) << ", " << threads << " threads";
@@ -426,7 +438,9 @@ TEST(ShotPlanner, TheSameSeedChoosesTheSameShotOnAnyNumberOfThreads) {
     ai::WorkerPool pool(3);
     options.pool = &pool;
     EXPECT_TRUE(samePlan(ai::planShot(c.table, options), one)) << ai::strengthName(c.strength) << ", given pool";
-    EXPECT_TRUE(samePlan(ai::planShot(c.table, options), one)) << ai::strengthName(c.strength) << ", pool reused";
+    if (!kSanitized) {
+      EXPECT_TRUE(samePlan(ai::planShot(c.table, options), one)) << ai::strengthName(c.strength) << ", pool reused";
+    }
   }
 }
 
@@ -469,6 +483,11 @@ TEST(ShotPlanner, EveryLevelPlaysItsShotWithAnErrorThatComesFromTheSeed) {
   // The mean turn of the played shot away from the intended one, over a few seeds, per level.
   std::vector<double> meanTurn;
   for (int l = 0; l < ai::kStrengthCount; ++l) {
+    // Sanitized: the levels the comparisons below need (the easiest two and the top one).
+    if (kSanitized && l == 2) {
+      meanTurn.push_back(0.0);
+      continue;
+    }
     ai::PlanOptions options;
     options.strength = static_cast<ai::Strength>(l);
     options.threads = 2;
@@ -481,8 +500,10 @@ TEST(ShotPlanner, EveryLevelPlaysItsShotWithAnErrorThatComesFromTheSeed) {
       EXPECT_FALSE(sameShot(p.shot, p.intended)) << ai::strengthName(options.strength) << ", seed " << seed;
       turn += std::fabs(std::atan2(p.shot.aimX * p.intended.aimY - p.shot.aimY * p.intended.aimX,
                                    p.shot.aimX * p.intended.aimX + p.shot.aimY * p.intended.aimY));
-      // The same seed plays the same shot again.
-      EXPECT_TRUE(sameShot(ai::planShot(t, options).shot, p.shot));
+      // The same seed plays the same shot again (the thread-count test covers it in sanitized runs).
+      if (!kSanitized) {
+        EXPECT_TRUE(sameShot(ai::planShot(t, options).shot, p.shot));
+      }
     }
     EXPECT_FALSE(sameShot(plans[0].shot, plans[1].shot));
     meanTurn.push_back(turn / 4.0);
