@@ -8,10 +8,12 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "SceneTestSupport.h"
 #include "match/Ball3AutoPlayer.h"
+#include "table/ai/CancelToken.h"
 #include "utils/utils.h"
 
 namespace scenetest {
@@ -350,6 +352,57 @@ TEST_F(AutoPlayerTest, LeavingTheSceneWhileItSearchesIsHarmless) {
   EXPECT_TRUE(finished->load());
   frames(2);
   EXPECT_FALSE(called);
+}
+
+// A search the hand no longer wants is cancelled, not left to run: when the turn passes to the
+// other player and when the scene goes, before anything joins it. The planner here searches until
+// it is cancelled (or ten seconds pass).
+TEST_F(AutoPlayerTest, ASearchItNoLongerWantsIsCancelled) {
+  for (const bool sceneGoes : {false, true}) {
+    SCOPED_TRACE(sceneGoes ? "the scene goes" : "the turn passes");
+    if (!scene) play(1);
+    secondPlayerAims();
+    auto sawCancel = std::make_shared<std::atomic<bool>>(false);
+    Ball3AutoPlayer::Settings s;
+    s.planner = [sawCancel](const ai::TableSnapshot&, const ai::PlanOptions& o) {
+      // Ten seconds at most, so that a search nobody cancels fails the test instead of hanging it.
+      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (!ai::cancelled(o.cancel) && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      sawCancel->store(ai::cancelled(o.cancel));
+      ai::Plan plan = spunPlan(20.0f);
+      plan.cancelled = true;
+      return plan;
+    };
+    Ball3AutoPlayer* player = Ball3AutoPlayer::create(m, s);
+    bool called = false;
+    player->onPlanned = [&called](const ai::Plan&) { called = true; };
+    scene->setAutoPlayer(player);
+    frames(3);
+    ASSERT_TRUE(player->isBusy());
+    EXPECT_FALSE(sawCancel->load());
+    if (sceneGoes) {
+      scene->removeFromParentAndCleanup(true);
+      scene = nullptr;
+    } else {
+      m->changeTurn(true, false);
+      ASSERT_EQ(m->getTurnIndex(), 0);
+      frames(2);
+      EXPECT_FALSE(player->isBusy());
+    }
+    // Told to stop by the hand itself, before anything joins it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!sawCancel->load() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(sawCancel->load());
+    Ball3AutoPlayer::joinAbandonedSearches();
+    frames(2);
+    EXPECT_FALSE(called);
+    if (!sceneGoes) {
+      scene->removeFromParentAndCleanup(true);
+      scene = nullptr;
+    }
+  }
 }
 
 TEST_F(AutoPlayerTest, TheHintTurnsTheCueAndShowsTheShotWithoutChangingTheMatch) {
