@@ -57,10 +57,7 @@ engine::Vec2 centreOf(const engine::Node* node) {
 }
 
 // The popup on top of a layer's stack, if the top is one.
-CCPopLayer* topPopup(QdLayer* layer) {
-  if (!layer->getLayerList() || layer->getLayerList()->empty()) return nullptr;
-  return dynamic_cast<CCPopLayer*>(layer->getLayerList()->back()->layer);
-}
+CCPopLayer* topPopup(QdLayer* layer) { return dynamic_cast<CCPopLayer*>(layer->getTopLayer()); }
 
 engine::Vec2 popupButton(CCPopLayer* popup, float widthFraction) {
   return popup->getBackImg()->convertToWorldSpace(
@@ -373,8 +370,7 @@ void DemoDriver::onPlay(Ball3PlayScene* play) {
   if (m_fIdle < kSettle) return;
 
   // Overlays first: the pause overlay, then any question on top of the scene.
-  if (play->getLayerList() && !play->getLayerList()->empty()) {
-    QdLayer* top = play->getLayerList()->back()->layer;
+  if (QdLayer* top = play->getTopLayer()) {
     if (top == static_cast<QdLayer*>(play->getPauseLayer())) {
       queueClick(centreOf(play->getPauseLayer()->getContinueButton()), 0);
     } else if (CCPopLayer* popup = topPopup(play)) {

@@ -331,15 +331,16 @@ void Ball3PlayScene::onExitTransitionDidStart() {
 void Ball3PlayScene::checkDieballInfo() {
   Ball3GameManager* m = m_pGameManager;
   if (!m) return;
-  const PlayerTurnState turn[2] = {m->getGameEngine()->getTurnState(0), m->getGameEngine()->getTurnState(1)};
+  const Ball3GameEngine* rules = m->getGameEngine();
+  const PlayerTurnState* turn[2] = {&rules->getTurnState(0), &rules->getTurnState(1)};
   if (mode() == GAMEMODE_SINGLE) {
     SaveData* data = m_pAppLink->getSaveData();
     const int best = !data ? 0 : (kind() == GAMEKIND_4BALL ? data->get4BallHighScore() : data->get3BallHighScore());
-    m_hud.showSingle(best, turn[0].singleScore, turn[0].chances);
+    m_hud.showSingle(best, turn[0]->singleScore, turn[0]->chances);
   } else if (mode() == GAMEMODE_TWO_PLAYERS || mode() == GAMEMODE_ONLINE) {
     Ball3GamePlayer* players[2] = {m->getMyPlayer(), m->getOppPlayer()};
     for (int side = 0; side < 2; ++side) {
-      m_hud.showPoints(side, turn[side].pointsLeft, players[side] && players[side]->getCueBall() == 1 ? 1 : 0);
+      m_hud.showPoints(side, turn[side]->pointsLeft, players[side] && players[side]->getCueBall() == 1 ? 1 : 0);
     }
     if (mode() == GAMEMODE_ONLINE) m_hud.showFlags();
   }

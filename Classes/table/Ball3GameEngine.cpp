@@ -582,12 +582,7 @@ b2Body* Ball3GameEngine::addPenaltyCircleBody(float x, float y, float r) {
   if (givenPosCollide(nullptr, x, y, r, r)) {
     return nullptr;
   }
-  b2Body* body = B2Table::createSensorCircle(m_world, x, y, r);
-  if (!body) {
-    return nullptr;
-  }
-  m_penaltyList.push_back(body);
-  return body;
+  return restorePenaltyCircleBody(x, y, r);
 }
 
 bool Ball3GameEngine::isContainsPenaltyBody(b2Body* body) const {

@@ -43,10 +43,7 @@ vantelo::Ball3PlayScene* playOnScreen() {
   return nullptr;
 }
 
-bool questionOnTop(QdLayer* layer) {
-  return layer->getLayerList() && !layer->getLayerList()->empty() &&
-         dynamic_cast<CCPopLayer*>(layer->getLayerList()->back()->layer) != nullptr;
-}
+bool questionOnTop(QdLayer* layer) { return dynamic_cast<CCPopLayer*>(layer->getTopLayer()) != nullptr; }
 
 }  // namespace
 
@@ -122,8 +119,7 @@ std::string NativeScreenName() {
                        : m->getGameMode() == vantelo::GAMEMODE_TWO_PLAYERS ? "two"
                                                                            : "online";
     const std::string game = std::string(mode) + (m->getGameKind() == vantelo::GAMEKIND_3BALL ? "3" : "4") + "-";
-    if (play->getLayerList() && !play->getLayerList()->empty()) {
-      QdLayer* top = play->getLayerList()->back()->layer;
+    if (QdLayer* top = play->getTopLayer()) {
       if (top == static_cast<QdLayer*>(play->getPauseLayer())) return game + "pause";
       if (questionOnTop(play)) return game + "question";
     }
