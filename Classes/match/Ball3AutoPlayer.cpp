@@ -56,12 +56,18 @@ float ease(float t) {
 // What the worker thread and the engine thread share: the worker writes the plan once, under the
 // lock, and the engine thread reads it after seeing `done`. The engine thread cancels a search it
 // no longer wants; the search then ends within milliseconds.
-struct Ball3AutoPlayer::Search {
+namespace {
+// The part of a search that anyone may hold to stop it.
+struct CancelRecord {
+  ai::CancelToken cancel;
+};
+}  // namespace
+
+struct Ball3AutoPlayer::Search : CancelRecord {
   std::mutex mutex;
   bool done = false;
   bool failed = false;
   ai::Plan plan;
-  ai::CancelToken cancel;
 };
 
 namespace {
@@ -74,6 +80,23 @@ class AbandonedSearches {
     return list;
   }
   ~AbandonedSearches() { joinAll(); }
+
+  // A search under way, so that the end of the application can cancel it before its teardown.
+  void started(const std::shared_ptr<CancelRecord>& search) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_live.erase(
+        std::remove_if(m_live.begin(), m_live.end(), [](const std::weak_ptr<CancelRecord>& w) { return w.expired(); }),
+        m_live.end());
+    m_live.push_back(search);
+  }
+  void cancelLive() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const std::weak_ptr<CancelRecord>& w : m_live)
+      if (std::shared_ptr<CancelRecord> search = w.lock()) search->cancel.cancel();
+    m_live.clear();
+    for (Entry& e : m_entries)
+      if (e.cancel) e.cancel();
+  }
 
   void add(std::thread thread, std::function<bool()> done, std::function<void()> cancel) {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -118,6 +141,7 @@ class AbandonedSearches {
   };
   std::mutex m_mutex;
   std::vector<Entry> m_entries;
+  std::vector<std::weak_ptr<CancelRecord>> m_live;
 };
 
 }  // namespace
@@ -192,6 +216,8 @@ float Ball3AutoPlayer::seconds(float atPace) const {
 
 void Ball3AutoPlayer::joinAbandonedSearches() { AbandonedSearches::instance().joinAll(); }
 
+void Ball3AutoPlayer::cancelAllSearches() { AbandonedSearches::instance().cancelLive(); }
+
 bool Ball3AutoPlayer::isSearching() const { return m_nPhase == Phase::Searching; }
 
 void Ball3AutoPlayer::waitForSearch() {
@@ -233,6 +259,7 @@ bool Ball3AutoPlayer::startSearch(bool hint) {
   } catch (const std::exception&) {
     return false;
   }
+  AbandonedSearches::instance().started(search);
   m_pSearch = std::move(search);
   ++m_nDecisions;
   m_bHint = hint;
@@ -315,6 +342,11 @@ void Ball3AutoPlayer::update(float dt) {
     const bool failed = m_pSearch->failed;
     m_plan = m_pSearch->plan;
     m_pSearch.reset();
+    // Cancelled from outside (the application is ending): no decision was made, nothing is played.
+    if (m_plan.cancelled) {
+      m_nPhase = Phase::Idle;
+      return;
+    }
     if (failed || !std::isfinite(m_plan.shot.aimX) || !std::isfinite(m_plan.shot.aimY) ||
         (m_plan.shot.aimX == 0.0f && m_plan.shot.aimY == 0.0f)) {
       // No shot to play: a straight shot at the target ball, as a person in doubt plays.

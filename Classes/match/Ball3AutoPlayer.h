@@ -63,6 +63,10 @@ class Ball3AutoPlayer : public engine::Node {
   void waitForSearch();
   // Waits for every search left behind by an autoplayer that went (tests, teardown).
   static void joinAbandonedSearches();
+  // Cancels every search under way, of every autoplayer: the first step of the application's end,
+  // so that no search uses the cores while the teardown saves. An autoplayer whose search was
+  // cancelled so plays nothing for that aim.
+  static void cancelAllSearches();
 
   // Called on the engine thread once a shot is chosen, before it is played (or shown as a hint).
   std::function<void(const ai::Plan&)> onPlanned;

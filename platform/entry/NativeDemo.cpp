@@ -54,8 +54,8 @@ bool NativeDemoStart(const NativeDemoOptions& o, std::string& error) {
     error = "counts cannot be negative";
     return false;
   }
-  if (o.strength < -1 || o.strength > 2) {
-    error = "the strength is easy, normal or hard";
+  if (o.strength < -1 || o.strength > 3) {
+    error = "the strength is easy, normal, hard or champion";
     return false;
   }
   s.m_nStrength = o.strength;

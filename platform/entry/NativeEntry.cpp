@@ -11,6 +11,7 @@
 #include "engine/input/GLView.h"
 #include "engine/render/GLState.h"
 #include "launch/AppDelegate.h"
+#include "match/Ball3AutoPlayer.h"
 #include "ui/QdLayer.h"
 
 namespace {
@@ -86,6 +87,8 @@ std::string NativeFirstSceneName() {
 }
 
 void NativeShutdown() {
+  // A computer's search under way stops first: the teardown's saves then have the cores.
+  vantelo::Ball3AutoPlayer::cancelAllSearches();
   delete engine::Application::getInstance();
   engine::purgeSharedGLView();
 }

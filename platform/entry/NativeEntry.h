@@ -45,7 +45,7 @@ struct NativeDemoOptions {
   int closeShot = 2;
   bool pauses = true;
   bool drags = false;        // the demo's own seeded drags take the shots, not the computer hand
-  int strength = -1;         // the computer hand's strength: 0 easy, 1 normal, 2 hard; -1 by game
+  int strength = -1;         // the computer hand's strength: 0 easy, 1 normal, 2 hard, 3 champion; -1 by game
   float pace = 2.0f;         // the computer hand's pace (1: a person's)
   bool virtualTime = false;  // frames on virtual time: searches are waited for, runs repeat
 };

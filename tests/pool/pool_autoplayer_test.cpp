@@ -14,6 +14,7 @@
 #include "SceneTestSupport.h"
 #include "match/Ball3AutoPlayer.h"
 #include "table/ai/CancelToken.h"
+#include "ui/CCTiledSprite.h"
 #include "utils/utils.h"
 
 namespace scenetest {
@@ -358,8 +359,10 @@ TEST_F(AutoPlayerTest, LeavingTheSceneWhileItSearchesIsHarmless) {
 // other player and when the scene goes, before anything joins it. The planner here searches until
 // it is cancelled (or ten seconds pass).
 TEST_F(AutoPlayerTest, ASearchItNoLongerWantsIsCancelled) {
-  for (const bool sceneGoes : {false, true}) {
-    SCOPED_TRACE(sceneGoes ? "the scene goes" : "the turn passes");
+  enum class Why { TurnPasses, SceneGoes, ApplicationEnds };
+  for (const Why why : {Why::TurnPasses, Why::SceneGoes, Why::ApplicationEnds}) {
+    const bool sceneGoes = why == Why::SceneGoes;
+    SCOPED_TRACE(why == Why::TurnPasses ? "the turn passes" : sceneGoes ? "the scene goes" : "the application ends");
     if (!scene) play(1);
     secondPlayerAims();
     auto sawCancel = std::make_shared<std::atomic<bool>>(false);
@@ -384,13 +387,16 @@ TEST_F(AutoPlayerTest, ASearchItNoLongerWantsIsCancelled) {
     if (sceneGoes) {
       scene->removeFromParentAndCleanup(true);
       scene = nullptr;
-    } else {
+    } else if (why == Why::TurnPasses) {
       m->changeTurn(true, false);
       ASSERT_EQ(m->getTurnIndex(), 0);
       frames(2);
       EXPECT_FALSE(player->isBusy());
+    } else {
+      // The first step of the application's end, with the turn still the computer's.
+      Ball3AutoPlayer::cancelAllSearches();
     }
-    // Told to stop by the hand itself, before anything joins it.
+    // Told to stop by the hand itself (or the application's end), before anything joins it.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (!sawCancel->load() && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -398,6 +404,15 @@ TEST_F(AutoPlayerTest, ASearchItNoLongerWantsIsCancelled) {
     Ball3AutoPlayer::joinAbandonedSearches();
     frames(2);
     EXPECT_FALSE(called);
+    if (why == Why::ApplicationEnds) {
+      // Its turn, its aim, but a cancelled search is no decision: nothing is played.
+      player->waitForSearch();
+      frames(30);
+      EXPECT_FALSE(called);
+      EXPECT_FALSE(player->isBusy());
+      EXPECT_EQ(player->shotsPlayed(), 0);
+      EXPECT_EQ(m->getState(), GAMEST_AIM);
+    }
     if (!sceneGoes) {
       scene->removeFromParentAndCleanup(true);
       scene = nullptr;
@@ -505,10 +520,22 @@ TEST_F(AutoPlayerTest, AWholeGameAgainstTheComputerRunsToTheResult) {
     EXPECT_EQ(scene->getResultKind(), m->getIWon() ? 0 : 1);
     const int winner = m->getIWon() ? 0 : 1;
     EXPECT_EQ(m->getGameEngine()->getTurnState(winner).pointsLeft, 0);
-    // The turns were announced by name.
-    bool named = false;
-    for (const std::string& t : device.toasts) named = named || t.find("[computer][turn]") == 0;
-    EXPECT_TRUE(named);
+    // The turns were announced by side, never as a name with "turn".
+    bool yourTurn = false, computerTurn = false, byName = false;
+    for (const std::string& t : device.toasts) {
+      yourTurn = yourTurn || t == "[yourturn]\n";
+      computerTurn = computerTurn || t == "[computerturn]\n";
+      byName = byName || t.find("[turn]") != std::string::npos;
+    }
+    EXPECT_TRUE(yourTurn);
+    EXPECT_TRUE(computerTurn);
+    EXPECT_FALSE(byName);
+    // The result names the winner in words, in place of the 1P/2P and WIN pictures.
+    ASSERT_NE(scene->getResultWords(), nullptr);
+    EXPECT_TRUE(scene->getResultWords()->isVisible());
+    EXPECT_EQ(scene->getResultWords()->getString(), m->getIWon() ? "[youwin]" : "[computerwins]");
+    EXPECT_FALSE(scene->getResultWho()->isVisible());
+    EXPECT_FALSE(scene->getResultWinLose()->isVisible());
     scene->removeFromParentAndCleanup(true);
     scene = nullptr;
   }
