@@ -10,7 +10,7 @@
 // left, and the share of those next shots that score is reported for both.
 //
 //   pool_ai_strength_bench [--game 3|4] [--levels easy,medium,...] [--innings N] [--seeds K]
-//                          [--points P] [--jobs J] [--error-scale X] [--safety] [--hard N]
+//                          [--points P] [--jobs J] [--error-scale X] [--safety] [--hard N] [--tries T]
 //
 // Every search runs on one thread; J games (or positions) run at once.
 #include <algorithm>
@@ -201,6 +201,7 @@ int main(int argc, char** argv) {
   float errorScale = 1.0f;
   bool safety = false;
   int hardCount = 60;
+  int tries = 6;  // seeds per hard position
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const std::string value = i + 1 < argc ? argv[i + 1] : "";
@@ -233,12 +234,15 @@ int main(int argc, char** argv) {
     } else if (arg == "--hard") {
       hardCount = std::atoi(value.c_str());
       ++i;
+    } else if (arg == "--tries") {
+      tries = std::max(1, std::atoi(value.c_str()));
+      ++i;
     } else if (arg == "--safety") {
       safety = true;
     } else {
       std::fprintf(stderr,
                    "usage: %s [--game 3|4] [--levels easy,medium,strong,champion] [--innings N] [--seeds K] "
-                   "[--points P] [--jobs J] [--error-scale X] [--safety] [--hard N]\n",
+                   "[--points P] [--jobs J] [--error-scale X] [--safety] [--hard N] [--tries T]\n",
                    argv[0]);
       return 2;
     }
@@ -294,7 +298,7 @@ int main(int argc, char** argv) {
     if (hard.size() > static_cast<size_t>(hardCount)) hard.resize(static_cast<size_t>(hardCount));
     // Each hard position with safety and without, under the same seeds; then the opponent's next
     // shot whenever the computer's shot failed.
-    constexpr int kTries = 6;
+    const int kTries = tries;
     struct Tally {
       int failed = 0;
       int opponentScored = 0;
@@ -302,11 +306,15 @@ int main(int argc, char** argv) {
       int safeties = 0;  // tries where the search did play safe
       double opponentChance = 0.0;
     };
-    Tally tally[2];
+    // tally[mode]: every try; where[mode]: only the tries where the search with safety did play
+    // safe. The search before its safety is the same with the same seed, so these are the tries
+    // where the two modes differ at all.
+    Tally tally[2], where[2];
     std::mutex lock;
     forEach(static_cast<int>(hard.size()) * kTries, jobs, [&](int job) {
       const ai::TableSnapshot& t = hard[static_cast<size_t>(job / kTries)];
       const uint64_t seed = mix(99991ull * static_cast<uint64_t>(job) + 17);
+      Tally locals[2];
       for (int mode = 0; mode < 2; ++mode) {
         ai::PlanOptions o;
         o.strength = level;
@@ -330,24 +338,38 @@ int main(int argc, char** argv) {
           local.opponentScored = ai::simulateShot(next, answer.shot).scored ? 1 : 0;
           local.opponentChance = answer.expectsScore ? answer.robustness : 0.0;
         }
-        std::lock_guard<std::mutex> guard(lock);
-        tally[mode].failed += local.failed;
-        tally[mode].opponentScored += local.opponentScored;
-        tally[mode].scored += local.scored;
-        tally[mode].safeties += local.safeties;
-        tally[mode].opponentChance += local.opponentChance;
+        locals[mode] = local;
+      }
+      std::lock_guard<std::mutex> guard(lock);
+      for (int mode = 0; mode < 2; ++mode) {
+        for (Tally* into : {&tally[mode], locals[1].safeties ? &where[mode] : nullptr}) {
+          if (!into) continue;
+          into->failed += locals[mode].failed;
+          into->opponentScored += locals[mode].opponentScored;
+          into->scored += locals[mode].scored;
+          into->safeties += locals[mode].safeties;
+          into->opponentChance += locals[mode].opponentChance;
+        }
       }
     });
-    const int tries = static_cast<int>(hard.size()) * kTries;
+    const int played = static_cast<int>(hard.size()) * kTries;
     for (int mode = 0; mode < 2; ++mode) {
       const Tally& t = tally[mode];
+      const Tally& w = where[mode];
+      const double rw = w.failed ? static_cast<double>(w.opponentScored) / w.failed : 0.0;
+      const double hw = w.failed ? 1.96 * std::sqrt(rw * (1.0 - rw) / w.failed) : 0.0;
       const double r = t.failed ? static_cast<double>(t.opponentScored) / t.failed : 0.0;
       const double half = t.failed ? 1.96 * std::sqrt(r * (1.0 - r) / t.failed) : 0.0;
       std::printf(
           "  safety %-3s: %zu hard positions x %d seeds; %d safeties played; computer scored %d/%d; after its %d "
           "failed shots the opponent scored %d (%.1f %% +- %.1f), its own estimate of its chance %.1f %%\n",
-          mode ? "on" : "off", hard.size(), kTries, t.safeties, t.scored, tries, t.failed, t.opponentScored, 100.0 * r,
+          mode ? "on" : "off", hard.size(), kTries, t.safeties, t.scored, played, t.failed, t.opponentScored, 100.0 * r,
           100.0 * half, t.failed ? 100.0 * t.opponentChance / t.failed : 0.0);
+      std::printf(
+          "    of them the %d tries where the search with safety played safe: computer scored %d; after its %d failed "
+          "shots the opponent scored %d (%.1f %% +- %.1f), its own estimate %.1f %%\n",
+          tally[1].safeties, w.scored, w.failed, w.opponentScored, 100.0 * rw, 100.0 * hw,
+          w.failed ? 100.0 * w.opponentChance / w.failed : 0.0);
     }
     std::fflush(stdout);
   }
