@@ -4,9 +4,13 @@
 #include <mosquitto.h>
 
 #include <cctype>
+#include <cstdio>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <utility>
+
+#include "utils/BoundedJson.h"
 
 namespace {
 
@@ -25,11 +29,9 @@ std::string lower(std::string s) {
   return s;
 }
 
+// Downlink text is read on the network thread: within bounds, and nothing the reader throws leaves.
 bool parse(const std::string& text, Json::Value& out) {
-  Json::CharReaderBuilder b;
-  std::unique_ptr<Json::CharReader> reader(b.newCharReader());
-  std::string errors;
-  return reader->parse(text.data(), text.data() + text.size(), &out, &errors) && out.isObject();
+  return utils::parseBoundedJson(text, out, utils::kHostEventBounds) && out.isObject();
 }
 
 std::string roomEventText(const char* name) {
@@ -42,6 +44,14 @@ std::string roomEventText(const char* name) {
   return compact(e);
 }
 
+// A random name for one run of the transport.
+std::string newInstanceId() {
+  std::random_device random;
+  char id[24];
+  std::snprintf(id, sizeof id, "%08x%08x", random(), random());
+  return id;
+}
+
 const char kOk[] = "{\"ret_code\":\"0\"}";
 const char kFailed[] = "{\"ret_code\":\"50001\"}";
 
@@ -51,7 +61,11 @@ MqttTransport::MqttTransport(Options options, EventSink sink)
     : m_options(std::move(options)),
       m_sink(std::move(sink)),
       m_strUplink(m_options.topicRoot + "/up/" + m_options.name),
-      m_strDownlink(m_options.topicRoot + "/down/" + m_options.name) {}
+      m_strDownlink(m_options.topicRoot + "/down/" + m_options.name),
+      m_strInstance(newInstanceId()),
+      m_nSeq(static_cast<uint64_t>(
+          std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+              .count())) {}
 
 MqttTransport::~MqttTransport() {
   if (!m_pClient) return;
@@ -122,6 +136,13 @@ void MqttTransport::onConnect(mosquitto* m, void* self, int rc) {
   if (rc == 0) {
     mosquitto_subscribe(m, nullptr, t->m_strDownlink.c_str(), 1);
     t->m_bConnected = true;
+    // Which run of the game this link is: a second connection on the account takes the session
+    // over at the broker, and the lobby then tells the first to stop (noteRoomEvent).
+    Json::Value hello(Json::objectValue);
+    hello["command"] = "hello";
+    hello["instance"] = t->m_strInstance;
+    hello["seq"] = Json::UInt64(++t->m_nSeq);
+    t->sendUp(compact(hello));
   } else {
     // A wrong name or password does not get better by retrying.
     t->m_bRefused = true;
@@ -137,6 +158,7 @@ void MqttTransport::onConnect(mosquitto* m, void* self, int rc) {
 void MqttTransport::onDisconnect(mosquitto*, void* self, int rc) {
   auto* t = static_cast<MqttTransport*>(self);
   t->m_bConnected = false;
+  if (t->m_bTakenOver.load()) return;  // already told
   // The room lives on the link: without it no message of the match can come or go.
   if (rc != 0 && t->m_bInRoom.exchange(false)) t->deliver(roomEventText("disconroom"));
 }
@@ -166,6 +188,16 @@ void MqttTransport::noteRoomEvent(const std::string& eventJson) {
     return;
   if (!parse(e["ret_msg"].asString(), room) || !room["setdatacom"].isString()) return;
   const std::string what = lower(room["setdatacom"].asString());
+  if (what == "takenover" && room["instance"].isString() && room["instance"].asString() == m_strInstance) {
+    // Another run of the game signed in on this account: this one stops, once, and does not take
+    // the session back.
+    m_bTakenOver = true;
+    m_bConnected = false;
+    mosquitto_disconnect(m_pClient);
+    if (m_bInRoom.exchange(false)) deliver(roomEventText("disconroom"));
+    loginEvent("googlelogout", "0");
+    return;
+  }
   if (what == "setopp") m_bInRoom = true;
   if (what == "oppout" || what == "disconroom" || what == "myoutend") m_bInRoom = false;
 }
@@ -217,9 +249,21 @@ bool MqttTransport::handleCommand(const std::string& json, std::string& reply) {
     up["ret_msg"] = command["ret_msg"];
   } else if (cmd == "leavematch") {
     m_bInRoom = false;
-  } else if (cmd != "startmatch" && cmd != "startmatch4ball" && cmd != "gamestart") {
+  } else if (cmd == "invite" || cmd == "acceptinvite" || cmd == "declineinvite") {
+    // Invitations by account name: "invite" names the player ("to") and the game ("kind" 3 or 4);
+    // the answers name the one who invited ("from").
+    const char* who = cmd == "invite" ? "to" : "from";
+    if (!command[who].isString()) {
+      reply = kFailed;
+      return true;
+    }
+    up[who] = command[who];
+    if (cmd == "invite" && command["kind"].isInt()) up["kind"] = command["kind"];
+  } else if (cmd != "startmatch" && cmd != "startmatch4ball" && cmd != "gamestart" && cmd != "presence" &&
+             cmd != "leaderboard") {
     return false;
   }
+  up["seq"] = Json::UInt64(++m_nSeq);
   reply = sendUp(compact(up)) ? kOk : kFailed;
   return true;
 }

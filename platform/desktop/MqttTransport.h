@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -83,4 +84,11 @@ class MqttTransport {
   std::condition_variable m_cond;
   int m_nGoodbyeMid = -1;
   bool m_bGoodbyeDone = false;
+  // This run's name towards the lobby (a second run on the account ends the first through it).
+  std::string m_strInstance;
+  // The number of the last uplink frame. It starts at the wall clock in microseconds, so that a new
+  // run of the game numbers after the old one; the lobby drops a frame whose number it has seen.
+  std::atomic<uint64_t> m_nSeq{0};
+  // Another run of the game on the account has ended this one.
+  std::atomic<bool> m_bTakenOver{false};
 };

@@ -64,4 +64,63 @@ TEST(LobbyRebuild, KeepsWholeRoomsEndsHalfRoomsAndLinesUpTheWaitingInTheirOldOrd
   EXPECT_GT(ivanSeq, 9);
 }
 
+// The order of the line is the order of arrival, whatever the names: three waiting 4-ball players
+// whose names sort the other way round.
+TEST(LobbyRebuild, TheLineIsRebuiltInArrivalOrderNotByName) {
+  lobby::Lobby l("carom");
+  l.restore("carom/lobby/room/zed", R"({"kind":4,"seq":1})");
+  l.restore("carom/lobby/room/amy", R"({"kind":4,"seq":5})");
+  l.restore("carom/lobby/room/mia", R"({"kind":4,"seq":3})");
+  const std::vector<lobby::Outgoing> out = l.finishRestore();
+  EXPECT_EQ(eventsTo(out, "zed"), (std::vector<std::string>{"setmy", "setopp", "msg"}));
+  EXPECT_EQ(eventsTo(out, "mia"), (std::vector<std::string>{"setmy", "setopp", "msg"}));
+  EXPECT_TRUE(eventsTo(out, "amy").empty()) << "the last to come waits";
+  EXPECT_EQ(l.roomCount(), 1u);
+  EXPECT_EQ(l.waitingCount(), 1u);
+  const std::vector<lobby::Outgoing> next = l.onUplink("carom/up/bob", R"({"command":"startmatch4ball"})");
+  EXPECT_EQ(eventsTo(next, "amy"), (std::vector<std::string>{"setmy", "setopp", "msg"}));
+}
+
+// Asking for a match again while waiting keeps one place in the line: the player is never paired
+// with themselves, and the next to come gets them.
+TEST(LobbyLine, AWaitingPlayerWhoAsksAgainKeepsOnePlace) {
+  lobby::Lobby l("carom");
+  std::vector<lobby::Outgoing> out = l.onUplink("carom/up/alice", R"({"command":"startmatch"})");
+  out = l.onUplink("carom/up/alice", R"({"command":"startmatch"})");
+  for (const std::string& e : eventsTo(out, "alice")) EXPECT_NE(e, "setopp") << "paired with herself";
+  EXPECT_EQ(l.roomCount(), 0u);
+  EXPECT_EQ(l.waitingCount(), 1u);
+  out = l.onUplink("carom/up/bob", R"({"command":"startmatch"})");
+  EXPECT_EQ(eventsTo(out, "alice"), (std::vector<std::string>{"setmy", "setopp", "msg"}));
+  EXPECT_EQ(eventsTo(out, "bob"), (std::vector<std::string>{"setmy", "setopp", "msg"}));
+  EXPECT_EQ(l.roomCount(), 1u);
+  EXPECT_EQ(l.waitingCount(), 0u);
+}
+
+// The room's "gamestart" goes out once, to both, when the second of the two has sent theirs; a
+// player who repeats it changes nothing.
+TEST(LobbyRoom, GameStartGoesOutOnceWhateverIsRepeated) {
+  lobby::Lobby l("carom");
+  l.onUplink("carom/up/alice", R"({"command":"startmatch"})");
+  l.onUplink("carom/up/bob", R"({"command":"startmatch"})");
+  ASSERT_EQ(l.roomCount(), 1u);
+  auto gameStarts = [](const std::vector<lobby::Outgoing>& out, const std::string& name) {
+    int n = 0;
+    for (const std::string& e : eventsTo(out, name)) n += e == "gamestart";
+    return n;
+  };
+  const char* start = R"({"command":"gamestart"})";
+  std::vector<lobby::Outgoing> out = l.onUplink("carom/up/alice", start);
+  EXPECT_EQ(gameStarts(out, "alice") + gameStarts(out, "bob"), 0);
+  out = l.onUplink("carom/up/alice", start);
+  EXPECT_EQ(gameStarts(out, "alice") + gameStarts(out, "bob"), 0) << "one side repeating is not both";
+  out = l.onUplink("carom/up/bob", start);
+  EXPECT_EQ(gameStarts(out, "alice"), 1);
+  EXPECT_EQ(gameStarts(out, "bob"), 1);
+  for (const char* who : {"carom/up/bob", "carom/up/alice"}) {
+    out = l.onUplink(who, start);
+    EXPECT_EQ(gameStarts(out, "alice") + gameStarts(out, "bob"), 0) << who;
+  }
+}
+
 }  // namespace

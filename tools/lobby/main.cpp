@@ -1,13 +1,19 @@
 // ferrolin-lobby: pairs online players and carries their messages through the broker.
 //
 //   ferrolin-lobby --port PORT --password-file FILE [--host HOST] [--name lobby] [--root carom]
-//                  [--max-frame BYTES]
+//                  [--max-frame BYTES] [--state-dir DIR] [--rate N] [--burst N] [--accounts FILE]
+//
+// --accounts is the broker's password file: the names in it are the players that can be invited.
+// The records of players and games are in DIR/records.sqlite (without --state-dir, in the folder
+// $STATE_DIRECTORY names, as systemd sets it, or else in memory for this run only). Each account may send a burst of
+// --burst frames (1000), then --rate a second (100); frames past that are dropped unread.
 //
 // The password is the first line of FILE (scripts/online writes it). The lobby keeps one persistent
 // broker session, so uplinks sent while it restarts wait for it, and rebuilds its rooms from the
 // retained records at every start. It runs until INT or TERM.
 #include <mosquitto.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -17,6 +23,7 @@
 #include <ctime>
 #include <fstream>
 #include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +35,37 @@ namespace {
 // What the players' transport leaves as its last will.
 const char kWill[] = "{\"command\":\"offline\"}";
 constexpr std::chrono::milliseconds kWillDelay(1000);
+// The broker's log of notices, as a topic (config/mosquitto/mosquitto.conf: log_dest topic).
+const char kBrokerNotices[] = "$SYS/broker/log/N";
+
+// "1798672483: New client connected from 127.0.0.1:53966 as alice (p2, c1, k60, u'alice')." is a
+// player online (the client id is the account). The account, or "" for any other notice.
+std::string connectedAs(const std::string& notice) {
+  static const std::string head = "New client connected from ";
+  const size_t at = notice.find(head);
+  if (at == std::string::npos) return std::string();
+  const size_t as = notice.find(" as ", at + head.size());
+  if (as == std::string::npos) return std::string();
+  const size_t end = notice.find(' ', as + 4);
+  const std::string name = notice.substr(as + 4, end == std::string::npos ? std::string::npos : end - as - 4);
+  return lobby::Lobby::validName(name) ? name : std::string();
+}
+
+// "1798672483: Client alice disconnected." is a client that said goodbye (DISCONNECT): the broker
+// sends no will for it. The account, or "" for any other notice.
+std::string cleanlyDisconnected(const std::string& notice) {
+  static const std::string head = ": Client ";
+  static const std::string tail = " disconnected.";
+  const size_t at = notice.find(head);
+  if (at == std::string::npos || notice.size() < tail.size() ||
+      notice.compare(notice.size() - tail.size(), tail.size(), tail) != 0)
+    return std::string();
+  const size_t from = at + head.size();
+  const size_t to = notice.size() - tail.size();
+  if (to <= from) return std::string();
+  const std::string name = notice.substr(from, to - from);
+  return lobby::Lobby::validName(name) ? name : std::string();
+}
 
 void logLine(const std::string& line) {
   std::fprintf(stderr, "lobby: %s\n", line.c_str());
@@ -38,6 +76,9 @@ struct Service {
   lobby::Lobby rules;
   mosquitto* client = nullptr;
   std::mutex lock;  // the network thread and the will timer of the main thread share everything here
+  std::string ownName;
+  int uplinkMid = -1;          // the uplink subscription's message id
+  bool announceAgain = false;  // say "connected again" when it is acknowledged
   bool restoring = true;
   bool restoredOnce = false;
   std::vector<std::pair<std::string, std::string>> held;  // uplinks that came before the records
@@ -69,7 +110,9 @@ void onConnect(mosquitto* m, void* self, int rc) {
   }
   std::lock_guard<std::mutex> g(s->lock);
   // Subscriptions are made again at every connection: a restarted broker has none.
-  mosquitto_subscribe(m, nullptr, s->rules.uplinkFilter().c_str(), 1);
+  mosquitto_subscribe(m, &s->uplinkMid, s->rules.uplinkFilter().c_str(), 1);
+  // The broker's notices tell of clean disconnects, which leave no last will.
+  mosquitto_subscribe(m, nullptr, kBrokerNotices, 0);
   if (!s->restoredOnce) {
     // The retained records come on this subscription, then our own sync marker behind them.
     s->restoring = true;
@@ -77,8 +120,16 @@ void onConnect(mosquitto* m, void* self, int rc) {
     mosquitto_subscribe(m, nullptr, s->rules.syncTopic().c_str(), 1);
     mosquitto_publish(m, nullptr, s->rules.syncTopic().c_str(), 4, "sync", 1, false);
   } else {
-    logLine("connected again");
+    s->announceAgain = true;  // once the broker holds the subscription again (onSubscribe)
   }
+}
+
+void onSubscribe(mosquitto*, void* self, int mid, int, const int*) {
+  auto* s = static_cast<Service*>(self);
+  std::lock_guard<std::mutex> g(s->lock);
+  if (mid != s->uplinkMid || !s->announceAgain) return;
+  s->announceAgain = false;
+  logLine("connected again");
 }
 
 void onConnectFlags(mosquitto* m, void* self, int rc, int flags) {
@@ -119,6 +170,16 @@ void onMessage(mosquitto* m, void* self, const mosquitto_message* msg) {
   std::string payload;
   if (msg->payload && msg->payloadlen > 0) payload.assign(static_cast<const char*>(msg->payload), msg->payloadlen);
   std::lock_guard<std::mutex> g(s->lock);
+  if (topic == kBrokerNotices) {
+    const std::string came = connectedAs(payload);
+    if (!came.empty() && came != s->ownName) s->rules.setPresence(came, true);
+    // A player gone without a word leaves as its will would say, after the same delay.
+    const std::string gone = cleanlyDisconnected(payload);
+    if (!gone.empty() && gone != s->ownName && !s->restoring && !s->rules.expectedGoodbye(gone))
+      s->wills.push_back({std::chrono::steady_clock::now() + kWillDelay,
+                          s->rules.uplinkFilter().substr(0, s->rules.uplinkFilter().size() - 1) + gone, kWill});
+    return;
+  }
   if (topic == s->rules.syncTopic()) {
     if (!s->restoring) return;
     s->restoring = false;
@@ -160,16 +221,17 @@ std::string readFirstLine(const std::string& path) {
 int usage() {
   std::fprintf(stderr,
                "usage: ferrolin-lobby --port PORT --password-file FILE [--host HOST] [--name NAME] [--root ROOT]"
-               " [--max-frame BYTES]\n");
+               " [--max-frame BYTES] [--state-dir DIR] [--rate N] [--burst N] [--accounts FILE]\n");
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string host = "127.0.0.1", name = "lobby", root = "carom", passwordFile;
+  std::string host = "127.0.0.1", name = "lobby", root = "carom", passwordFile, stateDir, accountsFile;
   int port = 0;
   long maxFrame = 16384;
+  double rate = 100.0, burst = 1000.0;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (i + 1 >= argc) return usage();
@@ -186,11 +248,20 @@ int main(int argc, char** argv) {
       passwordFile = v;
     } else if (a == "--max-frame") {
       maxFrame = std::atol(v);
+    } else if (a == "--state-dir") {
+      stateDir = v;
+    } else if (a == "--accounts") {
+      accountsFile = v;
+    } else if (a == "--rate") {
+      rate = std::atof(v);
+    } else if (a == "--burst") {
+      burst = std::atof(v);
     } else {
       return usage();
     }
   }
-  if (port <= 0 || port > 65535 || passwordFile.empty() || maxFrame <= 0) return usage();
+  if (port <= 0 || port > 65535 || passwordFile.empty() || maxFrame <= 0 || !(rate > 0) || !(burst >= 1))
+    return usage();
   const std::string password = readFirstLine(passwordFile);
   if (password.empty()) {
     logLine("no password in " + passwordFile);
@@ -205,8 +276,38 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   signal(SIGPIPE, SIG_IGN);
 
+  // Under systemd the unit's state folder (StateDirectory=) holds the records.
+  if (stateDir.empty() && std::getenv("STATE_DIRECTORY")) {
+    stateDir = std::getenv("STATE_DIRECTORY");
+    stateDir = stateDir.substr(0, stateDir.find(':'));
+  }
+  lobby::Records records;
+  {
+    std::string error;
+    const std::string file = stateDir.empty() ? std::string() : stateDir + "/records.sqlite";
+    if (!stateDir.empty()) mkdir(stateDir.c_str(), 0700);
+    if (!records.open(file, &error)) {
+      logLine("cannot open the records " + file + ": " + error);
+      return 1;
+    }
+  }
+
   mosquitto_lib_init();
   Service service(lobby::Lobby(root, static_cast<size_t>(maxFrame), logLine));
+  service.rules.setRecords(&records);
+  service.rules.setOwnName(name);
+  service.ownName = name;
+  if (!accountsFile.empty()) {
+    // The broker's password file: "name:hash" lines. Only the names are read.
+    std::ifstream f(accountsFile);
+    std::set<std::string> accounts;
+    for (std::string line; std::getline(f, line);) {
+      const std::string account = line.substr(0, line.find(':'));
+      if (lobby::Lobby::validName(account) && account != name) accounts.insert(account);
+    }
+    service.rules.setAccounts(std::move(accounts));
+  }
+  service.rules.setRateLimits(burst, rate, 1000.0);
   // A persistent session (clean session off) under the fixed client id keeps uplinks for us while
   // the lobby restarts.
   service.client = mosquitto_new(name.c_str(), false, &service);
@@ -217,6 +318,7 @@ int main(int argc, char** argv) {
   mosquitto_username_pw_set(service.client, name.c_str(), password.c_str());
   mosquitto_connect_with_flags_callback_set(service.client, onConnectFlags);
   mosquitto_message_callback_set(service.client, onMessage);
+  mosquitto_subscribe_callback_set(service.client, onSubscribe);
   mosquitto_disconnect_callback_set(service.client, onDisconnect);
   mosquitto_reconnect_delay_set(service.client, 1, 5, false);
   mosquitto_max_inflight_messages_set(service.client, 100);
@@ -249,6 +351,9 @@ int main(int argc, char** argv) {
   logLine(std::string("stopping on ") + strsignal(sig));
   mosquitto_disconnect(service.client);
   mosquitto_loop_stop(service.client, false);
+  logLine("refereed " + std::to_string(service.rules.shotsRefereed()) + " shots, passed " +
+          std::to_string(service.rules.turnEndsPassed()) + " turn ends, called " +
+          std::to_string(service.rules.foulsCalled()) + " fouls");
   mosquitto_destroy(service.client);
   mosquitto_lib_cleanup();
   return 0;
