@@ -5,23 +5,12 @@
 #include <cstdlib>
 #include <memory>
 
+#include "utils/BoundedJson.h"
+
 namespace vantelo {
 
 bool parseJsonText(const std::string& text, Json::Value& out) {
-  Json::CharReaderBuilder builder;
-  builder["allowComments"] = true;
-  builder["collectComments"] = false;
-  builder["stackLimit"] = 200;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  std::string errors;
-  Json::Value value;
-  try {
-    if (!reader->parse(text.data(), text.data() + text.size(), &value, &errors)) return false;
-  } catch (const std::exception&) {
-    return false;
-  }
-  out.swap(value);
-  return true;
+  return utils::parseBoundedJson(text, out, utils::kDocumentBounds);
 }
 
 int jsonInt(const Json::Value& obj, const char* key, int def) {

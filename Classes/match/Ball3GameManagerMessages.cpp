@@ -25,6 +25,35 @@ Json::Value message(const char* command) {
 
 }  // namespace
 
+// The table of messages keeps its own copy of the table's size: it must be this one.
+static_assert(msgrules::kClothLeft == b2table::TABLE_LEFT_PX && msgrules::kClothRight == b2table::TABLE_RIGHT_PX &&
+                  msgrules::kClothBottom == b2table::TABLE_BOTTOM_PX && msgrules::kClothTop == b2table::TABLE_TOP_PX &&
+                  msgrules::kBallRadius == b2table::BALL_RADIUS_PX,
+              "the message table's cloth is the table's");
+
+msgrules::Facts Ball3GameManager::messageFacts() const {
+  msgrules::Facts f;
+  f.state = m_nState;
+  // The sender is the other device, whose player sits in slot 1 here.
+  f.senderInTurn = m_nTurnIndex == 1;
+  f.senderIsHost = !m_pAppLink->isMatchHost();
+  f.fourBall = m_nGameKind == GAMEKIND_4BALL;
+  f.gameOver = m_bGameOver;
+  f.turnEndKept = m_bTurnEndReceived;
+  f.ackAwaited = m_nState == GAMEST_WAIT_ACK && !m_bAckReceived;
+  f.pausedByPeer = m_bPeerPaused;
+  f.peerPauseLeft = m_fPeerPauseSeconds < kPeerPauseSeconds;
+  f.senderCueBall = getTurnCueBall();
+  for (int i = 0; i < 4; ++i) {
+    b2Body* body = m_pEngine->getBallBody(i);
+    if (!body) continue;
+    f.table[i].x = body->GetPosition().x * b2table::PTM_RATIO;
+    f.table[i].y = body->GetPosition().y * b2table::PTM_RATIO;
+    f.table[i].alive = Ball3GameEngine::getBallData(body)->inPlay;
+  }
+  return f;
+}
+
 void Ball3GameManager::sendMessage(const Json::Value& msg) {
   Json::Value command(Json::objectValue);
   command["command"] = "sendmessage";

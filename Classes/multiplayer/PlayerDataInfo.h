@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/Ref.h"
+#include "utils/utils.h"
 
 class UVarEncrypt;
 
@@ -31,7 +32,8 @@ class PlayerDataInfo : public engine::Ref {
   const std::string& getId() const { return m_strId; }
   void setId(const std::string& id) { m_strId = id; }
   const std::string& getCountry() const { return m_strCountry; }
-  void setCountry(const std::string& country) { m_strCountry = country; }
+  // Two or three ASCII letters, else none: the code names a picture, and may come from a peer.
+  void setCountry(const std::string& country) { m_strCountry = utils::countryCode(country); }
 
   int getWin3() const { return m_nWin3; }
   void setWin3(int n) { m_nWin3 = n; }

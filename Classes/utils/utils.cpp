@@ -177,4 +177,12 @@ long long gettime(_timeData* out, long long ms) {
   return ms;
 }
 
+std::string countryCode(const std::string& code) {
+  if (code.size() < 2 || code.size() > 3) return std::string();
+  for (char c : code) {
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return std::string();
+  }
+  return code;
+}
+
 }  // namespace utils

@@ -30,6 +30,10 @@ bool iequals(const std::string& a, const std::string& b);
 // Lower-cases ASCII A-Z in place; returns the length.
 int xstrlor(char* text);
 
+// A country code as the game shows it (its flag's picture is named by it): two or three ASCII
+// letters as given, anything else nothing.
+std::string countryCode(const std::string& code);
+
 // Tokens of text separated by any of delimiters; empty tokens dropped. Overwrites the
 // delimiters in text and uses strtok, so do not interleave it with another strtok on this thread.
 std::vector<std::string> split(char* text, const char* delimiters);

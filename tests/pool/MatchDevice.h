@@ -8,6 +8,7 @@
 
 #include "app/JsonText.h"
 #include "app/SaveData.h"
+#include "engine/core/Node.h"
 #include "match/Ball3GameAppLink.h"
 #include "multiplayer/PlayerDataInfo.h"
 
@@ -18,9 +19,19 @@ namespace matchtest {
 class Device : public vantelo::Ball3GameAppLink {
  public:
   Device() : my(new vantelo::PlayerDataInfo()), opp(new vantelo::PlayerDataInfo()) {}
+  // A play scene made for this device goes before the device does: its teardown still reads the
+  // device (an online game in play is counted lost as the scene goes).
   ~Device() override {
+    for (engine::Node* scene : m_scenes) {
+      scene->removeFromParentAndCleanup(true);
+      scene->release();
+    }
     my->release();
     opp->release();
+  }
+  void adopt(engine::Node* scene) {
+    scene->retain();
+    m_scenes.push_back(scene);
   }
   Device(const Device&) = delete;
   Device& operator=(const Device&) = delete;
@@ -67,6 +78,9 @@ class Device : public vantelo::Ball3GameAppLink {
   std::vector<std::string> toasts;
   std::vector<Json::Value> commands;
   std::function<void(const Json::Value&)> transport;
+
+ private:
+  std::vector<engine::Node*> m_scenes;
 };
 
 }  // namespace matchtest

@@ -86,6 +86,7 @@ class MatchTest : public ::testing::Test {
     scene->getGameManager()->getGameEngine()->setAppLink(&m_engineApp);
     m_root->addChild(scene);
     m_scenes.push_back(scene);
+    device.adopt(scene);
     return scene;
   }
 

@@ -207,6 +207,40 @@ TEST_F(CueInput, LeavingTheStickCancelsAndZeroPowerDoesNotShoot) {
   EXPECT_EQ(m->getState(), GAMEST_AIM);
 }
 
+// The stick pushed past its rest stays at rest (no negative pull to make up later), and pushing it
+// back towards the ball lowers the power, on an aim straight along either table axis too.
+TEST_F(CueInput, PushingTheStickForwardNeverGoesPastRestAndLowersThePull) {
+  const struct Case {
+    const char* what;
+    b2Vec2 aimAt;
+    b2Vec2 forward;  // the aim's direction: towards the ball from the stick
+  } cases[] = {{"up the table", b2Vec2(206, 400), b2Vec2(0, 1)},
+               {"across the table", b2Vec2(400, 200), b2Vec2(1, 0)},
+               {"diagonal", b2Vec2(406, 400), b2Vec2(0.70710678f, 0.70710678f)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rack(false);
+    cue->setAng(c.aimAt.x, c.aimAt.y);
+    CCTouchSprite* stick = cue->getCueSprite();
+    const b2Vec2 start = b2Vec2(206, 200) - 40.0f * c.forward;
+    auto at = [&](float along) {
+      const b2Vec2 p = start + along * c.forward;
+      return touchAt(p.x, p.y);
+    };
+    ASSERT_TRUE(cue->OnClick_Cue(stick, at(0), CLICK_EVENT_BEGAN, 0, true));
+    ASSERT_TRUE(cue->OnClick_Cue(stick, at(20), CLICK_EVENT_MOVED, 0, true));  // pushed past rest
+    EXPECT_FLOAT_EQ(cue->getPower(), 0.0f);
+    EXPECT_NEAR((cue->getCueSprite()->getPosition() - engine::Vec2(206, 200)).length(), 29.2f, 1e-3f) << "at rest";
+    ASSERT_TRUE(cue->OnClick_Cue(stick, at(-5), CLICK_EVENT_MOVED, 0, true));  // 25 px back
+    EXPECT_NEAR(cue->getPower(), 50.0f, 1e-3f);
+    ASSERT_TRUE(cue->OnClick_Cue(stick, at(5), CLICK_EVENT_MOVED, 0, true));  // 10 px towards the ball
+    EXPECT_NEAR(cue->getPower(), 30.0f, 1e-3f);
+    // Let go off the stick: no shot, the next case starts from rest.
+    EXPECT_FALSE(cue->OnClick_Cue(stick, at(5), CLICK_EVENT_MOVED, 0, false));
+    EXPECT_EQ(m->getState(), GAMEST_AIM);
+  }
+}
+
 TEST_F(CueInput, PowerIsClampedAndNothingBelowOneShoots) {
   const float hundred = speedAfter(100);
   EXPECT_GT(hundred, 0.0f);

@@ -176,6 +176,21 @@ TEST_F(OnlineMatch, OnTheOpponentsTurnNoTouchAimsSpinsOrShoots) {
   EXPECT_EQ(guest.commands.size(), sent) << "nothing is sent";
 }
 
+// The shooter's spin, changed while aiming, is on the other device's cue before any shot: each change
+// goes over at once and shoots nothing there.
+TEST_F(OnlineMatch, ASpinChangeWhileAimingIsShownOnTheOtherDeviceBeforeTheShot) {
+  ASSERT_TRUE(bothAim());
+  Ball3GameManager* s = shooter();
+  Ball3GameManager* r = s == a ? b : a;
+  for (const b2Vec2 spin : {b2Vec2(12, -7), b2Vec2(-30, 20), b2Vec2(0, 0)}) {
+    s->setSpin(spin.x, spin.y);
+    deliver();
+    EXPECT_EQ(r->getCurrentTurnPlayer()->getCue()->getSpin(), spin);
+    EXPECT_EQ(s->getState(), GAMEST_AIM);
+    EXPECT_EQ(r->getState(), GAMEST_AIM) << "a spin change shoots nothing";
+  }
+}
+
 // The same 200 random shots in either game.
 class RandomShots : public OnlineMatch, public ::testing::WithParamInterface<int> {
  protected:
@@ -286,7 +301,7 @@ TEST_F(OnlineMatch, AnAimTimeOutIsReplayedOnTheOtherDeviceAndPassesTheTurn) {
   EXPECT_TRUE(b->isLocalTurn());
 }
 
-TEST_F(OnlineMatch, TheReaderMatchesCommandsWholeAndSkipsBadEntries) {
+TEST_F(OnlineMatch, TheReaderMatchesCommandsWholeAndRefusesBadEntries) {
   ASSERT_TRUE(bothAim());
   // Letter case does not matter; a trailing space makes another command.
   guestScene->onMessage("{\"command\":\"MSG_MAIN_GIVEUP \"}");
@@ -298,10 +313,9 @@ TEST_F(OnlineMatch, TheReaderMatchesCommandsWholeAndSkipsBadEntries) {
       "{\"index\":7,\"ball_x\":1,\"ball_y\":1,\"alive\":true},"
       "{\"index\":2,\"ball_x\":120.5,\"ball_y\":300.25,\"alive\":true},"
       "{\"index\":-1,\"ball_x\":1,\"ball_y\":1,\"alive\":true}]}");
-  EXPECT_TRUE(b->isTurnEndReceived());
-  EXPECT_FLOAT_EQ(b->getRecvX(2), 120.5f);
-  EXPECT_FLOAT_EQ(b->getRecvY(2), 300.25f);
-  EXPECT_TRUE(b->getRecvAlive(2));
+  // A turn end with bad entries, and one outside the opponent's shot, is not taken at all.
+  EXPECT_FALSE(b->isTurnEndReceived());
+  EXPECT_FLOAT_EQ(b->getRecvX(2), 0.0f);
   b->setTurnEndReceived(false);
   // A second acknowledgement for the same turn changes nothing.
   b->setAckReceived(true);

@@ -2,6 +2,8 @@
 // and the achievement and leaderboard commands it sends to the host.
 #include <chrono>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "SceneTestSupport.h"
 #include "ui/CCPopLayer.h"
@@ -60,39 +62,69 @@ TEST_F(Reader, NothingIsReadWhileThePlaySceneIsNotShown) {
   EXPECT_EQ(device.toasts.size(), toasts);
 }
 
-TEST_F(Reader, ATurnEndSkipsBadIndicesAndStoresTheRest) {
-  scene->onMessage(
-      "{\"command\":\"msg_main_trunend\",\"ballcnt\":4,\"balllist\":["
-      "{\"index\":0,\"ball_x\":100.5,\"ball_y\":200,\"alive\":true},"
-      "{\"index\":7,\"ball_x\":1,\"ball_y\":2,\"alive\":true},"
-      "{\"index\":2,\"ball_x\":150,\"ball_y\":250.25,\"alive\":false},"
-      "{\"index\":-1,\"ball_x\":3,\"ball_y\":4,\"alive\":true}]}");
-  EXPECT_TRUE(m->isTurnEndReceived());
-  EXPECT_FLOAT_EQ(m->getRecvX(0), 100.5f);
-  EXPECT_FLOAT_EQ(m->getRecvY(0), 200.0f);
-  EXPECT_TRUE(m->getRecvAlive(0));
-  EXPECT_FLOAT_EQ(m->getRecvX(2), 150.0f);
-  EXPECT_FLOAT_EQ(m->getRecvY(2), 250.25f);
-  EXPECT_FALSE(m->getRecvAlive(2));
-  EXPECT_FLOAT_EQ(m->getRecvX(1), 0.0f) << "untouched";
-  EXPECT_FLOAT_EQ(m->getRecvX(3), 0.0f);
-}
-
-TEST_F(Reader, ACountBeyondTheListReadsOnlyTheEntriesPresent) {
+// A turn end the opponent's shot could not have left is dropped whole: it is read only while this
+// device runs the opponent's shot, for exactly the balls of the game, each on the cloth and no two
+// overlapping, with a count equal to its list.
+TEST_F(Reader, OnlyAPossibleTurnEndDuringTheOpponentsShotIsTaken) {
+  m->setState(GAMEST_SHOT);
+  auto entry = [](int index, const std::string& x, const std::string& y, bool alive) {
+    return "{\"index\":" + std::to_string(index) + ",\"ball_x\":" + x + ",\"ball_y\":" + y +
+           ",\"alive\":" + (alive ? "true" : "false") + "}";
+  };
+  auto turnEnd = [](const std::string& count, const std::vector<std::string>& list) {
+    std::string text = "{\"command\":\"msg_main_trunend\",\"ballcnt\":" + count + ",\"balllist\":[";
+    for (size_t i = 0; i < list.size(); ++i) text += (i ? "," : "") + list[i];
+    return text + "]}";
+  };
+  const std::vector<std::string> good = {entry(0, "100.5", "200", true), entry(1, "150", "250.25", true),
+                                         entry(2, "300", "600", true), entry(3, "206", "528", true)};
+  struct Case {
+    const char* what;
+    std::string text;
+  };
+  std::vector<std::string> bigCount = {good[0], good[1]};
+  std::vector<Case> cases = {
+      {"an index outside 0..3", turnEnd("4", {good[0], entry(7, "1", "2", true), good[2], good[3]})},
+      {"the entries out of order", turnEnd("4", {good[1], good[0], good[2], good[3]})},
+      {"a count beyond the list", turnEnd("2000000000", bigCount)},
+      {"a count of a billion and no list", turnEnd("1000000000", {})},
+      {"a fractional count", "{\"command\":\"msg_main_trunend\",\"ballcnt\":1e300,\"balllist\":{\"index\":0}}"},
+      {"three entries", turnEnd("3", {good[0], good[1], good[2]})},
+      {"a ball far outside the table", turnEnd("4", {entry(0, "3e38", "200", true), good[1], good[2], good[3]})},
+      {"a ball on the cushion's far side", turnEnd("4", {entry(0, "20", "200", true), good[1], good[2], good[3]})},
+      {"all four balls on one point", turnEnd("4", {entry(0, "200", "300", true), entry(1, "200", "300", true),
+                                                    entry(2, "200", "300", true), entry(3, "200", "300", true)})},
+      {"two balls overlapping", turnEnd("4", {good[0], entry(1, "110", "205", true), good[2], good[3]})},
+      {"a ball of the 4-ball game out of play",
+       turnEnd("4", {good[0], good[1], good[2], entry(3, "206", "528", false)})},
+      {"a number that is not finite", turnEnd("4", {entry(0, "1e400", "200", true), good[1], good[2], good[3]})},
+      {"a position that is not a number", turnEnd("4", {entry(0, "\"100\"", "200", true), good[1], good[2], good[3]})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    scene->onMessage(c.text);
+    EXPECT_FALSE(m->isTurnEndReceived());
+    EXPECT_FLOAT_EQ(m->getRecvX(0), 0.0f) << "untouched";
+    EXPECT_FLOAT_EQ(m->getRecvX(1), 0.0f);
+  }
+  // Any real count is read at once, whatever it claims.
   const auto start = std::chrono::steady_clock::now();
-  scene->onMessage(
-      "{\"command\":\"msg_main_trunend\",\"ballcnt\":2000000000,\"balllist\":["
-      "{\"index\":1,\"ball_x\":80,\"ball_y\":90,\"alive\":true},"
-      "{\"index\":3,\"ball_x\":81,\"ball_y\":91,\"alive\":true}]}");
+  scene->onMessage(turnEnd("2000000000", {}));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
-  EXPECT_TRUE(m->isTurnEndReceived());
-  EXPECT_FLOAT_EQ(m->getRecvX(1), 80.0f);
-  EXPECT_FLOAT_EQ(m->getRecvX(3), 81.0f);
-  // A count given as a huge or fractional number, or a list that is not a list, reads nothing.
-  m->setTurnEndReceived(false);
-  scene->onMessage("{\"command\":\"msg_main_trunend\",\"ballcnt\":1e300,\"balllist\":{\"index\":0}}");
-  EXPECT_TRUE(m->isTurnEndReceived());
-  EXPECT_FLOAT_EQ(m->getRecvX(0), 0.0f);
+
+  // A possible table outside the opponent's shot is not read either.
+  m->setState(GAMEST_AIM);
+  scene->onMessage(turnEnd("4", good));
+  EXPECT_FALSE(m->isTurnEndReceived());
+  m->setState(GAMEST_SHOT);
+  scene->onMessage(turnEnd("4", good));
+  ASSERT_TRUE(m->isTurnEndReceived());
+  EXPECT_FLOAT_EQ(m->getRecvX(0), 100.5f);
+  EXPECT_FLOAT_EQ(m->getRecvY(1), 250.25f);
+  EXPECT_TRUE(m->getRecvAlive(3));
+  // A second one for the same shot is not taken over the first.
+  scene->onMessage(turnEnd("4", {entry(0, "120", "200", true), good[1], good[2], good[3]}));
+  EXPECT_FLOAT_EQ(m->getRecvX(0), 100.5f);
 }
 
 TEST_F(Reader, NumbersThatAreNotFiniteMakeTheMessageDoNothing) {
@@ -118,9 +150,35 @@ TEST_F(Reader, NumbersThatAreNotFiniteMakeTheMessageDoNothing) {
     EXPECT_FALSE(m->isTurnEndReceived());
     EXPECT_FLOAT_EQ(m->getRecvX(0), 0.0f);
   }
-  // The same placement with finite numbers moves the ball.
+  // A finite placement moves nothing while the opponent aims, nor any ball but its cue ball when it
+  // has the ball in hand, nor onto another ball; its cue ball to a free spot on the cloth it moves.
+  const int cueBall = m->getTurnCueBall();
+  // A spot clear of every other ball.
+  b2Vec2 spot(0, 0);
+  for (float y = 100; y < 650 && spot.x == 0; y += 40) {
+    for (float x = 100; x < 330 && spot.x == 0; x += 40) {
+      bool clear = true;
+      for (int i = 0; i < 4; ++i)
+        if (i != cueBall && b2Distance(270.0f * ball(i)->GetPosition(), b2Vec2(x, y)) < 40) clear = false;
+      if (clear) spot.Set(x, y);
+    }
+  }
+  ASSERT_NE(spot.x, 0.0f);
+  const std::string place = "{\"command\":\"msg_main_ball\",\"index\":";
+  const std::string atSpot = ",\"x\":" + std::to_string(spot.x) + ",\"y\":" + std::to_string(spot.y) + "}";
+  scene->onMessage(place + std::to_string(cueBall) + atSpot);
+  EXPECT_EQ(m->getState(), GAMEST_AIM);
+  EXPECT_NE(ball(cueBall)->GetPosition().x * 270.0f, spot.x);
+  m->setState(vantelo::GAMEST_MOVE_BALL);
   scene->onMessage("{\"command\":\"msg_main_ball\",\"index\":2,\"x\":100,\"y\":100}");
-  EXPECT_NEAR(ball(2)->GetPosition().x * 270.0f, 100.0f, 1e-3f);
+  EXPECT_EQ(ball(2)->GetPosition(), before);
+  const b2Vec2 other = ball(2)->GetPosition();
+  scene->onMessage(place + std::to_string(cueBall) + ",\"x\":" + std::to_string(other.x * 270.0f + 5.0f) +
+                   ",\"y\":" + std::to_string(other.y * 270.0f) + "}");
+  EXPECT_EQ(m->getState(), vantelo::GAMEST_MOVE_BALL) << "onto ball 2";
+  scene->onMessage(place + std::to_string(cueBall) + atSpot);
+  EXPECT_EQ(m->getState(), GAMEST_AIM);
+  EXPECT_NEAR(ball(cueBall)->GetPosition().x * 270.0f, spot.x, 1e-3f);
 }
 
 TEST_F(Reader, ASecondAcknowledgementChangesNothing) {

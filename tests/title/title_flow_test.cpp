@@ -30,8 +30,8 @@ TEST_F(TitleTest, TheLogoLeadsOnAfterThreeSecondsByLaunchCountInvitationAndPromo
     bool moreList;
     const char* next;
   } cases[] = {
-      {1, false, false, "MoreGame"}, {4, false, true, "MoreGame"},   {5, false, false, "TitleScene"},
-      {5, false, true, "MoreScene"}, {1, true, false, "TitleScene"}, {9, true, true, "TitleScene"},
+      {1, false, false, "TitleScene"}, {4, false, true, "MoreGame"},   {5, false, false, "TitleScene"},
+      {5, false, true, "MoreScene"},   {1, true, false, "TitleScene"}, {9, true, true, "TitleScene"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "plays " << c.plays << " invited " << c.invited << " list " << c.moreList);
@@ -51,7 +51,18 @@ TEST_F(TitleTest, TheLogoLeadsOnAfterThreeSecondsByLaunchCountInvitationAndPromo
 }
 
 TEST_F(TitleTest, MoreGameStartsTheGameOrTheMorePageAndLeavesOnAnInvitation) {
+  // Without a promotion configured neither page stops the player: each leads on to the title.
+  for (bool more : {false, true}) {
+    SCOPED_TRACE(more ? "MoreScene" : "MoreGame");
+    beginRun(1);
+    run(more ? vantelo::MoreScene::scene() : vantelo::MoreGame::scene());
+    seconds(0.6f);
+    EXPECT_EQ(runningName(), "TitleScene");
+  }
+
   beginRun(1);
+  vantelo::MoreManager::getInstance()->setMoreList(
+      {{"Other", "com.example.other"}, {"Another", "com.example.another"}});
   run(vantelo::MoreGame::scene());
   auto* page = dynamic_cast<vantelo::MoreGame*>(runningLayer());
   ASSERT_NE(page, nullptr);
@@ -78,6 +89,7 @@ TEST_F(TitleTest, MoreGameStartsTheGameOrTheMorePageAndLeavesOnAnInvitation) {
   EXPECT_EQ(runningName(), "TitleScene");
 
   beginRun(1);
+  vantelo::MoreManager::getInstance()->setMoreList({{"Other", "com.example.other"}});
   run(vantelo::MoreGame::scene());
   seconds(0.5f);
   EXPECT_EQ(runningName(), "MoreGame");
@@ -269,11 +281,18 @@ TEST_F(TitleTest, HostElectionTieBreakGivesExactlyOneHost) {
     SCOPED_TRACE(testing::Message() << c.a << " vs " << c.b);
     int hosts = 0;
     for (int side = 0; side < 2; ++side) {
+      // Each side is a device of its own, with a save file of its own: the first side's match,
+      // left in play when its run ends, is a loss in its own file only.
+      endRun();
+      std::error_code ec;
+      std::filesystem::remove_all(m_dataDir, ec);
+      std::filesystem::create_directories(m_dataDir);
       beginRun();
       TitleScene* t = startTitle();
       ASSERT_NE(t, nullptr);
       app()->getMyInfo()->setId(side == 0 ? c.a : c.b);
       app()->getOppInfo()->setId(side == 0 ? c.b : c.a);
+      t->getOnlineStart()->requestMatch(vantelo::GAMEKIND_3BALL);  // statistics start only a match asked for
       t->onMessage(R"({"command":"sendsavedata","ver":2})");
       hosts += app()->isMatchHost() ? 1 : 0;
     }
@@ -420,7 +439,8 @@ TEST_F(TitleTest, TheMoreButtonsOpenTheMorePageWhenItHasAListOtherwiseTheStore) 
 namespace {
 
 // Whole launches through the host's entry points, over one data directory: the launch counts them.
-TEST_F(TitleTest, LaunchesOneToFourShowTheMorePageAfterTheLogoAndTheFifthTheTitle) {
+TEST_F(TitleTest, LaunchesOneToFourShowAConfiguredMorePageAfterTheLogoAndTheFifthTheTitle) {
+  // A promotion configured on the even launches: only those of the first four stop on its page.
   for (int launch = 1; launch <= 5; ++launch) {
     SCOPED_TRACE(launch);
     engine::FileUtils* fu = engine::FileUtils::getInstance();
@@ -430,13 +450,14 @@ TEST_F(TitleTest, LaunchesOneToFourShowTheMorePageAfterTheLogoAndTheFifthTheTitl
     setHostBridge(&m_host);
     engine::AudioEngine::getInstance()->setBackend(std::make_unique<titletest::RecordingAudio>(&m_played));
     NativeSurfaceCreated(480, 800);
+    if (launch % 2 == 0) vantelo::MoreManager::getInstance()->setMoreList({{"Other", "com.example.other"}});
     frames(1);
     EXPECT_EQ(runningName(), "Logo");
     EXPECT_EQ(app()->getPlayCnt(), launch);
     seconds(2.9f);
     EXPECT_EQ(runningName(), "Logo");
     seconds(1.2f);
-    EXPECT_EQ(runningName(), launch <= 4 ? "MoreGame" : "TitleScene");
+    EXPECT_EQ(runningName(), launch <= 4 && launch % 2 == 0 ? "MoreGame" : "TitleScene");
     NativeShutdown();
     endProcess();
   }

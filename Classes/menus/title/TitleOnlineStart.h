@@ -22,8 +22,15 @@ class TitleOnlineStart {
   void setSelectKind(GameKind kind) { m_nSelectKind = kind == GAMEKIND_4BALL ? 1 : 0; }
 
   // Whether this device opens the game, from both records of the game of kind: the weaker record
-  // (fewer wins, then more losses) hosts; between equal records the id comparison decides.
+  // (fewer wins, then more losses) hosts; between equal records the id comparison decides (a
+  // player's id as the service gave it, its name when it gave none).
   static bool electHost(const PlayerDataInfo& me, const PlayerDataInfo& opp, GameKind kind);
+  // Whether electHost names exactly one host: not when the records are equal and both players
+  // are known by the same id.
+  static bool canElectHost(const PlayerDataInfo& me, const PlayerDataInfo& opp, GameKind kind);
+  // A match was asked for (or the service paired this device) and has not started or ended yet:
+  // only then does the opponent's statistics message start one.
+  bool isMatchAsked() const { return m_bMatchAsked; }
   // The id comparison of the host election: at the first differing character, true when
   // a's is the larger; true when none differs up to the shorter length.
   static bool strCompareLeftBig(const std::string& a, const std::string& b);
@@ -33,8 +40,15 @@ class TitleOnlineStart {
   void onSetData(const std::string& text);
 
  private:
+  void endMatchRequest();
+  void onElectionTimeOut();
+  // Leaves the match being made, with a notice.
+  void abandonMatch(const std::string& notice);
+
   TitleScene* m_pTitle;  // the owner
   int m_nSelectKind;     // 0 the 3-ball game, 1 the 4-ball game
+  bool m_bMatchAsked;
+  int m_nServiceHost;  // the service's "host" of this pairing: 1 this device, 0 the other, -1 none given
 };
 
 }  // namespace vantelo
