@@ -33,6 +33,7 @@ FOLDERS = {
     "platform/entry": "entry",
     "platform/jni": "host",
     "platform/desktop": "host",
+    "platform/web": "host",
     "desktop": "host",
 }
 
@@ -54,7 +55,7 @@ USES = {
     "launch": _GAME | {"ui", "multiplayer", "services", "table", "match", "scene", "menus"},
     "demo": _GAME | {"ui", "multiplayer", "services", "table", "match", "scene", "menus", "launch", "box2d"},
     "entry": _GAME | {"ui", "multiplayer", "services", "table", "match", "scene", "menus", "launch", "demo"},
-    "host": {"entry", "bridge", "engine", "engine_base"},
+    "host": {"entry", "multiplayer", "bridge", "utils", "engine", "engine_base"},
 }
 
 TOPS = ("engine", "Classes", "platform", "desktop")
