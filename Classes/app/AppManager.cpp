@@ -27,6 +27,7 @@
 #include "engine/io/Dictionary.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/HttpClient.h"
+#include "engine/io/SaveWriter.h"
 #include "engine/io/UserDefault.h"
 #include "multiplayer/PlayerDataInfo.h"
 #include "platform/bridge/Bridge.h"
@@ -80,8 +81,16 @@ class QueueLock {
 
 engine::UserDefault* settings() { return engine::UserDefault::getInstance(); }
 
+// In the background (the director paused) the process may be ended at any moment: a save asked for
+// then is on disk before the call returns. Otherwise the writer's thread takes it and no frame waits.
+void waitWhileInBackground() {
+  const engine::Director* director = engine::Director::current();
+  if (director && director->isPaused()) engine::SaveWriter::shared().waitUntilIdle();
+}
+
 void flushSettings(const char* key) {
-  if (!settings()->flush()) engine::log("AppManager: the setting \"%s\" could not be written to disk", key);
+  if (!settings()->flushInBackground()) engine::log("AppManager: the setting \"%s\" could not be written to disk", key);
+  waitWhileInBackground();
 }
 
 void storeBool(const char* key, bool value) {
@@ -129,9 +138,31 @@ bool AppManager::wasPurged() { return s_bAppManagerPurged; }
 
 void AppManager::purgeSharedAppManager() {
   AppManager* app = s_pSharedAppManager;
+  // Whatever must reach the save file before the application goes does it now, while the manager
+  // is still there to take it.
+  if (app) app->runTeardownHooks();
   s_pSharedAppManager = nullptr;
   s_bAppManagerPurged = true;
   if (app) app->release();
+}
+
+void AppManager::setTeardownHook(const void* owner, std::function<void()> hook) {
+  for (auto it = m_teardownHooks.begin(); it != m_teardownHooks.end(); ++it) {
+    if (it->first != owner) continue;
+    if (hook)
+      it->second = std::move(hook);
+    else
+      m_teardownHooks.erase(it);
+    return;
+  }
+  if (hook) m_teardownHooks.emplace_back(owner, std::move(hook));
+}
+
+void AppManager::runTeardownHooks() {
+  // Each runs once; a hook may drop itself or others meanwhile.
+  std::vector<std::pair<const void*, std::function<void()>>> hooks;
+  hooks.swap(m_teardownHooks);
+  for (auto& hook : hooks) hook.second();
 }
 
 void AppManager::resetSharedAppManagerForNewRun() {
@@ -203,6 +234,8 @@ bool AppManager::init() {
 }
 
 AppManager::~AppManager() {
+  // The teardown waits for the saves asked for: they are on disk when the application has gone.
+  engine::SaveWriter::shared().waitUntilIdle();
   setUiSoundHook(nullptr);
   checkDownImgFiles();
   soundUnLoad();
@@ -458,6 +491,7 @@ void AppManager::checkAndroidAgree(float /*dt*/) {
 
 void AppManager::loadSaveData() {
   const std::string path = writablePath(kSaveFileName);
+  engine::SaveWriter::shared().waitUntilIdle();  // a save still on its way is what is read
   std::string text;
   const engine::ReadFileResult read = engine::readWholeFile(path, text, kMaxSaveFileBytes);
   if (read == engine::ReadFileResult::Missing) return;
@@ -487,8 +521,9 @@ void AppManager::saveSaveData() {
   }
   std::string bytes = m_pSaveData->toJsonStr();
   maskSaveBytes(bytes);
-  if (!utils::saveFile(kSaveFileName, &bytes[0], static_cast<int>(bytes.size())))
-    engine::log("AppManager: the save file %s could not be written", kSaveFileName);
+  // The writer's thread writes it after the saves asked for before (a failure is logged there).
+  engine::SaveWriter::shared().write(writablePath(kSaveFileName), std::move(bytes), "the save file qdgames.sav");
+  waitWhileInBackground();
 }
 
 void AppManager::setMyWinLose() {

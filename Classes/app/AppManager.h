@@ -3,6 +3,7 @@
 #include <json/json.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -36,6 +37,7 @@ class AppManager : public engine::Ref, public QdPlayGameListener {
   // host's own threads use this: the manager is built on the engine thread, at launch).
   static AppManager* existingAppManager();
   static bool wasPurged();
+  // Runs the teardown hooks, then releases the manager.
   static void purgeSharedAppManager();
   // Purges and lets the next sharedAppManager() create a manager again, as in a new process
   // (tests run many launches in one process).
@@ -104,9 +106,15 @@ class AppManager : public engine::Ref, public QdPlayGameListener {
   void scheduleAndroidAgreeCheck(float interval);
   void checkAndroidAgree(float dt);
 
-  // Save data ("qdgames.sav") and the statistics handed to the host and the opponent.
+  // Save data ("qdgames.sav") and the statistics handed to the host and the opponent. A save hands
+  // the bytes to the shared engine::SaveWriter and returns (at once, unless the application is in
+  // the background); the manager's teardown waits for what is queued.
   void loadSaveData();
   void saveSaveData();
+  // Called once when the application's teardown purges the manager, before anything goes (the
+  // play scene counts a running online game as lost there). One hook per owner; a null hook
+  // drops the owner's.
+  void setTeardownHook(const void* owner, std::function<void()> hook);
   void setMyWinLose();
   void sendMyWinLose();
   // Merges the host's cloud copy (JSON text of the twelve statistics) into the record.
@@ -178,6 +186,8 @@ class AppManager : public engine::Ref, public QdPlayGameListener {
   }
 
  private:
+  void runTeardownHooks();
+
   utils::_timeData m_tmNow;
   long long m_svrTimeMs;
   PlayerDataInfo* m_pMyInfo;
@@ -199,6 +209,7 @@ class AppManager : public engine::Ref, public QdPlayGameListener {
   bool m_bScheduled;
   bool m_bSaveBlocked;     // the damaged save file could not be kept aside: never write over it
   bool m_bSaveDamageTold;  // the player heard about the damaged save file
+  std::vector<std::pair<const void*, std::function<void()>>> m_teardownHooks;
 };
 
 }  // namespace vantelo

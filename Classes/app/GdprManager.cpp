@@ -17,8 +17,9 @@ const char* const kEuCountries[] = {"AT", "BE", "BG", "CY", "CZ", "DE", "DK", "E
 const char* const kDefaultDetailUrl = "https://www.ferrolin.com/privacy";
 
 engine::UserDefault* store() { return engine::UserDefault::getInstance(); }
+// Handed to the settings' writer thread: the consent screens never wait for the disk.
 void flushStore(const char* key) {
-  if (!store()->flush()) engine::log("GdprManager: the setting \"%s\" could not be written to disk", key);
+  if (!store()->flushInBackground()) engine::log("GdprManager: the setting \"%s\" could not be written to disk", key);
 }
 }  // namespace
 

@@ -59,6 +59,10 @@ void Ball3SceneAppLink::removeListener(QdPlayGameListener* listener) {
   if (app()) app()->removeQdPlayGameListener(listener);
 }
 
+void Ball3SceneAppLink::setTeardownHook(const void* owner, std::function<void()> hook) {
+  if (app()) app()->setTeardownHook(owner, std::move(hook));
+}
+
 void Ball3SceneAppLink::setMainLayer(QdLayer* layer) {
   if (app()) app()->setMainLayer(layer);
 }

@@ -3,6 +3,7 @@
 // settings it reads and writes, the event-queue hold and the in-play flag, the listener and
 // main-layer registration, the millisecond clock, sounds with ids, and the country variable.
 // A device in a test derives from this to stand for its own application.
+#include <functional>
 #include <string>
 
 #include "match/Ball3GameAppLink.h"
@@ -34,6 +35,9 @@ class Ball3SceneAppLink : public Ball3GameAppLink {
   virtual void addListener(QdPlayGameListener* listener);
   virtual void removeListener(QdPlayGameListener* listener);
   virtual void setMainLayer(QdLayer* layer);
+  // `hook` runs once when the application's teardown begins, while its save data can still be
+  // written (null drops the owner's hook).
+  virtual void setTeardownHook(const void* owner, std::function<void()> hook);
 
   // The application's millisecond clock.
   virtual long long getClockMs();

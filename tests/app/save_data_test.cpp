@@ -1,8 +1,15 @@
 #include <sys/stat.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <thread>
+
 #include "AppTestEnv.h"
 #include "app/JsonText.h"
 #include "app/SaveData.h"
+#include "engine/io/SaveWriter.h"
 #include "multiplayer/PlayerDataInfo.h"
 
 using apptest::AppEnv;
@@ -43,9 +50,68 @@ Json::Value parse(const std::string& text) {
   return v;
 }
 
+// The shared writer held at the start of every write until opened: a disk that does not answer.
+class StalledDisk {
+ public:
+  StalledDisk() {
+    engine::SaveWriter::shared().setBeforeWriteHookForTesting([this](const std::string&) {
+      std::unique_lock<std::mutex> lock(m_mutex);
+      ++m_nBegun;
+      m_changed.notify_all();
+      m_changed.wait(lock, [this] { return m_bOpen; });
+    });
+  }
+  ~StalledDisk() {
+    open();
+    engine::SaveWriter::shared().waitUntilIdle();
+    engine::SaveWriter::shared().setBeforeWriteHookForTesting(nullptr);
+    if (m_opener.joinable()) m_opener.join();
+  }
+  void open() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_bOpen = true;
+    m_changed.notify_all();
+  }
+  // Opens after `ms` milliseconds, from another thread.
+  void openLater(int ms) {
+    m_opener = std::thread([this, ms] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+      open();
+    });
+  }
+  bool waitForBegun(int n) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::seconds(10), [&] { return m_nBegun >= n; });
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  bool m_bOpen = false;
+  int m_nBegun = 0;
+  std::thread m_opener;
+};
+
 class SaveDataTest : public AppEnv {
  protected:
-  fs::path savePath() const { return m_writable / "qdgames.sav"; }
+  // The save file once the writes asked for so far have reached it.
+  fs::path savePath() const {
+    engine::SaveWriter::shared().waitUntilIdle();
+    return m_writable / "qdgames.sav";
+  }
+  // What the disk holds right now, without waiting for the writer: the save file's statistics and
+  // the settings ("" members when a file is missing).
+  Json::Value saveOnDisk() const {
+    const fs::path path = m_writable / "qdgames.sav";
+    if (!fs::exists(path)) return Json::Value(Json::objectValue);
+    std::string bytes = apptest::readFile(path);
+    vantelo::maskSaveBytes(bytes);
+    return parse(bytes);
+  }
+  Json::Value settingsOnDisk() const {
+    if (!fs::exists(settingsPath())) return Json::Value(Json::objectValue);
+    return parse(apptest::readFile(settingsPath()));
+  }
   void writeSave(std::string text) {
     vantelo::maskSaveBytes(text);
     apptest::writeFile(savePath(), text);
@@ -286,6 +352,54 @@ TEST_F(SaveDataTest, OpponentGetsTheLocalOnlineRecord) {
   EXPECT_EQ(inner["lose4"].asInt(), 2);
   EXPECT_EQ(inner["ver"].asInt(), 2);
   EXPECT_EQ(inner["country"].asString(), "KR");
+}
+
+// The engine thread hands the bytes over and goes on while the disk is stuck; the teardown of the
+// application waits until they are on disk.
+TEST_F(SaveDataTest, SavesNeverWaitForTheDiskAndTheTeardownWaitsForThem) {
+  AppManager* app = AppManager::sharedAppManager();
+  StalledDisk disk;
+  auto frame = std::async(std::launch::async, [app] {
+    app->getSaveData()->setWin3(5);
+    app->saveSaveData();
+    app->setSoundOn(false);
+  });
+  ASSERT_EQ(frame.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "a save waited for the disk";
+  ASSERT_TRUE(disk.waitForBegun(1));
+  EXPECT_FALSE(saveOnDisk().isMember("m_win3")) << "the save is still held at the disk";
+  EXPECT_GE(engine::SaveWriter::shared().pending(), 2u);
+
+  disk.openLater(100);
+  AppManager::purgeSharedAppManager();  // as the launch's teardown does
+  EXPECT_EQ(saveOnDisk()["m_win3"], Json::Value(5));
+  EXPECT_EQ(settingsOnDisk()["snd_on"], Json::Value(false));
+  EXPECT_EQ(engine::SaveWriter::shared().pending(), 0u);
+}
+
+// In the background the process may be ended at any time: the pause waits for what is queued, and
+// a save asked for while paused is on disk when the call returns.
+TEST_F(SaveDataTest, APauseWaitsForTheQueueAndSavesWhilePausedAreOnDiskAtOnce) {
+  AppManager* app = AppManager::sharedAppManager();
+  engine::Director* director = engine::Director::getInstance();
+  {
+    StalledDisk disk;
+    app->getSaveData()->setWin4(3);
+    app->saveSaveData();
+    ASSERT_TRUE(disk.waitForBegun(1));
+    disk.openLater(100);
+    director->pause();
+    EXPECT_EQ(saveOnDisk()["m_win4"], Json::Value(3));
+  }
+  {
+    StalledDisk disk;
+    disk.openLater(100);
+    app->getSaveData()->setLose4(2);
+    app->saveSaveData();
+    EXPECT_EQ(saveOnDisk()["m_lose4"], Json::Value(2));
+    app->setMusicOn(false);
+    EXPECT_EQ(settingsOnDisk()["music_on"], Json::Value(false));
+  }
+  director->resume();
 }
 
 }  // namespace

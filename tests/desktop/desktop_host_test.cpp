@@ -16,6 +16,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
+#include "engine/io/UserDefault.h"
 #include "platform/bridge/Bridge.h"
 #include "platform/desktop/DesktopHost.h"
 #include "platform/desktop/GameServiceStore.h"
@@ -84,6 +85,20 @@ TEST(DesktopHostLocale, LanguageAndCountryComeFromTheLocaleName) {
   }
 }
 
+TEST(HostLanguageCode, IsTheCodeAPhonesHostReports) {
+  struct Case {
+    const char* language;
+    const char* country;
+    const char* code;
+  } cases[] = {
+      {"zh", "CN", "zh_CN"},    {"zh", "TW", "zh_TW"},    {"ZH", "cn", "zh_CN"}, {"zh_CN", "US", "zh_CN"},
+      {"zh-tw", "CN", "zh_TW"}, {"zh-Hans", "", "zh_CN"}, {"zh", "", "zh"},      {"ko", "KR", "ko"},
+      {"DE", "DE", "de"},       {"id", "ID", "in"},       {"in", "ID", "in"},    {"", "US", ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(hostLanguageCode(c.language, c.country), c.code) << c.language << " " << c.country;
+}
+
 Json::Value parse(const std::string& text) {
   Json::Value v;
   Json::CharReaderBuilder b;
@@ -140,6 +155,61 @@ TEST_F(DesktopHostTest, TheLocaleGivesWhatTheOptionsLeaveOpen) {
   EXPECT_EQ(mixed.getCountry(), "KR");
   EXPECT_EQ(locale.getLanguage(), "ko");
   EXPECT_EQ(locale.gdpr_getCountry(), "KR");
+}
+
+TEST_F(DesktopHostTest, ChineseInChinaIsReportedWithItsRegion) {
+  DesktopHostOptions flags;
+  flags.language = "zh";
+  flags.country = "CN";
+  EXPECT_EQ(makeHost(flags)->getLanguage(), "zh_CN");
+}
+
+TEST_F(DesktopHostTest, TheSettingsPageChangesAndKeepsEachSetting) {
+  auto host = makeHost();
+  std::pair<int, int> size(480, 800);
+  std::vector<std::pair<int, int>> resized;
+  int fullscreenToggles = 0;
+  host->setWindowControls([&] { return size; },
+                          [&](int w, int h) {
+                            resized.emplace_back(w, h);
+                            size = {w, h};
+                          },
+                          [&] { return fullscreenToggles % 2 == 1; }, [&] { ++fullscreenToggles; });
+  host->toggleSettingsPage();
+  ASSERT_TRUE(host->isSettingsPageOpen());
+  EXPECT_TRUE(host->hasPageOpen());
+  engine::UserDefault* settings = engine::UserDefault::getInstance();
+  // Volume: down a step by key, the most it goes is 100 (a click on the row's right half).
+  host->settingsInput(0, -1);
+  EXPECT_EQ(settings->getIntegerForKey(DesktopHost::kVolumeKey), 90);
+  host->clickAt(400, 640);
+  host->clickAt(400, 640);
+  EXPECT_EQ(settings->getIntegerForKey(DesktopHost::kVolumeKey), 100);
+  // Language: after the system's choice come English, then Korean; before it, the last of the list.
+  host->settingsInput(1, 1);
+  host->settingsInput(0, 1);
+  EXPECT_EQ(settings->getStringForKey(DesktopHost::kLanguageKey), "ko");
+  host->settingsInput(0, -1);
+  host->settingsInput(0, -1);
+  host->settingsInput(0, -1);
+  EXPECT_EQ(settings->getStringForKey(DesktopHost::kLanguageKey), DesktopHost::languageChoices().back().first);
+  // Window size: the preset above the size the window has, then the one below.
+  host->settingsInput(1, 1);
+  host->settingsInput(0, -1);
+  ASSERT_EQ(resized.size(), 2u);
+  EXPECT_EQ(resized[0], std::make_pair(600, 1000));
+  EXPECT_EQ(resized[1], std::make_pair(480, 800));
+  // Full screen, and the page says so; up from the first row comes round to the last.
+  host->settingsInput(1, 1);
+  EXPECT_EQ(fullscreenToggles, 1);
+  EXPECT_EQ(host->overlay()->settingsPageLines()[4], "Full screen: On");
+  host->settingsInput(-3, 0);
+  EXPECT_EQ(host->overlay()->settingsPageLines()[1], "Effects volume: 100 %");
+  // Kept on disk, for the next start.
+  engine::UserDefault reread(settings->getFilePath());
+  EXPECT_EQ(reread.getIntegerForKey(DesktopHost::kVolumeKey), 100);
+  host->toggleSettingsPage();
+  EXPECT_FALSE(host->hasPageOpen());
 }
 
 TEST_F(DesktopHostTest, NoAdvertisingTakesAnySpace) {
@@ -279,6 +349,24 @@ TEST_F(DesktopHostTest, ProgressUnlocksAtItsGoalAndUnknownIdsAreKept) {
   EXPECT_TRUE(list[list.size() - 2].unlocked);
   EXPECT_EQ(list.back().title, "achievement_new_once");
   EXPECT_TRUE(list.back().unlocked);
+}
+
+// A leaderboard's best only rises: the first score is one, a higher one is, the same score again or
+// a lower one is not (and leaves the best as it was); every submission is counted.
+TEST_F(DesktopHostTest, OnlyAScoreAboveTheBestIsANewBest) {
+  GameServiceStore store(servicePath());
+  EXPECT_TRUE(store.submit(3, 0)) << "the first score on a board";
+  EXPECT_TRUE(store.submit(3, 500));
+  EXPECT_FALSE(store.submit(3, 500)) << "equal to the best";
+  EXPECT_FALSE(store.submit(3, 499));
+  EXPECT_TRUE(store.submit(3, 501));
+  EXPECT_FALSE(store.submit(0, 900));
+  EXPECT_FALSE(store.submit(5, 900));
+  const std::vector<GameServiceStore::Board> boards = store.boards();
+  ASSERT_EQ(boards.size(), 4u);
+  EXPECT_EQ(boards[2].best, 501);
+  EXPECT_EQ(boards[2].submissions, 5);
+  EXPECT_FALSE(boards[0].hasScore);
 }
 
 TEST_F(DesktopHostTest, AnUnreadableServiceFileIsKeptAsideNotWrittenOver) {

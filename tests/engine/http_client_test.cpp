@@ -55,6 +55,8 @@ class LoopbackServer {
     if (m_fd >= 0) ::close(m_fd);
   }
   bool ok() const { return m_port != 0; }
+  // The status line's code of the answers from now on (200 at first).
+  void answerWith(int status) { m_status = status; }
   std::string url() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/data"; }
   size_t bytesSent() const { return m_sent; }
   int connections() {
@@ -110,7 +112,7 @@ class LoopbackServer {
         request.append(buf, static_cast<size_t>(r));
       }
       const size_t length = m_mode == Mode::Answer ? m_body.size() : m_floodBytes;
-      std::string head = "HTTP/1.1 200 OK\r\nConnection: close\r\n";
+      std::string head = "HTTP/1.1 " + std::to_string(m_status.load()) + " Status\r\nConnection: close\r\n";
       if (m_announce) head += "Content-Length: " + std::to_string(length) + "\r\n";
       head += "\r\n";
       if (sendAll(c, head.data(), head.size())) {
@@ -136,6 +138,7 @@ class LoopbackServer {
   int m_fd = -1;
   unsigned short m_port = 0;
   std::atomic<bool> m_stop{false};
+  std::atomic<int> m_status{200};
   std::atomic<size_t> m_sent{0};
   std::mutex m_mutex;
   std::condition_variable m_accepted;
@@ -228,6 +231,30 @@ TEST_F(HttpClientTest, StuckServerHoldsUpOnlyItsOwnRequestAndOnlyForItsOwnTimeou
   EXPECT_EQ(done("stuck long"), nullptr);
   EXPECT_EQ(silent.connections(), 2);
   EXPECT_EQ(HttpClient::getInstance()->pendingCount(), 1u);
+}
+
+// A reply that arrives whole but says the server refused or failed (4xx, 5xx) is a failure, with its
+// code and body kept for the caller; the 2xx replies are the successes.
+TEST_F(HttpClientTest, AnErrorStatusIsAFailureWithItsCodeAndBody) {
+  const struct Case {
+    int status;
+    bool succeeds;
+  } cases[] = {{200, true}, {204, true}, {400, false}, {404, false}, {500, false}, {503, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    LoopbackServer server(LoopbackServer::Mode::Answer, c.status == 204 ? "" : "reply");
+    ASSERT_TRUE(server.ok());
+    server.answerWith(c.status);
+    m_done.clear();
+    send("status", server.url());
+    ASSERT_TRUE(completions(1, 5000ms));
+    EXPECT_EQ(m_done[0].succeeded, c.succeeds) << m_done[0].error;
+    EXPECT_EQ(m_done[0].responseCode, c.status);
+    if (!c.succeeds) {
+      EXPECT_NE(m_done[0].error, "");
+      EXPECT_EQ(m_done[0].body, "reply");
+    }
+  }
 }
 
 TEST_F(HttpClientTest, ShutdownEndsWithinASecondWhileAServerNeverAnswers) {

@@ -146,6 +146,33 @@ TEST_F(RenderNodesTest, LabelSizeFollowsTextFontSizeBoxAndLineBreaks) {
   EXPECT_EQ(one->getContentSize(), Size(0, 0));
 }
 
+// A text the label showed before comes back with its own picture (nothing shaped or drawn again),
+// in the same place; a change of style draws anew.
+TEST_F(RenderNodesTest, ALabelShowingAnEarlierTextAgainTakesItsPicture) {
+  Label* power = Label::create("50%", "", 12);
+  Texture2D* fifty = power->getTexture();
+  ASSERT_NE(fifty, nullptr);
+  const Size size = power->getContentSize();
+  const Rect rect = power->getTextureRect();
+  power->setString("51%");
+  EXPECT_NE(power->getTexture(), fifty);
+  power->setString("");
+  power->setString("50%");
+  EXPECT_EQ(power->getTexture(), fifty);
+  EXPECT_EQ(power->getContentSize(), size);
+  EXPECT_EQ(power->getTextureRect(), rect);
+  EXPECT_EQ(power->getLineCount(), 1);
+  // Another size or box: drawn again, at its own size.
+  power->setFontSize(24);
+  EXPECT_NE(power->getTexture(), fifty);
+  EXPECT_GT(power->getContentSize().width, size.width);
+  power->setFontSize(12);
+  power->setDimensions(Size(80, 0));
+  EXPECT_EQ(power->getContentSize().width, 80);
+  power->setDimensions(Size());
+  EXPECT_EQ(power->getContentSize(), size);
+}
+
 TEST_F(RenderNodesTest, BitmapFontLaysOutAdvancesLinesAndWraps) {
   writeBitmapFont(m_dir.string() + "/res");
   struct Case {

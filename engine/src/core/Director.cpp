@@ -14,6 +14,7 @@
 #include "engine/core/Scheduler.h"
 #include "engine/input/GLView.h"
 #include "engine/input/TouchDispatcher.h"
+#include "engine/io/SaveWriter.h"
 #include "render/QuadBatch.h"
 
 namespace engine {
@@ -140,7 +141,12 @@ void Director::setNextScene() {
   }
 }
 
-void Director::pause() { m_bPaused = true; }
+void Director::pause() {
+  m_bPaused = true;
+  // The host pauses on its way to the background, where the process may be ended at any moment:
+  // the saves asked for so far reach the disk first.
+  SaveWriter::shared().waitUntilIdle();
+}
 void Director::resume() { m_bPaused = false; }
 
 void Director::end() { m_bPurgeRequested = true; }

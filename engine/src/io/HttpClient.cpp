@@ -182,7 +182,10 @@ HttpResponse HttpClient::finish(Transfer& t, int curlCode) {
     return res;  // a partial body is no use to anyone
   }
   res.succeeded = rc == CURLE_OK && res.responseCode >= 200 && res.responseCode < 300;
-  if (rc != CURLE_OK) res.error = t.errbuf[0] ? t.errbuf : curl_easy_strerror(rc);
+  if (rc != CURLE_OK)
+    res.error = t.errbuf[0] ? t.errbuf : curl_easy_strerror(rc);
+  else if (!res.succeeded)
+    res.error = "the server answered with status " + std::to_string(res.responseCode);
   res.body = std::move(t.body);
   return res;
 }

@@ -10,6 +10,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/ReadFile.h"
 #include "engine/io/FileUtils.h"
+#include "engine/io/SaveWriter.h"
 
 namespace engine {
 
@@ -67,6 +68,7 @@ UserDefault* UserDefault::getInstance() {
 }
 
 void UserDefault::destroyInstance() {
+  if (g_userDefault) SaveWriter::shared().waitUntilIdle();
   delete g_userDefault;
   g_userDefault = nullptr;
 }
@@ -74,8 +76,11 @@ void UserDefault::destroyInstance() {
 UserDefault::UserDefault(std::string path) : m_path(std::move(path)) { reload(); }
 
 void UserDefault::reload() {
+  // A write still on its way would otherwise be read as the old file, or land after the read.
+  SaveWriter::shared().waitUntilIdle();
   m_values = Json::Value(Json::objectValue);
   m_bWasCorrupt = false;
+  m_bWriteBlocked = false;
   m_reportedKeys.clear();
   std::string text;
   const ReadFileResult read = readWholeFile(m_path, text, kMaxFileBytes);
@@ -98,12 +103,15 @@ void UserDefault::reload() {
   // and be overwritten by the next flush.
   m_bWasCorrupt = true;
   const std::string aside = m_path + ".corrupt";
-  if (std::rename(m_path.c_str(), aside.c_str()) == 0)
+  if (std::rename(m_path.c_str(), aside.c_str()) == 0) {
     log("UserDefault: %s is %s; starting from defaults (old file kept as %s)", m_path.c_str(), why.c_str(),
         aside.c_str());
-  else
-    log("UserDefault: %s is %s; starting from defaults (could not keep it as %s)", m_path.c_str(), why.c_str(),
-        aside.c_str());
+  } else {
+    // The only copy of whatever it held: left for whoever can mend it, never written over.
+    m_bWriteBlocked = true;
+    log("UserDefault: %s is %s; starting from defaults (could not keep it as %s, so it is not written over)",
+        m_path.c_str(), why.c_str(), aside.c_str());
+  }
 }
 
 const Json::Value* UserDefault::valueOf(const std::string& key, const char* wanted,
@@ -159,15 +167,31 @@ void UserDefault::deleteValueForKey(const std::string& key) {
   m_reportedKeys.erase(key);
 }
 
-bool UserDefault::flush() {
+std::string UserDefault::text() const {
   Json::StreamWriterBuilder w;
   w["indentation"] = "  ";
   // Texts are written as they are: escaping would turn bytes that are not UTF-8 into U+FFFD.
   w["emitUTF8"] = true;
-  const std::string text = Json::writeString(w, m_values) + "\n";
-  if (writeFileAtomically(m_path, text)) return true;
+  return Json::writeString(w, m_values) + "\n";
+}
+
+bool UserDefault::flush() {
+  if (m_bWriteBlocked) {
+    log("UserDefault: not writing over the damaged %s", m_path.c_str());
+    return false;
+  }
+  if (SaveWriter::shared().writeAndWait(m_path, text(), "the settings " + m_path)) return true;
   log("UserDefault: cannot write %s", m_path.c_str());
   return false;
+}
+
+bool UserDefault::flushInBackground() {
+  if (m_bWriteBlocked) {
+    log("UserDefault: not writing over the damaged %s", m_path.c_str());
+    return false;
+  }
+  SaveWriter::shared().write(m_path, text(), "the settings " + m_path);
+  return true;
 }
 
 }  // namespace engine

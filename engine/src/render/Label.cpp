@@ -90,6 +90,30 @@ void Label::setVerticalAlignment(TextVAlignment a) {
   render();
 }
 
+bool Label::drawnInThisStyle(float scale, const Size& box) {
+  if (m_strDrawnFont == m_strFontName && m_fDrawnSize == m_fFontSize && m_fDrawnScale == scale && m_drawnBox == box &&
+      m_drawnHAlign == m_hAlign && m_drawnVAlign == m_vAlign && m_strDrawnLanguage == textLanguage())
+    return true;
+  m_drawn.clear();
+  m_strDrawnFont = m_strFontName;
+  m_fDrawnSize = m_fFontSize;
+  m_fDrawnScale = scale;
+  m_drawnBox = box;
+  m_drawnHAlign = m_hAlign;
+  m_drawnVAlign = m_vAlign;
+  m_strDrawnLanguage = textLanguage();
+  return false;
+}
+
+void Label::show(const Drawn& drawn) {
+  setTexture(drawn.texture.get());
+  setTextureRect(drawn.rect);
+  m_nLines = drawn.lines;
+  m_bInkPastBox = drawn.inkPastBox;
+  m_inkRect = drawn.inkRect;
+  if (m_bInkPastBox) spanInk();
+}
+
 void Label::render() {
   if (!m_bReady) return;
   const float f = Director::getInstance()->getContentScaleFactor();
@@ -100,6 +124,13 @@ void Label::render() {
     setTexture(nullptr);
     setTextureRect(Rect(0, 0, box.width, box.height));
     return;
+  }
+  if (drawnInThisStyle(f, box)) {
+    const auto it = m_drawn.find(m_strText);
+    if (it != m_drawn.end()) {
+      show(it->second);
+      return;
+    }
   }
   TextStyle style;
   style.fontName = m_strFontName;
@@ -115,27 +146,25 @@ void Label::render() {
     setTextureRect(Rect(0, 0, bitmap.width / f, bitmap.height / f));
     return;
   }
-  m_nLines = bitmap.lineCount;
   // White glyphs with premultiplied coverage; the node's colour tints them.
   std::vector<uint8_t> rgba(bitmap.alpha.size() * 4);
   for (size_t i = 0; i < bitmap.alpha.size(); ++i) {
     const uint8_t a = bitmap.alpha[i];
     rgba[i * 4] = rgba[i * 4 + 1] = rgba[i * 4 + 2] = rgba[i * 4 + 3] = a;
   }
-  Texture2D* tex = m_pTexture;
-  if (!tex || tex->getReferenceCount() != 1) {
-    tex = new Texture2D();
-    tex->initWithRGBA(std::move(rgba), bitmap.pixelsWide, bitmap.pixelsHigh, true);
-    setTexture(tex);
-    tex->release();
-  } else {
-    tex->initWithRGBA(std::move(rgba), bitmap.pixelsWide, bitmap.pixelsHigh, true);
-  }
-  setTextureRect(Rect(bitmap.left / f, bitmap.top / f, bitmap.width / f, bitmap.height / f));
-  m_bInkPastBox = bitmap.pixelsWide != bitmap.width || bitmap.pixelsHigh != bitmap.height;
+  // A new picture each time: the one shown so far stays kept for its own text.
+  Texture2D* tex = new Texture2D();
+  tex->initWithRGBA(std::move(rgba), bitmap.pixelsWide, bitmap.pixelsHigh, true);
+  Drawn drawn;
+  drawn.texture = tex;
+  tex->release();
+  drawn.rect = Rect(bitmap.left / f, bitmap.top / f, bitmap.width / f, bitmap.height / f);
+  drawn.lines = bitmap.lineCount;
+  drawn.inkPastBox = bitmap.pixelsWide != bitmap.width || bitmap.pixelsHigh != bitmap.height;
   const int below = bitmap.pixelsHigh - bitmap.top - bitmap.height;
-  m_inkRect = Rect(-bitmap.left / f, -below / f, bitmap.pixelsWide / f, bitmap.pixelsHigh / f);
-  if (m_bInkPastBox) spanInk();
+  drawn.inkRect = Rect(-bitmap.left / f, -below / f, bitmap.pixelsWide / f, bitmap.pixelsHigh / f);
+  if (m_drawn.size() >= kMaxDrawn) m_drawn.clear();
+  show(m_drawn.emplace(m_strText, std::move(drawn)).first->second);
 }
 
 void Label::setFlipX(bool flip) {

@@ -12,6 +12,7 @@ class UserDefault {
  public:
   // The shared store: "UserDefault.json" in the writable directory.
   static UserDefault* getInstance();
+  // Waits for the writes already asked for (SaveWriter), then drops the store.
   static void destroyInstance();
 
   // Settings are a few hundred bytes; a file beyond this is damage (or hostile) and is not read.
@@ -19,7 +20,8 @@ class UserDefault {
 
   // A store over any file; reads it now. A file that cannot be loaded (malformed, nested too deep,
   // larger than kMaxFileBytes, not a regular file) is reported, set aside as "<file>.corrupt", and
-  // the store starts from defaults.
+  // the store starts from defaults. When it cannot be set aside it stays as it is: the store then
+  // never writes over it (every flush fails) until a reload finds the file readable or gone.
   explicit UserDefault(std::string path);
 
   // A value of another type than asked for gives the default, with one log line per key.
@@ -37,21 +39,30 @@ class UserDefault {
   void setStringForKey(const std::string& key, const std::string& value);
   void deleteValueForKey(const std::string& key);
 
-  // Writes the file atomically (see AtomicFile.h). Returns false when it could not.
+  // Writes the file atomically (see AtomicFile.h) through the shared SaveWriter, after the writes
+  // asked for before it, and waits for it. Returns false when it could not.
   [[nodiscard]] bool flush();
-  // Re-reads the file, dropping unflushed changes.
+  // The same write handed to the shared SaveWriter without waiting for the disk (what the game does
+  // at every change, on the engine thread). False when nothing was queued (a damaged file that could
+  // not be set aside is not written over); a write that fails later is logged by the writer.
+  bool flushInBackground();
+  // Re-reads the file, dropping unflushed changes (after the writes already asked for are done).
   void reload();
   const std::string& getFilePath() const { return m_path; }
   bool wasCorrupt() const { return m_bWasCorrupt; }
+  // The file could not be loaded nor set aside: flushes leave it as it is.
+  bool isWriteBlocked() const { return m_bWriteBlocked; }
 
  private:
   // The value under `key` when it passes `fits`; null when unset or of another type (logged).
   const Json::Value* valueOf(const std::string& key, const char* wanted, bool (Json::Value::*fits)() const) const;
   void set(const std::string& key, Json::Value value);
+  std::string text() const;
 
   std::string m_path;
   Json::Value m_values{Json::objectValue};
   bool m_bWasCorrupt = false;
+  bool m_bWriteBlocked = false;
   mutable std::set<std::string> m_reportedKeys;  // wrongly typed keys already logged
 };
 

@@ -1,8 +1,10 @@
 #pragma once
 // Text drawn as a sprite: shaped and broken into lines by Pango, with a fallback font for every
 // character the named font lacks. Rendered again only when the text or its style changes.
+#include <map>
 #include <string>
 
+#include "engine/core/RefPtr.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/TextAlignment.h"
 
@@ -44,14 +46,27 @@ class Label : public Sprite {
   static void setTextLanguage(const std::string& language);
   static const std::string& getTextLanguage();
 
-  // A flipped label turns about its box, the ink past the box included. (Sprite's own setters,
-  // reached through a Sprite pointer, would flip the box only.)
-  void setFlipX(bool flip);
-  void setFlipY(bool flip);
+  // A flipped label turns about its box, the ink past the box included.
+  void setFlipX(bool flip) override;
+  void setFlipY(bool flip) override;
 
  private:
+  // A text drawn before in the style in force: its picture and where it lies.
+  struct Drawn {
+    RefPtr<Texture2D> texture;
+    Rect rect;
+    Rect inkRect;
+    int lines = 0;
+    bool inkPastBox = false;
+  };
+  // Labels whose text comes and goes (a power in per cent, a clock) keep this many pictures.
+  static constexpr size_t kMaxDrawn = 64;
+
   void render();
   void spanInk();
+  // Whether the pictures kept were drawn in the style in force; if not, drops them and notes it.
+  bool drawnInThisStyle(float scale, const Size& box);
+  void show(const Drawn& drawn);
 
   std::string m_strText;
   std::string m_strFontName;
@@ -66,6 +81,13 @@ class Label : public Sprite {
   // quad spans the whole texture.
   Rect m_inkRect;
   bool m_bInkPastBox = false;
+  // Showing a text again takes its picture from here, with no shaping, drawing or upload.
+  std::map<std::string, Drawn> m_drawn;
+  std::string m_strDrawnFont, m_strDrawnLanguage;
+  float m_fDrawnSize = 0.0f, m_fDrawnScale = 0.0f;
+  Size m_drawnBox;
+  TextHAlignment m_drawnHAlign = TextHAlignment::Center;
+  TextVAlignment m_drawnVAlign = TextVAlignment::Top;
 };
 
 }  // namespace engine

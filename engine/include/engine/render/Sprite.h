@@ -44,8 +44,10 @@ class Sprite : public Node {
   SpriteFrame* displayFrame() const;
   bool isFrameDisplayed(SpriteFrame* frame) const;
 
-  void setFlipX(bool flip);
-  void setFlipY(bool flip);
+  // Virtual: a node derived from the sprite (a label) flips what it draws, also through a Sprite
+  // pointer.
+  virtual void setFlipX(bool flip);
+  virtual void setFlipY(bool flip);
   bool isFlipX() const { return m_bFlipX; }
   bool isFlipY() const { return m_bFlipY; }
 

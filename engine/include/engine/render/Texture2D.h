@@ -35,6 +35,7 @@ class Texture2D : public Ref {
   GLuint getName();
   void setAntiAliasTexParameters();  // linear filtering (the default)
   void setAliasTexParameters();      // nearest filtering
+  bool isAntiAlias() const { return m_bAntiAlias; }
 
  private:
   void applyFilter();
