@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/base/Log.h"
 #include "engine/core/Application.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
@@ -39,6 +40,9 @@ constexpr float kResultLook = 1.2f;
 constexpr float kRematchPatience = 20.0f;
 // After asking the service for an online match the title is left alone this long.
 constexpr float kMatchPatience = 30.0f;
+// An aim of the demo's own side without a shot for this long is logged, and again each time as
+// long again has passed (the aim clock gives 50 s).
+constexpr float kLongAim = 15.0f;
 
 template <class T>
 T* layerOfRunningScene() {
@@ -62,6 +66,13 @@ CCPopLayer* topPopup(QdLayer* layer) { return dynamic_cast<CCPopLayer*>(layer->g
 engine::Vec2 popupButton(CCPopLayer* popup, float widthFraction) {
   return popup->getBackImg()->convertToWorldSpace(
       engine::Vec2(popup->getPopSize().width * widthFraction, kPopupButtonLine));
+}
+
+// A popup's text on one line, for the log.
+std::string popupText(CCPopLayer* popup) {
+  std::string text = popup->getMessageLabel() ? popup->getMessageLabel()->getString() : std::string();
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  return text;
 }
 
 bool inShot(int state) { return state == GAMEST_SHOT || state == GAMEST_WAIT_ACK; }
@@ -241,6 +252,7 @@ void DemoDriver::runSteps(float dt) {
 }
 
 void DemoDriver::tick(float dt) {
+  watchOwnAim(dt);
   if (!m_steps.empty()) {
     runSteps(dt);
     return;
@@ -367,16 +379,21 @@ void DemoDriver::onPlay(Ball3PlayScene* play) {
       return;
     }
   }
+  // A layer that comes on top (a question, a notice, the pause overlay) is read before it is
+  // answered.
+  QdLayer* top = play->getTopLayer();
+  if (top != m_pLastTop) {
+    m_pLastTop = top;
+    m_fIdle = 0;
+  }
   if (m_fIdle < kSettle) return;
 
   // Overlays first: the pause overlay, then any question on top of the scene.
-  if (QdLayer* top = play->getTopLayer()) {
+  if (top) {
     if (top == static_cast<QdLayer*>(play->getPauseLayer())) {
       queueClick(centreOf(play->getPauseLayer()->getContinueButton()), 0);
     } else if (CCPopLayer* popup = topPopup(play)) {
-      // The give-up question's yes is on the right; a notice has its one answer in the middle.
-      queueClick(popupButton(popup, m_bGivingUp ? 0.75f : 0.5f), 0);
-      m_bGivingUp = false;
+      answerPopup(popup);
     }
     m_fIdle = 0;
     return;
@@ -430,6 +447,75 @@ void DemoDriver::onPlay(Ball3PlayScene* play) {
   if (!m_settings.m_bDrags) return;  // the computer hand takes the shot
   planShot(play);
   m_fIdle = 0;
+}
+
+// The play scene's popups keep their answers at fixed places on the panel's button line: a
+// notice's one answer in the middle, a question's yes on the right and its no on the left.
+void DemoDriver::answerPopup(CCPopLayer* popup) {
+  const char* answer = nullptr;
+  float at = 0.5f;
+  if (popup->getOkCallBack()) {
+    answer = "ok";
+  } else if (popup->getYesCallBack() &&
+             (m_bGivingUp ||
+              popup->getYesCallBack() == popcallfunc_selector(Ball3PlayScene::onPingErrorEndYesClicked))) {
+    // The give-up question the demo asked, or the lost link's: yes waits on for the other side.
+    answer = "yes";
+    at = 0.75f;
+  } else if (popup->getNoCallBack()) {
+    answer = "no";
+    at = 0.25f;
+  } else if (popup->getYesCallBack()) {
+    answer = "yes";
+    at = 0.75f;
+  }
+  m_bGivingUp = false;
+  if (!answer) {
+    engine::log("demo: popup \"%s\" has no answer; closed with the back key", popupText(popup).c_str());
+    m_steps.push_back({Step::Back, engine::Vec2(), 0});
+    return;
+  }
+  engine::log("demo: popup \"%s\" answered %s", popupText(popup).c_str(), answer);
+  queueClick(popupButton(popup, at), 0);
+}
+
+void DemoDriver::watchOwnAim(float dt) {
+  Ball3PlayScene* play = layerOfRunningScene<Ball3PlayScene>();
+  Ball3GameManager* m = play ? play->getGameManager() : nullptr;
+  const bool ownAim = m && m->getState() == GAMEST_AIM && !m->isRemoteTurn();
+  if (!ownAim || play != m_pAimScene) {
+    m_pAimScene = play;
+    m_fOwnAim = 0;
+    m_fOwnAimLogged = 0;
+    return;
+  }
+  m_fOwnAim += dt;
+  if (m_fOwnAim < m_fOwnAimLogged + kLongAim) return;
+  m_fOwnAimLogged = m_fOwnAim;
+  engine::log("demo: own aim for %.1f s without a shot: %s", static_cast<double>(m_fOwnAim), whyNoShot(play).c_str());
+}
+
+std::string DemoDriver::whyNoShot(Ball3PlayScene* play) const {
+  Ball3GameManager* m = play->getGameManager();
+  if (m_nNextStep < m_steps.size())
+    return "touches queued (step " + std::to_string(m_nNextStep + 1) + " of " + std::to_string(m_steps.size()) + ")";
+  if (play->isLeaving()) return "the scene is leaving";
+  if (QdLayer* top = play->getTopLayer()) {
+    if (top == static_cast<QdLayer*>(play->getPauseLayer())) return "the pause overlay is on top";
+    if (CCPopLayer* popup = topPopup(play)) return "a popup is on top: \"" + popupText(popup) + "\"";
+    return "a layer that is no popup is on top";
+  }
+  if (m->getInputMode() != 0) return "the spin control is shown (input mode " + std::to_string(m->getInputMode()) + ")";
+  if (!play->isTouchEnabled()) return "the scene takes no touches";
+  if (play->isUpLayerExistAndModal()) return "a modal layer covers the table";
+  if (m->getGameEngine() && m->getGameEngine()->isRunning()) return "the balls still roll";
+  if (m_settings.m_bDrags) return "no drag planned yet";
+  if (!m_pHand) return "no computer hand is seated";
+  if (play->getAutoPlayer() != m_pHand) return "the computer hand at the table is not the demo's";
+  if (m_pHand->isSearching()) return "the computer hand is searching";
+  if (m_pHand->isBusy()) return "the computer hand is playing its shot";
+  if (!m_pHand->isPlayingTurn()) return "the computer hand does not play this turn";
+  return "the computer hand is idle (its decision for this aim is made)";
 }
 
 void DemoDriver::seatComputerHand(Ball3PlayScene* play) {

@@ -15,6 +15,8 @@
 #include "engine/core/Types.h"
 #include "table/GameTypes.h"
 
+class CCPopLayer;
+
 namespace vantelo {
 
 class Ball3AutoPlayer;
@@ -97,6 +99,12 @@ class DemoDriver {
 
   void onTitle(TitleScene* title);
   void onPlay(Ball3PlayScene* play);
+  // Answers the popup on top of the play scene as a player who wants to play on.
+  void answerPopup(CCPopLayer* popup);
+  // Times an aim of the demo's own side; one that goes on long without a shot is logged, with
+  // what keeps the demo from playing it.
+  void watchOwnAim(float dt);
+  std::string whyNoShot(Ball3PlayScene* play) const;
   void planShot(Ball3PlayScene* play);
   void seatComputerHand(Ball3PlayScene* play);
   void queueClick(const engine::Vec2& design, float delay);
@@ -114,9 +122,10 @@ class DemoDriver {
   float m_fWait = 0;  // time since the last step, or the time something on screen has been settled
   float m_fIdle = 0;  // time the current screen has been waited on
   const void* m_pLastScreen = nullptr;
-  int m_nEntry = 0;          // index into the game list of the mode being played
-  int m_nGamesFinished = 0;  // results reached, and games left before one
-  int m_nGameNumber = 0;     // the game being played, counted from 1
+  const void* m_pLastTop = nullptr;  // the layer last seen on top of the play scene's stack
+  int m_nEntry = 0;                  // index into the game list of the mode being played
+  int m_nGamesFinished = 0;          // results reached, and games left before one
+  int m_nGameNumber = 0;             // the game being played, counted from 1
   int m_nShotsThisGame = 0;
   int m_nShots = 0;
   int m_nRematchesThisVisit = 0;
@@ -124,11 +133,14 @@ class DemoDriver {
   bool m_bPausedThisGame = false;
   bool m_bResultCounted = false;
   bool m_bGivingUp = false;
-  bool m_bCameFromPlay = false;
+  bool m_bCameFromPlay = false;        // the last screen shown (transitions aside) was a game
   bool m_bInGame = false;              // a game of the scene on screen is under way
   bool m_bGameOpen = false;            // the game last started has not been counted as finished
   Ball3AutoPlayer* m_pHand = nullptr;  // the computer hand seated at the scene; not owned
-  int m_nHandShots = 0;  // its shots counted so far  // the last screen shown (transitions aside) was a game
+  int m_nHandShots = 0;                // its shots counted so far
+  float m_fOwnAim = 0;                 // time the demo's own side has been aiming, on one scene
+  float m_fOwnAimLogged = 0;
+  const void* m_pAimScene = nullptr;
   bool m_bAskedSignIn = false;
   bool m_bFinished = false;
   bool m_bWantsClose = false;

@@ -25,7 +25,9 @@ namespace {
 // Virtual seconds per real second: the turn end's 60 s wait is 6 s of real time. Whole games run
 // faster, with a wait of 2 s of real time: while one side waits, its clock runs at the full scale,
 // so the other side must not fall behind by more than that, even on two busy cores (the hands'
-// own searches and a control message for every frame of a turning cue take their time).
+// own searches and a control message for every frame of a turning cue take their time). The ping's
+// patience (25 s) is under a second there: a lobby busy refereeing a shot on a loaded machine holds
+// up every message for that long now and then, and the demo answers the link question with yes.
 constexpr int kScale = 10;
 constexpr int kFastScale = 30;
 
@@ -172,11 +174,32 @@ class OnlineMatchTest : public ::testing::Test {
   void TearDown() override {
     if (HasFailure()) {
       for (Game* g : {alice.get(), bob.get()})
-        if (g) std::fprintf(stderr, "---- %s (last lines)\n%s\n", g->name().c_str(), tail(g->logText()).c_str());
+        if (g)
+          std::fprintf(stderr, "---- %s (last lines, pings left out)\n%s\n", g->name().c_str(),
+                       tail(g->logText()).c_str());
     }
   }
+  // The last lines of a game log without the pings and their answers, which fill it; a run of
+  // one message (a turning cue's controls) is one line with its count.
   static std::string tail(const std::string& text) {
-    return text.size() > 3000 ? text.substr(text.size() - 3000) : text;
+    constexpr size_t kLines = 80;
+    auto command = [](const std::string& line) { return line.substr(0, line.find(" at ")); };
+    std::vector<std::string> kept;
+    std::vector<int> repeats;
+    for (const std::string& line : lines(text)) {
+      if (line.find("online: > ping") != std::string::npos || line.find("online: < ping") != std::string::npos)
+        continue;
+      if (!kept.empty() && line.rfind("online: ", 0) == 0 && command(line) == command(kept.back())) {
+        ++repeats.back();
+        continue;
+      }
+      kept.push_back(line);
+      repeats.push_back(0);
+    }
+    std::string out;
+    for (size_t i = kept.size() > kLines ? kept.size() - kLines : 0; i < kept.size(); ++i)
+      out += kept[i] + (repeats[i] ? " (and " + std::to_string(repeats[i]) + " more)" : std::string()) + "\n";
+    return out;
   }
   void makeGames(int scale = kScale, const std::string& round = "1") {
     alice = std::make_unique<Game>(*server, server->dir() + "/" + round, "alice");
@@ -239,6 +262,37 @@ TEST_F(OnlineMatchTest, WholeGamesOfBothKindsWithARematchAndAGiveUpKeepBothTable
     EXPECT_GE(ra.second, 1) << "the game alice gave up is her loss";
     EXPECT_EQ(count(alice->logText() + bob->logText(), "WAIT TIME ERROR"), 0);
   }
+}
+
+// A peer whose process stops for a while, as on a loaded machine: the other side's pings go
+// unanswered past their patience and it asks whether to wait on for the link; a player who says
+// yes pings again and plays on once the peer is back, and the match goes on for both.
+TEST_F(OnlineMatchTest, APeerStalledPastThePingPatienceIsWaitedForAndPlayGoesOn) {
+  startLobby();
+  makeGames(kFastScale);
+  alice->start({"--demo-games", "o3", "--seed", "13"});
+  std::this_thread::sleep_for(300ms);
+  bob->start({"--demo-games", "o3", "--seed", "14"});
+  ASSERT_TRUE(alice->waitFor("turn end received", 1, 90s) || bob->waitFor("turn end received", 1, 1s));
+  // Until bob asks about the link: 25 to 30 s on his clock, short of the turn end's wait (60 s).
+  const int asked = count(bob->logText(), "demo: popup");
+  kill(alice->child().pid(), SIGSTOP);
+  const bool asks = bob->waitFor("demo: popup", asked + 1, 10s);
+  kill(alice->child().pid(), SIGCONT);
+  ASSERT_TRUE(asks) << "the link question comes";
+  EXPECT_GE(count(bob->logText(), "answered yes"), 1) << "and is answered: wait on";
+  const int pings = count(bob->logText(), "online: > ping ");
+  const int controls = count(bob->logText(), "online: > msg_main_control");
+  const int turnEnds = alice->turnEnds() + bob->turnEnds();
+  EXPECT_TRUE(bob->waitFor("online: > ping ", pings + 2, 30s)) << "bob pings again";
+  EXPECT_TRUE(bob->waitFor("online: > msg_main_control", controls + 2, 60s)) << "bob's hand plays on";
+  for (int i = 0; i < 1200 && alice->turnEnds() + bob->turnEnds() < turnEnds + 3; ++i)
+    std::this_thread::sleep_for(50ms);
+  EXPECT_GE(alice->turnEnds() + bob->turnEnds(), turnEnds + 3);
+  const std::string both = alice->logText() + bob->logText();
+  EXPECT_EQ(count(both, "room event oppout") + count(both, "room event myoutend"), 0);
+  EXPECT_EQ(count(both, "WAIT TIME ERROR"), 0);
+  EXPECT_EQ(count(both, "own aim for"), 0) << "no aim sat idle";
 }
 
 TEST_F(OnlineMatchTest, APeerKilledMidShotCountsTheWinOnceForTheSurvivor) {
