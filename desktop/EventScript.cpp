@@ -14,7 +14,21 @@ bool keyNamed(const std::string& name, ScriptStep::Key& key) {
                {"backspace", ScriptStep::Key::Backspace},
                {"f2", ScriptStep::Key::F2},
                {"f11", ScriptStep::Key::F11},
-               {"menu", ScriptStep::Key::Menu}};
+               {"menu", ScriptStep::Key::Menu},
+               {"f1", ScriptStep::Key::F1},
+               {"f3", ScriptStep::Key::F3},
+               {"left", ScriptStep::Key::Left},
+               {"right", ScriptStep::Key::Right},
+               {"up", ScriptStep::Key::Up},
+               {"down", ScriptStep::Key::Down},
+               {"space", ScriptStep::Key::Space},
+               {"shift", ScriptStep::Key::Shift},
+               {"return", ScriptStep::Key::Return},
+               {"s", ScriptStep::Key::S},
+               {"f", ScriptStep::Key::F},
+               {"h", ScriptStep::Key::H},
+               {"r", ScriptStep::Key::R},
+               {"p", ScriptStep::Key::P}};
   for (const auto& k : kKeys)
     if (name == k.name) {
       key = k.key;
@@ -50,10 +64,15 @@ bool EventScript::parse(const std::string& text, EventScript& out, std::string& 
     if (s.frame < 0) return fail("frames count from 0");
     if (!(in >> action)) return fail("no action after the frame");
     auto point = [&]() { return static_cast<bool>(in >> s.x >> s.y); };
-    if (action == "key") {
+    if (action == "key" || action == "press" || action == "release") {
       std::string name;
       if (!(in >> name) || !keyNamed(name, s.key)) return fail("unknown key '" + name + "'");
-      s.action = ScriptStep::Action::Key;
+      s.action = action == "key"     ? ScriptStep::Action::Key
+                 : action == "press" ? ScriptStep::Action::Press
+                                     : ScriptStep::Action::Release;
+    } else if (action == "wheel") {
+      if (!point() || !(in >> s.notches) || s.notches == 0) return fail("wheel wants X Y and the notches (not 0)");
+      s.action = ScriptStep::Action::Wheel;
     } else if (action == "click" || action == "down" || action == "move" || action == "up") {
       if (!point()) return fail(action + " wants X Y");
       s.action = action == "move" ? ScriptStep::Action::Move

@@ -3,8 +3,12 @@
 // queue a person's mouse and keyboard fill: for tests and screenshots of a real window.
 //
 // One step a line, "FRAME ACTION [ARGS]"; '#' starts a comment:
-//   30 key escape          keys: escape, backspace, f2, f11, menu
+//   30 key escape          a key pressed and let go: escape, backspace, f1, f2, f3, f11, menu,
+//                          left, right, up, down, space, shift, return, s, f, h, r, p
+//   31 press space / 90 release space   a key held down from one frame to another
 //   40 click 240 400       press at frame 40, release at frame 41 (window pixels)
+//   45 wheel 240 300 -2    the pointer at (240, 300), the wheel turned 2 notches towards the
+//                          player (positive: away)
 //   40 down 100 700 / 41 move 100 500 / 42 up 100 500
 //   50 resize 600 900      asks the window system for that window size
 //   60 minimize / 90 restore
@@ -14,13 +18,34 @@
 #include <vector>
 
 struct ScriptStep {
-  enum class Action { Key, Down, Move, Up, Resize, Minimize, Restore, Shot, Close };
-  enum class Key { Escape, Backspace, F2, F11, Menu };
+  enum class Action { Key, Press, Release, Down, Move, Up, Wheel, Resize, Minimize, Restore, Shot, Close };
+  enum class Key {
+    Escape,
+    Backspace,
+    F2,
+    F11,
+    Menu,
+    F1,
+    F3,
+    Left,
+    Right,
+    Up,
+    Down,
+    Space,
+    Shift,
+    Return,
+    S,
+    F,
+    H,
+    R,
+    P
+  };
   int frame = 0;
   Action action = Action::Close;
   Key key = Key::Escape;
-  int x = 0;  // pointer position, or the width to resize to
-  int y = 0;  // or the height
+  int x = 0;        // pointer position, or the width to resize to
+  int y = 0;        // or the height
+  int notches = 0;  // wheel: notches turned, positive away from the player
   std::string file;
 };
 

@@ -13,9 +13,13 @@
 #include "engine/base/Log.h"
 #include "engine/core/Application.h"
 #include "engine/core/Director.h"
+#include "engine/core/NotificationCenter.h"
+#include "engine/core/Scene.h"
 #include "engine/input/GLView.h"
+#include "engine/io/Dictionary.h"
 #include "engine/render/GLState.h"
 #include "engine/render/Image.h"
+#include "engine/render/ScrollView.h"
 #include "platform/desktop/DesktopHost.h"
 #include "platform/entry/NativeEntry.h"
 
@@ -33,9 +37,40 @@ SDL_Keycode keycodeOf(ScriptStep::Key key) {
       return SDLK_F11;
     case ScriptStep::Key::Menu:
       return SDLK_MENU;
+    case ScriptStep::Key::F1:
+      return SDLK_F1;
+    case ScriptStep::Key::F3:
+      return SDLK_F3;
+    case ScriptStep::Key::Left:
+      return SDLK_LEFT;
+    case ScriptStep::Key::Right:
+      return SDLK_RIGHT;
+    case ScriptStep::Key::Up:
+      return SDLK_UP;
+    case ScriptStep::Key::Down:
+      return SDLK_DOWN;
+    case ScriptStep::Key::Space:
+      return SDLK_SPACE;
+    case ScriptStep::Key::Shift:
+      return SDLK_LSHIFT;
+    case ScriptStep::Key::Return:
+      return SDLK_RETURN;
+    case ScriptStep::Key::S:
+      return SDLK_s;
+    case ScriptStep::Key::F:
+      return SDLK_f;
+    case ScriptStep::Key::H:
+      return SDLK_h;
+    case ScriptStep::Key::R:
+      return SDLK_r;
+    case ScriptStep::Key::P:
+      return SDLK_p;
   }
   return SDLK_UNKNOWN;
 }
+
+// The play scene's input notification (Ball3PlayScene::kPlayInputNotification).
+constexpr const char* kPlayInput = "play.input";
 
 // CPU time of this thread: the game's update and the drawing calls, without the waits.
 double threadCpuMs() {
@@ -43,6 +78,20 @@ double threadCpuMs() {
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
 }
+
+// The scroll views on screen under a design point, the topmost last.
+void scrollViewsAt(engine::Node* node, const engine::Vec2& point, std::vector<engine::ScrollView*>& found) {
+  if (!node || !node->isVisible()) return;
+  if (auto* view = dynamic_cast<engine::ScrollView*>(node)) {
+    const engine::Vec2 local = view->convertToNodeSpace(point);
+    const engine::Size size = view->getViewSize();
+    if (local.x >= 0 && local.y >= 0 && local.x <= size.width && local.y <= size.height) found.push_back(view);
+  }
+  for (engine::Node* child : node->getChildren()) scrollViewsAt(child, point, found);
+}
+
+// Design points a scroll view moves for one notch of the wheel.
+constexpr float kWheelScroll = 40.0f;
 
 }  // namespace
 
@@ -125,8 +174,28 @@ void DesktopWindow::toggleFullscreen() {
     engine::log("window: no full screen (%s)", SDL_GetError());
 }
 
+void DesktopWindow::setWindowedSize(int width, int height) {
+  if (!m_pWindow) return;
+  if (m_bFullscreen) toggleFullscreen();
+  m_nWindowedWidth = width;
+  m_nWindowedHeight = height;
+  SDL_SetWindowSize(m_pWindow, width, height);
+}
+
 void DesktopWindow::backKey() {
+  if (m_pHost && m_pHost->isSettingsPageOpen()) {
+    m_pHost->toggleSettingsPage();
+    return;
+  }
   // The service page covers the game like a phone's own screen: the back key closes it first.
+  if (m_pHost && m_pHost->isHelpPageOpen()) {
+    m_pHost->toggleHelpPage();
+    return;
+  }
+  if (m_pHost && m_pHost->isWaitingShown()) {
+    m_pHost->cancelWaiting();
+    return;
+  }
   if (m_pHost && m_pHost->isServicePageOpen()) {
     m_pHost->closeServicePage();
     return;
@@ -139,7 +208,7 @@ bool DesktopWindow::pumpEvents() {
   const int id = 0;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
-    const bool pageOpen = m_pHost && m_pHost->isServicePageOpen();
+    const bool pageOpen = m_pHost && m_pHost->hasPageOpen();
     // A press the game saw before the page opened ends as a cancel: the game never sees its end.
     if (pageOpen && m_bMouseDown && view) {
       view->handleTouchesCancel(1, &id, &m_fMouseX, &m_fMouseY);
@@ -159,6 +228,8 @@ bool DesktopWindow::pumpEvents() {
         }
         break;
       case SDL_MOUSEMOTION:
+        m_fPointerX = static_cast<float>(e.motion.x);
+        m_fPointerY = static_cast<float>(e.motion.y);
         if (m_bMouseDown && view) {
           m_fMouseX = static_cast<float>(e.motion.x);
           m_fMouseY = static_cast<float>(e.motion.y);
@@ -168,7 +239,10 @@ bool DesktopWindow::pumpEvents() {
       case SDL_MOUSEBUTTONUP:
         if (e.button.button != SDL_BUTTON_LEFT) break;
         if (pageOpen) {
-          m_pHost->closeServicePage();
+          const engine::Vec2 p =
+              view ? view->screenToDesign(static_cast<float>(e.button.x), static_cast<float>(e.button.y))
+                   : engine::Vec2();
+          m_pHost->clickAt(p.x, p.y);
         } else if (m_bMouseDown && view) {
           const float x = static_cast<float>(e.button.x), y = static_cast<float>(e.button.y);
           m_bMouseDown = false;
@@ -181,6 +255,12 @@ bool DesktopWindow::pumpEvents() {
           case SDLK_ESCAPE:
           case SDLK_BACKSPACE:
           case SDLK_AC_BACK:
+            // Esc during a pull lets the cue go without a shot, as sliding off the slider does.
+            if (m_bSpace && !m_bPullCancelled) {
+              m_bPullCancelled = true;
+              postPlayInput("pull-cancel", {});
+              break;
+            }
             backKey();
             break;
           case SDLK_MENU:
@@ -192,9 +272,22 @@ bool DesktopWindow::pumpEvents() {
           case SDLK_F2:
             if (m_pHost) m_pHost->toggleServicePage();
             break;
+          case SDLK_F1:
+            if (m_pHost && !m_pHost->isWaitingShown() && !m_pHost->isSettingsPageOpen()) m_pHost->toggleHelpPage();
+            break;
+          case SDLK_F3:
+            if (m_pHost && !m_pHost->isWaitingShown() && !m_pHost->isHelpPageOpen()) m_pHost->toggleSettingsPage();
+            break;
           default:
+            keyDown(e.key.keysym.sym);
             break;
         }
+        break;
+      case SDL_KEYUP:
+        keyUp(e.key.keysym.sym);
+        break;
+      case SDL_MOUSEWHEEL:
+        if (e.wheel.y != 0 && !pageOpen) wheel(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
         break;
       case SDL_WINDOWEVENT:
         switch (e.window.event) {
@@ -241,6 +334,29 @@ void DesktopWindow::playScript(int frame, std::string& shotPath) {
         SDL_PushEvent(&e);
         e.type = SDL_KEYUP;
         e.key.state = SDL_RELEASED;
+        SDL_PushEvent(&e);
+        break;
+      case ScriptStep::Action::Press:
+      case ScriptStep::Action::Release:
+        e.type = s.action == ScriptStep::Action::Press ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.windowID = window;
+        e.key.state = s.action == ScriptStep::Action::Press ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = keycodeOf(s.key);
+        e.key.keysym.scancode = SDL_GetScancodeFromKey(e.key.keysym.sym);
+        SDL_PushEvent(&e);
+        break;
+      case ScriptStep::Action::Wheel:
+        // The pointer goes there first, as a hand moves the mouse before it turns the wheel.
+        e.type = SDL_MOUSEMOTION;
+        e.motion.windowID = window;
+        e.motion.x = s.x;
+        e.motion.y = s.y;
+        SDL_PushEvent(&e);
+        e = SDL_Event{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.windowID = window;
+        e.wheel.y = s.notches;
+        e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
         SDL_PushEvent(&e);
         break;
       case ScriptStep::Action::Down:
@@ -310,6 +426,7 @@ DesktopWindow::RunStats DesktopWindow::run(int quitAfterFrames, const std::strin
     // A stall (debugger, drag of the window) must not make the table jump.
     const float dt = m_bUnpaced ? 1.0f / 60.0f : static_cast<float>(std::min(sinceLast, 0.25));
     if (m_pHost) m_pHost->tick(dt);
+    playKeys(dt);
     NativeDemoBeforeFrame(dt);
     if (director->isAnimating()) {
       // The phase of the frame drawn is the one the update starts from.
@@ -423,4 +540,123 @@ bool DesktopWindow::saveScreenshot(const std::string& path) const {
   glFinish();
   engine::Image image;
   return image.initWithFramebuffer(0, 0, m_nWidth, m_nHeight) && image.saveToPNG(path);
+}
+
+// ---- Keys and the wheel in play ----------------------------------------------------------------
+// The window only says which keys are held and where the wheel turned; the play scene turns that
+// into the touches a finger gives (see Ball3PlayScene's play input).
+
+void DesktopWindow::postPlayInput(const char* op, std::initializer_list<std::pair<const char*, double>> values,
+                                  const char* name) {
+  engine::Dictionary* input = engine::Dictionary::create();
+  input->setObject(engine::PlistValue::string(op), "op");
+  for (const auto& v : values) input->setObject(engine::PlistValue::real(v.second), v.first);
+  if (name) input->setObject(engine::PlistValue::string(name), "name");
+  engine::NotificationCenter::getInstance()->postNotification(kPlayInput, input);
+}
+
+void DesktopWindow::keyDown(int key) {
+  const bool pageOpen = m_pHost && m_pHost->hasPageOpen();
+  switch (key) {
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+      m_bShift = true;
+      break;
+    case SDLK_LEFT:
+      m_bLeft = true;
+      break;
+    case SDLK_RIGHT:
+      m_bRight = true;
+      break;
+    case SDLK_UP:
+      m_bUp = true;
+      break;
+    case SDLK_DOWN:
+      m_bDown = true;
+      break;
+    case SDLK_SPACE:
+      m_bSpace = true;
+      m_bPullCancelled = pageOpen;  // a pull that starts under a page never shoots
+      m_fPullSeconds = 0;
+      break;
+    default:
+      break;
+  }
+  if (m_pHost && m_pHost->isSettingsPageOpen()) {
+    // The settings page takes the arrows: up and down choose, left and right change.
+    const int dRow = key == SDLK_UP ? -1 : key == SDLK_DOWN ? 1 : 0;
+    const int dValue = key == SDLK_LEFT ? -1 : key == SDLK_RIGHT || key == SDLK_RETURN ? 1 : 0;
+    if (dRow || dValue) m_pHost->settingsInput(dRow, dValue);
+    return;
+  }
+  if (pageOpen) return;
+  const char* button = key == SDLK_s   ? "spin"
+                       : key == SDLK_f ? "angle"
+                       : key == SDLK_h ? "hint"
+                       : key == SDLK_p ? "pause"
+                       : key == SDLK_r ? (m_bShift ? "replay-half" : "replay")
+                                       : nullptr;
+  if (button) postPlayInput("button", {}, button);
+}
+
+void DesktopWindow::keyUp(int key) {
+  switch (key) {
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+      m_bShift = false;
+      break;
+    case SDLK_LEFT:
+      m_bLeft = false;
+      break;
+    case SDLK_RIGHT:
+      m_bRight = false;
+      break;
+    case SDLK_UP:
+      m_bUp = false;
+      break;
+    case SDLK_DOWN:
+      m_bDown = false;
+      break;
+    case SDLK_SPACE:
+      if (m_bSpace && !m_bPullCancelled) postPlayInput("pull-release", {});
+      m_bSpace = false;
+      break;
+    default:
+      break;
+  }
+}
+
+void DesktopWindow::playKeys(float dt) {
+  const bool pageOpen = m_pHost && m_pHost->hasPageOpen();
+  const int x = (m_bRight ? 1 : 0) - (m_bLeft ? 1 : 0);
+  const int y = (m_bUp ? 1 : 0) - (m_bDown ? 1 : 0);
+  if ((x != 0 || y != 0) && !pageOpen && !m_bMouseDown) {
+    const float step = (m_bShift ? kFineArrowStep : kArrowStep) * dt * 60.0f;
+    postPlayInput("arrows", {{"x", x * step}, {"y", y * step}});
+    m_bArrowsHeld = true;
+  } else if (m_bArrowsHeld) {
+    postPlayInput("arrows-end", {});
+    m_bArrowsHeld = false;
+  }
+  if (m_bSpace && !m_bPullCancelled && !pageOpen) {
+    m_fPullSeconds += dt;
+    const double power = std::min(100.0, 100.0 * m_fPullSeconds / kFullPullSeconds);
+    postPlayInput("pull", {{"power", power}});
+  }
+}
+
+void DesktopWindow::wheel(int notches) {
+  engine::GLView* view = engine::sharedGLView();
+  engine::Director* director = engine::Director::getInstance();
+  if (!view || !director->getRunningScene()) return;
+  const engine::Vec2 point = view->screenToDesign(m_fPointerX, m_fPointerY);
+  std::vector<engine::ScrollView*> views;
+  scrollViewsAt(director->getRunningScene(), point, views);
+  if (!views.empty()) {
+    // Away from the player shows what is above, as a finger drawing the text down does.
+    engine::ScrollView* top = views.back();
+    top->setContentOffset(top->getContentOffset() - engine::Vec2(0, kWheelScroll * static_cast<float>(notches)));
+    return;
+  }
+  postPlayInput("wheel", {{"x", point.x}, {"y", point.y}, {"steps", -notches}});
 }

@@ -1,8 +1,11 @@
 #pragma once
 // A real window with an OpenGL ES 2.0 context. Resizable, with the game's design area letterboxed in
 // it; mouse as touch; Esc and Backspace as the back key; F11 full screen; F2 the game service page;
-// minimising sends the game to the background.
+// minimising sends the game to the background. In play the keys and the wheel give the play
+// scene's input (DesktopHost::kControls lists them); the wheel scrolls any scroll view under the pointer.
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "EventScript.h"
@@ -13,6 +16,12 @@ class DesktopHost;
 
 class DesktopWindow {
  public:
+  // The shot slider's pull grows from nothing to full power in this many seconds of holding Space.
+  static constexpr float kFullPullSeconds = 1.5f;
+  // Design points the keys' finger moves a frame (at 60 a second) while an arrow is held.
+  static constexpr float kArrowStep = 6.0f;
+  static constexpr float kFineArrowStep = 0.75f;
+
   DesktopWindow() = default;
   ~DesktopWindow();
   DesktopWindow(const DesktopWindow&) = delete;
@@ -61,6 +70,10 @@ class DesktopWindow {
   int windowedWidth() const { return m_nWindowedWidth; }
   int windowedHeight() const { return m_nWindowedHeight; }
   bool isFullscreen() const { return m_bFullscreen; }
+  // Asks the window system for a new windowed size (the settings page's presets); out of full
+  // screen first.
+  void setWindowedSize(int width, int height);
+  void switchFullscreen() { toggleFullscreen(); }
 
  private:
   bool pumpEvents();  // false when the window was closed
@@ -69,6 +82,19 @@ class DesktopWindow {
   void frameResized();
   void toggleFullscreen();
   void backKey();
+  void keyDown(int key);
+  void keyUp(int key);
+  void playKeys(float dt);  // the held keys' input of one frame
+  void wheel(int notches);
+  void postPlayInput(const char* op, std::initializer_list<std::pair<const char*, double>> values,
+                     const char* name = nullptr);
+  bool m_bLeft = false, m_bRight = false, m_bUp = false, m_bDown = false, m_bShift = false;
+  bool m_bArrowsHeld = false;  // the keys' finger is on the cloth
+  bool m_bSpace = false;       // held: the shot slider is being pulled
+  bool m_bPullCancelled = false;
+  float m_fPullSeconds = 0;
+  float m_fPointerX = 0;  // the pointer, pressed or not (window pixels)
+  float m_fPointerY = 0;
   bool saveScreenshot(const std::string& path) const;  // the frame drawn, before it is shown
   SDL_Window* m_pWindow = nullptr;
   SDL_GLContext m_context = nullptr;

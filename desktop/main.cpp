@@ -1,5 +1,6 @@
 // The desktop runner: starts the game with a desktop host in a window (mouse as touch, Esc and
-// Backspace as the back key, F11 full screen, F2 the achievements and best scores). Headless, it
+// Backspace as the back key, keys and the wheel in play, F1 help, F11 full screen, F2 the
+// achievements and best scores). Headless, it
 // launches, runs a number of frames on virtual time and reports the first scene.
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
@@ -254,8 +255,9 @@ void usage(FILE* out) {
                "  --headless       no window and no sound (also when there is no display)\n"
                "  --screenshot F   windowed: save the last of --frames N frames as a PNG\n"
                "  --events FILE    windowed: play the input steps of FILE (\"FRAME ACTION ARGS\" lines:\n"
-               "                   key escape|backspace|f2|f11, click X Y, down/move/up X Y,\n"
-               "                   resize W H, minimize, restore, shot FILE, close)\n"
+               "                   key|press|release escape|backspace|f1|f2|f3|f11|left|right|up|down|\n"
+               "                   space|shift|return|s|f|h|r|p, click X Y, down/move/up X Y,\n"
+               "                   wheel X Y NOTCHES, resize W H, minimize, restore, shot FILE, close)\n"
                "  --stats          at the end: frames run, time, slowest frame, and the median and\n"
                "                   99th percentile of each frame's CPU time and of the driver's swap,\n"
                "                   also apart for the play scene's opening scatter and its aiming\n"
@@ -277,7 +279,7 @@ void usage(FILE* out) {
                "  --demo-no-pause  never pause\n"
                "  --demo-drags     the demo's own seeded drags on the cloth and the shot slider take the\n"
                "                   shots (default: the computer hand, Easy or Medium by game, plays)\n"
-               "  --demo-strength S  the computer hand plays every game at easy, normal or hard\n"
+               "  --demo-strength S  the computer hand plays every game at easy, normal, hard or champion\n"
                "  --unpaced        windowed: frames on virtual time as fast as they draw\n"
                "  --screens DIR    windowed: DIR/NAME.png of each screen once it has stood half a second\n"
                "                   (title, title-choice, single3-aim, two4-pause, two4-result, ...)\n"
@@ -289,7 +291,8 @@ void usage(FILE* out) {
                "       plays three online 3-ball games: one rematch, then gives the third up mid-game\n"
                "online:\n");
   std::fputs(kOnlineUsage, out);
-  std::fputs("keys: Esc or Backspace back, F11 full screen, F2 achievements and best scores\n", out);
+  std::fputs("keys and the wheel (F1 shows them in the game, with the rules):\n", out);
+  for (const char* const* c = DesktopHost::kControls; *c; ++c) std::fprintf(out, "  %s\n", *c);
 }
 
 bool parse(int argc, char** argv, Options& o) {
@@ -330,12 +333,12 @@ bool parse(int argc, char** argv, Options& o) {
       o.demoOptions.drags = true;
     } else if (a == "--demo-strength") {
       if (!value(v)) return false;
-      const char* names[] = {"easy", "normal", "hard"};
+      const char* names[] = {"easy", "normal", "hard", "champion"};
       o.demoOptions.strength = -2;
-      for (int k = 0; k < 3; ++k)
+      for (int k = 0; k < 4; ++k)
         if (v == names[k]) o.demoOptions.strength = k;
       if (o.demoOptions.strength < 0) {
-        std::fprintf(stderr, "ferrolin: --demo-strength wants easy, normal or hard, got '%s'\n", v.c_str());
+        std::fprintf(stderr, "ferrolin: --demo-strength wants easy, normal, hard or champion, got '%s'\n", v.c_str());
         return false;
       }
     } else if (a == "--demo-games") {
@@ -491,7 +494,11 @@ int main(int argc, char** argv) {
                  "under a virtual display: xvfb-run -a ./run\n");
 
   DesktopHostOptions hostOptions;
-  hostOptions.language = opt.language;
+  // The language chosen on the settings page counts from the next start, unless the flags say.
+  const std::string keptLanguage = engine::UserDefault::getInstance()->getStringForKey(DesktopHost::kLanguageKey);
+  hostOptions.language = opt.language.empty() ? keptLanguage : opt.language;
+  if (opt.language.empty() && !keptLanguage.empty())
+    std::printf("language: %s (from the settings)\n", keptLanguage.c_str());
   hostOptions.country = opt.country;
   hostOptions.profileName = opt.name;
   hostOptions.openLinks = opt.openLinks;
@@ -520,6 +527,9 @@ int main(int argc, char** argv) {
   const bool fullscreen = opt.fullscreen || (opt.width <= 0 && settings->getBoolForKey(kFullscreenKey));
 
   DesktopWindow window;
+  host.setWindowControls([&window] { return std::make_pair(window.windowedWidth(), window.windowedHeight()); },
+                         [&window](int w, int h) { window.setWindowedSize(w, h); },
+                         [&window] { return window.isFullscreen(); }, [&window] { window.switchFullscreen(); });
   bool windowed = false;
   if (!opt.headless && haveDisplay) {
     windowed = window.open(width, height, fullscreen, "Ferrolin Carom");
@@ -528,6 +538,7 @@ int main(int argc, char** argv) {
   if (windowed) {
     auto backend = std::make_unique<SdlAudioBackend>();
     if (backend->ok()) engine::AudioEngine::getInstance()->setBackend(std::move(backend));
+    engine::AudioEngine::getInstance()->setEffectsVolume(static_cast<float>(DesktopHost::keptVolume()) / 100.0f);
   } else if (!script.empty()) {
     std::fprintf(stderr, "ferrolin: --events needs a window; ignored\n");
   }

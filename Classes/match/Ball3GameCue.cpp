@@ -27,6 +27,15 @@ constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
 constexpr float kSideShift = 14.6f / 66.0f;
 constexpr float kLineToNowhere = 949.0f;
 const b2Vec2 kShadowOffset(7.0f, -7.0f);
+// The power label beside the stick: how far along it from the tip and how far to its side, and
+// the part of the screen it stays in (the table's frame: never over the panels above the table or
+// the buttons beside it).
+constexpr float kLabelAlong = 44.0f;
+constexpr float kLabelAside = 22.0f;
+constexpr float kLabelMinX = 14.0f;
+constexpr float kLabelMaxX = 398.0f;
+constexpr float kLabelMinY = 12.0f;
+constexpr float kLabelMaxY = 718.0f;
 // The shot slider at rest (power gauge coordinates), and its travel at power 100.
 constexpr float kSliderRestY = 350.0f;
 constexpr float kSliderTravel = 291.0f;
@@ -147,10 +156,11 @@ bool Ball3GameCue::init(Ball3GameManager* manager, int cueKind) {
   m_pPowerLabel = engine::Label::create("0", engine::kDefaultFontName, 12.0f);
   if (!m_pPowerLabel) return false;
   m_pPowerLabel->retain();
-  m_pPowerLabel->setAnchorPoint(engine::Vec2(0.0f, 0.5f));
+  // Upright whatever the aim, beside the stick (placePowerLabel).
+  m_pPowerLabel->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
   m_pPowerLabel->setPosition(12.0f, 30.0f);
   m_pPowerLabel->setScale(1.0f);
-  m_pPowerLabel->setRotation(-90.0f);
+  m_pPowerLabel->setRotation(-m_pCueSprite->getRotation());
   m_pPowerLabel->setOpacity(128);
   m_pCueSprite->addChild(m_pPowerLabel);
   m_pPowerLabel->setVisible(false);
@@ -174,6 +184,7 @@ void Ball3GameCue::setRotate(float r) {
   const b2Vec2 q = behind(toB2(m_pCueSprite->getPosition()), side, r);
   m_pCueSprite->setPosition(q.x, q.y);
   m_pCueSprite->setRotation(r);
+  placePowerLabel();
   m_fAimAngle = 180.0f - r;
   if (m_pManager) m_pManager->setCueTargetBall(m_aimPoint);
   const b2Vec2 qs = behind(toB2(m_pCueShadow->getPosition()), side, r);
@@ -239,8 +250,49 @@ void Ball3GameCue::setPower(float p) {
       char text[16];
       std::snprintf(text, sizeof text, "%d%%", static_cast<int>(p));
       if (m_pPowerLabel->getString() != text) m_pPowerLabel->setString(text);
+      placePowerLabel();
     }
   }
+}
+
+void Ball3GameCue::placePowerLabel() {
+  if (!m_pPowerLabel) return;
+  // The stick's frame in its parent: its tip, the direction away from the ball and its left side.
+  const float r = m_pCueSprite->getRotation() * kDegToRad;
+  const float c = std::cos(r), s = std::sin(r);
+  const engine::Vec2& tip = m_pCueSprite->getPosition();
+  const b2Vec2 along(c, -s);
+  const b2Vec2 aside(s, c);
+  const engine::Size box = m_pPowerLabel->getContentSize();
+  const float halfW = box.width * 0.5f, halfH = box.height * 0.5f;
+  auto inside = [&](const b2Vec2& p) {
+    return p.x - halfW >= kLabelMinX && p.x + halfW <= kLabelMaxX && p.y - halfH >= kLabelMinY &&
+           p.y + halfH <= kLabelMaxY;
+  };
+  // Beside the stick on one side or the other, farther along or nearer the tip: the first of these
+  // that lies wholly on the table's frame, else the first one pulled back onto it.
+  const b2Vec2 from(tip.x, tip.y);
+  const b2Vec2 spots[4] = {
+      from + kLabelAlong * along + kLabelAside * aside, from + kLabelAlong * along - kLabelAside * aside,
+      from + 0.4f * kLabelAlong * along + kLabelAside * aside, from + 0.4f * kLabelAlong * along - kLabelAside * aside};
+  b2Vec2 at = spots[0];
+  bool found = false;
+  for (const b2Vec2& p : spots) {
+    if (inside(p)) {
+      at = p;
+      found = true;
+      break;
+    }
+  }
+  if (!found) {
+    at.x = std::min(kLabelMaxX - halfW, std::max(kLabelMinX + halfW, at.x));
+    at.y = std::min(kLabelMaxY - halfH, std::max(kLabelMinY + halfH, at.y));
+  }
+  // Into the stick's own coordinates (its anchor sits at the middle of its left edge).
+  const b2Vec2 d = at - from;
+  const float height = m_pCueSprite->getContentSize().height;
+  m_pPowerLabel->setPosition(d.x * c - d.y * s, d.x * s + d.y * c + height * 0.5f);
+  m_pPowerLabel->setRotation(-m_pCueSprite->getRotation());
 }
 
 void Ball3GameCue::setVisible(bool visible) {

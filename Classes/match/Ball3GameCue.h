@@ -91,6 +91,8 @@ class Ball3GameCue : public engine::Node {
   using engine::Node::init;
   void aimAtPixel(const b2Vec2& target);
   b2Vec2 cueBallCentrePx() const;
+  // The power label upright beside the stick, on the table's frame.
+  void placePowerLabel();
 
   bool m_bDragging;
   b2Vec2 m_aimPoint;

@@ -7,6 +7,8 @@
 #include "app/SaveData.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"
+#include "engine/base/Log.h"
+#include "engine/core/Director.h"
 #include "engine/render/LabelBMFont.h"
 #include "engine/render/Sprite.h"
 #include "match/Ball3EngineAppManagerLink.h"
@@ -124,6 +126,10 @@ Ball3GameManager::Ball3GameManager(Ball3MatchView* view, GameMode mode, GameKind
       m_nPauseState(GAMEST_WAIT_INIT),
       m_bSingleGameOver(false),
       m_bNewBest(false),
+      m_bPeerPaused(false),
+      m_fPeerPauseSeconds(0.0f),
+      m_fInitWait(0.0f),
+      m_peerPauseClock(0),
       m_pAppLink(link ? link : Ball3GameAppLink::sharedLink()),
       m_pOwnMyProfile(nullptr),
       m_pOppProfile(nullptr),
@@ -134,6 +140,7 @@ Ball3GameManager::Ball3GameManager(Ball3MatchView* view, GameMode mode, GameKind
 
 Ball3GameManager::~Ball3GameManager() {
   endReplay();
+  endPeerPause();
   unschedule(&Ball3GameManager::checkTurnEndAck);
   unschedule(&Ball3GameManager::checkRetry);
   clearPlayers();
@@ -329,6 +336,7 @@ void Ball3GameManager::initGame() {
   m_bCoarseAim = true;
   // A state saved by an earlier game's last shot must not come back.
   m_nSavedState = GAMEST_AIM;
+  m_fPeerPauseSeconds = 0.0f;
   setMyRetry(false);
   setOppRetry(false);
   setGiveup(false);
@@ -376,6 +384,7 @@ void Ball3GameManager::setFirstTurn() {
   m_nState = GAMEST_AIM;
   resetGameTime(kTurnSeconds);
   m_nState = host ? GAMEST_OPENING : GAMEST_WAIT_INIT;
+  m_fInitWait = 0.0f;
   m_bOpeningStarted = false;
   m_bOpeningEndReceived = false;
   getMyPlayer()->setCueBall(m_nFirstTurn);
@@ -469,8 +478,16 @@ std::string Ball3GameManager::playerName(int turnIndex) const {
   return turnIndex == 0 ? p->getInfo()->getRealName() : p->getInfo()->getName();
 }
 
+std::string Ball3GameManager::turnToastText(int turnIndex) const {
+  if (m_nGameMode == GAMEMODE_TWO_PLAYERS && (turnIndex == 0 || turnIndex == 1) &&
+      !m_strSlotTurnText[turnIndex].empty()) {
+    return m_strSlotTurnText[turnIndex] + "\n";
+  }
+  return playerName(turnIndex) + m_pAppLink->getString("turn") + "\n";
+}
+
 void Ball3GameManager::showTurnToast() {
-  std::string text = playerName(m_nTurnIndex) + m_pAppLink->getString("turn") + "\n";
+  std::string text = turnToastText(m_nTurnIndex);
   utils::ReplaceString(text, "|", "\n");
   m_pAppLink->toast(text);
 }
@@ -533,6 +550,19 @@ void Ball3GameManager::update(float dt) {
     return;
   }
   m_pEngine->tick(m_nState == GAMEST_OPENING ? 3.0f * dt : dt);
+
+  if (m_nState == GAMEST_WAIT_INIT && m_nGameMode == GAMEMODE_ONLINE) {
+    // A host that never opens the game (or two devices that both think the other hosts) must not
+    // keep this one waiting for ever: the match ends as a lost link does.
+    m_fInitWait += dt;
+    if (m_fInitWait >= kInitWaitSeconds) {
+      m_fInitWait = 0.0f;
+      m_nState = GAMEST_MATCH_END;
+      m_pAppLink->toast("WAIT TIME ERROR!!!");
+      if (m_pView) m_pView->onErrorEndClicked();
+    }
+    return;
+  }
 
   if (m_nState == GAMEST_OPENING) {
     if (!m_bOpeningStarted || m_pEngine->isRunning()) return;
@@ -619,6 +649,13 @@ void Ball3GameManager::update(float dt) {
 }
 
 void Ball3GameManager::checkTurnEndAck(float dt) {
+  // The wait ends with the match: a give-up, a result or the opponent's leave ends it, and
+  // nothing that comes after may take the match back to the saved state.
+  if (m_nState != GAMEST_WAIT_ACK || (!m_bPlaying && !m_bGameOver)) {
+    unschedule(&Ball3GameManager::checkTurnEndAck);
+    m_fAckWait = 0.0f;
+    return;
+  }
   if (m_bAckReceived) {
     m_nState = m_nSavedState;
     unschedule(&Ball3GameManager::checkTurnEndAck);
@@ -726,7 +763,7 @@ void Ball3GameManager::changeTurn(bool pass, bool freeBall) {
   } else if (pass) {
     m_pAppLink->playSound("TURN_CHANGE");
     setTurnIndex(m_nTurnIndex ^ 1);
-    text = playerName(m_nTurnIndex) + m_pAppLink->getString("turn") + "\n";
+    text = turnToastText(m_nTurnIndex);
   }
 
   m_nState = GAMEST_AIM;
@@ -837,8 +874,39 @@ void Ball3GameManager::setPause() {
 
 void Ball3GameManager::setResume() {
   if (m_nState != GAMEST_PAUSE) return;
+  endPeerPause();
   resumeSchedulerAndActions();
   m_nState = m_nPauseState;
+}
+
+void Ball3GameManager::receivePeerPause() {
+  if (m_nState == GAMEST_PAUSE || m_fPeerPauseSeconds >= kPeerPauseSeconds) return;
+  setPause();
+  m_bPeerPaused = true;
+  // This node's own timers stand still during the pause; the limit's clock runs on a target of
+  // its own.
+  engine::Director::getInstance()->getScheduler()->schedule([this](float dt) { peerPauseTick(dt); }, &m_peerPauseClock,
+                                                            "peerPauseTick", 0.0f);
+}
+
+void Ball3GameManager::receivePeerResume() {
+  if (m_bPeerPaused) setResume();
+}
+
+void Ball3GameManager::peerPauseTick(float dt) {
+  if (!m_bPeerPaused) return;
+  m_fPeerPauseSeconds += dt;
+  if (m_fPeerPauseSeconds >= kPeerPauseSeconds) {
+    engine::log("online: the opponent's pauses have run out; the game goes on");
+    setResume();
+  }
+}
+
+void Ball3GameManager::endPeerPause() {
+  if (!m_bPeerPaused) return;
+  m_bPeerPaused = false;
+  if (engine::Director* director = engine::Director::current())
+    director->getScheduler()->unschedule("peerPauseTick", &m_peerPauseClock);
 }
 
 // ---- Rematch and giving up ---------------------------------------------------------------------
@@ -879,6 +947,7 @@ void Ball3GameManager::setMyGiveup() {
 void Ball3GameManager::setGiveup(bool giveup) {
   m_bOppGiveup = giveup;
   if (!giveup) return;
+  if (m_bPeerPaused) setResume();
   if (!m_bGameOver) {
     stopGame();
     m_bGameOver = true;
@@ -969,8 +1038,12 @@ void Ball3GameManager::onBlockBodyCollide(b2Body* target) {
 
 void Ball3GameManager::OnBallDie(int) {}
 void Ball3GameManager::OnFirstBallCollide(int, float, float, float) {}
-void Ball3GameManager::Step(float) {}
-void Ball3GameManager::BeginContact(b2Contact*) {}
+void Ball3GameManager::Step(float) { noteTableStep(); }
+void Ball3GameManager::BeginContact(b2Contact* contact) { noteCushionContact(contact); }
+
+void Ball3GameManager::noteCushionContact(b2Contact* contact) {
+  if (const char* effect = m_cushionSound.onContact(contact)) m_pAppLink->playSound(effect);
+}
 void Ball3GameManager::EndContact(b2Contact*) {}
 void Ball3GameManager::Turn_Run_end() {}
 void Ball3GameManager::Hole_TurnEvent(int, int) {}

@@ -12,7 +12,10 @@
 #include <box2d/box2d.h>
 
 #include "engine/core/Node.h"
+#include "match/Ball3CushionSound.h"
 #include "match/Ball3GameBallController.h"
+#include "multiplayer/MatchState.h"
+#include "multiplayer/MessageRules.h"
 #include "table/Ball3GameEngineController.h"
 #include "table/Ball3GameEngineListener.h"
 
@@ -30,24 +33,6 @@ class Ball3GamePlayer;
 class Ball3MatchView;
 class PlayerDataInfo;
 
-enum GameSt : int {
-  GAMEST_WAIT_INIT = 0,
-  GAMEST_OPENING = 1,
-  GAMEST_OPENING_END = 2,
-  GAMEST_START_EFFECT = 3,
-  GAMEST_PAUSE = 5,
-  GAMEST_FREEBALL = 8,
-  GAMEST_MOVE_BALL = 9,
-  GAMEST_CHOICE_POCKET = 10,
-  GAMEST_AIM = 11,
-  GAMEST_SHOT = 12,
-  GAMEST_WAIT_ACK = 13,
-  GAMEST_MATCH_END = 14,
-  GAMEST_GAME_OVER = 15,
-  GAMEST_RESULT = 16,
-  GAMEST_REPLAY = 17,  // the last shot plays again; the aiming state it left comes back after
-};
-
 enum TIMEOVERKIND : int {
   TIMEOVER_AIM = 0,
   TIMEOVER_MOVEBALL = 1,
@@ -62,6 +47,7 @@ struct ReplayReport {
   int frames = 0;
   bool finished = false;
   bool exact = false;
+  bool skipped = false;  // played out at once (skipReplay)
   b2Vec2 end[4] = {b2Vec2(0.0f, 0.0f), b2Vec2(0.0f, 0.0f), b2Vec2(0.0f, 0.0f), b2Vec2(0.0f, 0.0f)};
 };
 
@@ -74,6 +60,10 @@ class Ball3GameManager : public engine::Node,
   static constexpr float kTurnSeconds = 50.0f;
   // Seconds the shooter waits for the turn-end acknowledgement.
   static constexpr float kAckWaitSeconds = 60.0f;
+  // Seconds the device that does not host waits for the host's opening of a game.
+  static constexpr float kInitWaitSeconds = 60.0f;
+  // Seconds the other device's pauses may hold this game in all; the local pause's own limit.
+  static constexpr float kPeerPauseSeconds = 50.0f;
 
   // The link is not owned; null means the application manager and the bridge.
   static Ball3GameManager* create(Ball3MatchView* view, GameMode mode, GameKind kind, Ball3GameAppLink* link = nullptr);
@@ -180,6 +170,14 @@ class Ball3GameManager : public engine::Node,
   bool startReplay(bool halfSpeed);
   // Ends a running replay at once and puts the table back; nothing when none runs.
   void endReplay();
+  // Skips a running replay to its end: the rest of the shot is played out at once and silently, and
+  // the table is left as the shot left it. False when no replay runs.
+  bool skipReplay();
+
+  // The knock of a ball on the cushion, from the contacts of the table (the match's shots and the
+  // replay's): a contact that begins, and a step of the table gone.
+  void noteCushionContact(b2Contact* contact);
+  void noteTableStep() { m_cushionSound.step(); }
   bool isReplaying() const;
   const ReplayReport& getReplayReport() const;
 
@@ -262,6 +260,12 @@ class Ball3GameManager : public engine::Node,
   // Computer hand: a name for a two-player slot played by the computer (empty: "1Player"/"2Player").
   const std::string& getSlotName(int slot) const { return m_strSlotName[slot]; }
   void setSlotName(int slot, const std::string& name) { m_strSlotName[slot] = name; }
+  // Against the computer: the whole turn announcement of a two-player slot ("Your turn"); empty,
+  // the slot's name with the "turn" text.
+  const std::string& getSlotTurnText(int slot) const { return m_strSlotTurnText[slot]; }
+  void setSlotTurnText(int slot, const std::string& text) { m_strSlotTurnText[slot] = text; }
+  // The turn announcement of a slot, as the toast shows it.
+  std::string turnToastText(int turnIndex) const;
 
   // The drawing layers and the table picture, as the screen gave them (null without one).
   engine::Node* getTableNode() const { return m_pTable; }
@@ -291,6 +295,14 @@ class Ball3GameManager : public engine::Node,
   void setAckReceived(bool received) { m_bAckReceived = received; }
   void receiveTurnEndAck();
   float getAckWait() const { return m_fAckWait; }
+  // The other device's pause and resume. Its pauses hold this game for kPeerPauseSeconds at most
+  // in all; then the game goes on by itself and later pauses of that game are not taken.
+  void receivePeerPause();
+  void receivePeerResume();
+  bool isPausedByPeer() const { return m_bPeerPaused; }
+  float getPeerPauseSeconds() const { return m_fPeerPauseSeconds; }
+  // What this device knows of the match, for the table of in-game messages.
+  msgrules::Facts messageFacts() const;
   // Ball in hand placed: the state it interrupted resumes, the cue at the target. False when there
   // is nothing to resume.
   bool resumeAfterBallInHand();
@@ -347,8 +359,14 @@ class Ball3GameManager : public engine::Node,
   GameSt m_nPauseState;
   bool m_bSingleGameOver;
   bool m_bNewBest;
+  bool m_bPeerPaused;         // the pause is the other device's
+  float m_fPeerPauseSeconds;  // this game's time paused by the other device
+  float m_fInitWait;          // seconds waited for the host's opening
+  char m_peerPauseClock;      // the scheduler target of the clock that runs while the match is paused
   // Computer hand: a name for a two-player slot played by the computer (empty: "1Player"/"2Player").
   std::string m_strSlotName[2];
+  std::string m_strSlotTurnText[2];
+  Ball3CushionSound m_cushionSound;
 
   void clearTurnValues();
   // The replay's record of the shot just given, of its end, and of nothing (a new game).
@@ -356,13 +374,16 @@ class Ball3GameManager : public engine::Node,
   void noteShotEnd();
   void clearShotRecord();
   void updateReplay(float dt);
-  void finishReplay(bool finished);
+  // `endEngine` holds the replay's end when another engine than the match's own played it out.
+  void finishReplay(bool finished, Ball3GameEngine* endEngine = nullptr);
   void clearPlayers();
   void clearBalls();
   void placeBonusTarget();
   void aimCurrentCueAtTarget();
   void shoot(int power);
   void sendMessage(const Json::Value& message);
+  void peerPauseTick(float dt);
+  void endPeerPause();
   std::string playerName(int turnIndex) const;
   void showTurnToast();
 

@@ -68,6 +68,8 @@ struct ShotReplay final : Ball3GameEngineListener, Ball3GameEngineController {
   void sendSingleScoreAchievements() override {}
 
   // Listener: the balls are drawn as they move, a collected target leaves the table.
+  void Step(float) override { manager->noteTableStep(); }
+  void BeginContact(b2Contact* contact) override { manager->noteCushionContact(contact); }
   void StepEnd(float dt) override {
     for (Ball3GameBall* b : manager->getBalls()) b->step(dt);
   }
@@ -221,13 +223,36 @@ void Ball3GameManager::endReplay() {
   if (isReplaying()) finishReplay(false);
 }
 
-void Ball3GameManager::finishReplay(bool finished) {
+bool Ball3GameManager::skipReplay() {
+  if (!isReplaying()) return false;
+  ShotReplay& r = *m_pShotReplay;
+  // The shot played out from its start in an engine of its own, with no listener and the silent
+  // application link: a fresh world plays it bit for bit as the match's engine would, without a
+  // burst of every click and knock still to come.
+  Ball3GameEngine quiet(static_cast<unsigned>(m_nGameKind), nullptr, &r);
+  TableLayout layout = r.start.table;
+  for (size_t i = 0; i < r.targets.size(); ++i) {
+    r.targets[i].info = r.targets[i].recorded;
+    layout.targets[i].userData = reinterpret_cast<uintptr_t>(&r.targets[i]);
+  }
+  quiet.setTableLayout(layout);
+  quiet.applyForce(r.start.ball, r.start.fx, r.start.fy, r.start.sideSpin, r.start.followSpin);
+  // A shot comes to rest within seconds; the bound only keeps a fault from hanging the screen.
+  const int maxSteps = 600 * static_cast<int>(b2table::STEP_HZ);
+  for (int n = 0; n < maxSteps && quiet.isRunning(); ++n) quiet.tick(b2table::STEP_TIME);
+  finishReplay(!quiet.isRunning(), &quiet);
+  r.report.skipped = true;
+  return true;
+}
+
+void Ball3GameManager::finishReplay(bool finished, Ball3GameEngine* endEngine) {
   ShotReplay& r = *m_pShotReplay;
   ReplayReport& report = r.report;
   report.finished = finished;
   report.exact = finished;
+  Ball3GameEngine* ended = endEngine ? endEngine : m_pEngine;
   for (int i = 0; i < 4; ++i) {
-    b2Body* body = m_pEngine->getBallBody(i);
+    b2Body* body = ended->getBallBody(i);
     if (!body) continue;
     report.end[i] = body->GetPosition();
     const bool inPlay = Ball3GameEngine::getBallData(body)->inPlay;

@@ -68,7 +68,7 @@ void Logo::timer(float) {
   engine::Director* director = engine::Director::getInstance();
   AppManager* app = AppManager::sharedAppManager();
   if (!app->isLoginInvited()) {
-    if (app->getPlayCnt() <= kMoreGameLaunches) {
+    if (app->getPlayCnt() <= kMoreGameLaunches && MoreGame::hasGamesToShow()) {
       director->replaceScene(engine::TransitionFade::create(kToMoreGameFade, MoreGame::scene()));
       return;
     }

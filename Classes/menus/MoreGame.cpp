@@ -96,6 +96,11 @@ bool MorePageLayer::onClick_Start(engine::Ref*, engine::Touch*, tagCLICK_EVENT_I
   return claim;
 }
 
+void MorePageLayer::onEnterTransitionDidFinish() {
+  LaunchSceneLayer::onEnterTransitionDidFinish();
+  if (m_games.empty()) goTitle();
+}
+
 void MorePageLayer::goTitle() {
   if (m_bLeaving) return;
   engine::Scene* title = createScene(SceneId::Title);
@@ -117,13 +122,7 @@ engine::Scene* MoreGame::scene() {
 
 MoreGame* MoreGame::create() { return engine::createRef<MoreGame>(); }
 
-std::vector<MoreGameEntry> MoreGame::localList() {
-  return {
-      {"Ferrolin Snooker", "com.quandor.ferrolin.snooker"},
-      {"Ferrolin Darts", "com.quandor.ferrolin.darts"},
-      {"Ferrolin Bowling", "com.quandor.ferrolin.bowling"},
-  };
-}
+std::vector<MoreGameEntry> MoreGame::localList() { return MoreManager::getInstance()->getMoreList(); }
 
 bool MoreGame::init() {
   if (!initPage(localList())) return false;

@@ -1,6 +1,8 @@
 #pragma once
-// The more-games page shown after the logo during the first launches: a few of the maker's other
-// games, each with a button to its store page, and a start button that goes on into the game.
+// The more-games page shown after the logo during the first launches: the maker's other games a
+// promotion configures, each with a button to its store page, and a start button that goes on into
+// the game. With no promotion configured there is no page: the logo leads to the title, and a
+// page started with nothing to show leads straight on to it.
 #include <vector>
 
 #include "app/LaunchScene.h"
@@ -16,6 +18,8 @@ class MorePageLayer : public LaunchSceneLayer {
   MorePageLayer();
   // Builds the page for `games` with the start button; false when a base step fails.
   bool initPage(const std::vector<MoreGameEntry>& games);
+  // A page with no game to show does not stop the player: it goes on to the title at once.
+  void onEnterTransitionDidFinish() override;
 
   bool onClick_Entry(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
   bool onClick_Start(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
@@ -43,8 +47,10 @@ class MoreGame : public MorePageLayer {
  public:
   static engine::Scene* scene();
   static MoreGame* create();
-  // The games the page lists when nothing else is configured.
+  // The games the page lists: the configured promotion's (MoreManager), none by default.
   static std::vector<MoreGameEntry> localList();
+  // Whether the page has anything to show (the logo leads to it only then).
+  static bool hasGamesToShow() { return !localList().empty(); }
 
   bool init() override;
   void startGame() override;

@@ -161,6 +161,8 @@ void TitleScene::onEnter() {
 
 void TitleScene::onEnterTransitionDidFinish() {
   QdLayer::onEnterTransitionDidFinish();
+  // A transition still running when the game ends finishes in the teardown, after the manager.
+  if (!AppManager::sharedAppManager()) return;
   m_bActive = true;
   checkPopUpProcess();
   app()->setMainLayer(this);
@@ -471,6 +473,16 @@ bool TitleScene::onClick_Sound(engine::Ref* sender, engine::Touch* touch, tagCLI
 bool TitleScene::onClick_Gdpr(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag,
                               bool inside) {
   return m_pOptions->onClick_Gdpr(sender, touch, phase, tag, inside);
+}
+
+bool TitleScene::onClick_HostHelp(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag,
+                                  bool inside) {
+  return m_pOptions->onClick_HostPage(sender, touch, phase, tag, inside);
+}
+
+bool TitleScene::onClick_HostSettings(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag,
+                                      bool inside) {
+  return m_pOptions->onClick_HostPage(sender, touch, phase, tag, inside);
 }
 
 // ---------------------------------------------------------------------------------------------

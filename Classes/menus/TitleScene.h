@@ -152,6 +152,9 @@ class TitleScene : public QdLayer, public QdPlayGameListener {
   bool onClick_OptionExit(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
   bool onClick_Sound(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
   bool onClick_Gdpr(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
+  // The host's help and settings pages (a desktop host offers them; on a phone the buttons stay hidden).
+  bool onClick_HostHelp(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
+  bool onClick_HostSettings(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
 
   // Entering the title.
   void checkVarVersion();

@@ -10,6 +10,7 @@
 #include "engine/actions/ActionInterval.h"
 #include "engine/actions/TransitionScene.h"
 #include "engine/core/Director.h"
+#include "engine/core/NotificationCenter.h"
 #include "engine/core/Scheduler.h"
 #include "engine/input/GLView.h"
 #include "engine/render/Label.h"
@@ -28,6 +29,7 @@
 #include "table/Ball3GameEngine.h"
 #include "ui/CCPopLayer.h"
 #include "ui/CCTiledSprite.h"
+#include "ui/LabelFit.h"
 #include "ui/ProgressTimerProc.h"
 #include "utils/utils.h"
 
@@ -104,6 +106,13 @@ Ball3PlayScene::Ball3PlayScene()
       m_pAutoPlayer(nullptr) {}
 
 Ball3PlayScene::~Ball3PlayScene() {
+  // The keys' input goes with the scene (its leaving transition normally stops it first).
+  engine::NotificationCenter::getInstance()->removeAllObservers(this);
+  if (m_pKeyPull) m_pKeyPull->release();
+  // However the scene goes (replaced by another screen, the director ended by the host), a running
+  // online game is lost; after the application's teardown its hook has counted it already.
+  countLeftOnlineGame();
+  if (m_pSceneLink) m_pSceneLink->setTeardownHook(this, nullptr);
   hideMidAd();
   Ball3GameManager* m = m_pGameManager;
   const bool online = m && m->getGameMode() == GAMEMODE_ONLINE;
@@ -146,6 +155,8 @@ bool Ball3PlayScene::init() {
   if (!QdLayer::init()) return false;
   if (!m_pAppLink) m_pAppLink = Ball3GameAppLink::sharedLink();
   if (!m_pSceneLink) m_pSceneLink = Ball3SceneAppLink::sharedSceneLink();
+  // Closing the window tears the application down before the scene goes: the loss is counted then.
+  if (m_def.mode == GAMEMODE_ONLINE) m_pSceneLink->setTeardownHook(this, [this] { countLeftOnlineGame(); });
   setTouchEnabled(true);
   setKeypadEnabled(true);
   // The scene itself is see-through; the table picture is the background.
@@ -259,6 +270,8 @@ void Ball3PlayScene::buildComputerHand() {
     setAutoPlayer(Ball3AutoPlayer::create(m_pGameManager, settings));
     const std::string name = m_pAppLink->getString("computer");
     m_pGameManager->setSlotName(1, name);
+    m_pGameManager->setSlotTurnText(0, m_pAppLink->getString("yourturn"));
+    m_pGameManager->setSlotTurnText(1, m_pAppLink->getString("computerturn"));
     m_hud.addComputerLabel(name + " (" + m_pAppLink->getString(levelKey) + ")");
   } else if (m_def.mode == GAMEMODE_SINGLE) {
     // Single play: no slot of its own, only the hint.
@@ -271,8 +284,13 @@ void Ball3PlayScene::buildComputerHand() {
     engine::Label* words = label(12);
     words->setString(m_pAppLink->getString("hint"));
     const engine::Size size = m_pHintButton->getContentSize();
-    words->setPosition(size.width * 0.5f, -5);
-    if (words->getContentSize().width > 80.0f) words->setScale(80.0f / words->getContentSize().width);
+    labelfit::Box room;
+    room.width = 80.0f;
+    room.height = 30.0f;
+    labelfit::fitLabel(words, room);
+    // Its top under the button, whether on one line or two.
+    words->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
+    words->setPosition(size.width * 0.5f, 2.0f);
     m_pHintButton->addChild(words);
   }
 }
@@ -311,14 +329,18 @@ void Ball3PlayScene::update(float dt) {
   // The hint button dims while its search runs.
   if (m_pHintButton && m_pAutoPlayer) m_pHintButton->setOpacity(m_pAutoPlayer->isBusy() ? 128 : 255);
   updateReplayButtons();  // replay of the last shot
+  // The aim button shows which aim is on, however it was switched.
+  m_shot.showFineAim(m_pGameManager && !m_pGameManager->isCoarseAim());
 }
 
 void Ball3PlayScene::onEnterTransitionDidFinish() {
   QdLayer::onEnterTransitionDidFinish();
   m_pSceneLink->setMainLayer(this);
+  listenForPlayInput(true);
 }
 
 void Ball3PlayScene::onExitTransitionDidStart() {
+  listenForPlayInput(false);
   m_pSceneLink->removeListener(this);
   m_pSceneLink->setPlayShown(false);
   m_pSceneLink->setMainLayer(nullptr);
@@ -487,6 +509,13 @@ void Ball3PlayScene::countOnlineResult(bool won) {
   m_pAppLink->setMyWinLose();
 }
 
+void Ball3PlayScene::countLeftOnlineGame() {
+  Ball3GameManager* m = m_pGameManager;
+  if (!m || m->getGameMode() != GAMEMODE_ONLINE || !m->isPlaying()) return;
+  m->setPlaying(false);
+  countOnlineResult(false);
+}
+
 void Ball3PlayScene::changeGameSt(float dt) {
   (void)dt;
   unschedule(&Ball3PlayScene::changeGameSt);
@@ -554,7 +583,11 @@ void Ball3PlayScene::showResult(int value) {
   hideMidAd();
   showAd(0);
   if (mode() == GAMEMODE_ONLINE) m_results.setRetryVisible(!m_bMyOutEnd && !m_bOppOut);
-  if (m_results.showResult(value)) sendTrackerInfo("PLAY", "GAMESHARED", "VIEW", "SHARED", 0);
+  // Against the computer the result names the sides in words.
+  std::string words;
+  if (m_def.vsComputer() && (value == 0 || value == 1))
+    words = m_pAppLink->getString(value == 0 ? "youwin" : "computerwins");
+  if (m_results.showResult(value, words)) sendTrackerInfo("PLAY", "GAMESHARED", "VIEW", "SHARED", 0);
 }
 
 // ---- End-of-turn score object ------------------------------------------------------------------
@@ -715,12 +748,8 @@ void Ball3PlayScene::goTitle(float fadeSeconds) {
   if (m_bLeaving) return;
   m_bLeaving = true;
   setTouchEnabled(false);
-  // An online game left while it runs is lost. Counted here, on the way out, rather than when the
-  // scene goes: by then the application side it reports to may be gone.
-  if (m_pGameManager && m_pGameManager->getGameMode() == GAMEMODE_ONLINE && m_pGameManager->isPlaying()) {
-    countOnlineResult(false);
-    m_pGameManager->setPlaying(false);
-  }
+  // An online game left while it runs is lost: counted on the way out, the result shown at once.
+  countLeftOnlineGame();
   if (!titleMaker()) return;
   engine::Scene* title = titleMaker()();
   engine::Director* director = engine::Director::current();

@@ -26,6 +26,7 @@
 #include "ui/QdLayer.h"
 
 namespace engine {
+class Dictionary;
 class Label;
 class Scale9Sprite;
 class Sprite;
@@ -148,9 +149,14 @@ class Ball3PlayScene : public QdLayer, public QdPlayGameListener, public Ball3Ma
   bool isComputerTurn() const;
 
   // Replay of the last shot (Ball3PlaySceneReplay.cpp): two buttons on the bottom rail, shown
-  // while the controller can replay, for normal and for half speed.
+  // while the controller can replay, for normal and for half speed; while a replay runs, a banner
+  // says so and a skip button takes it to its end.
   bool onClick_Replay(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
   bool onClick_ReplayHalf(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
+  bool onClick_ReplaySkip(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID phase, int tag, bool inside);
+  // The running replay skipped to its end, the table left as the shot left it (the skip button,
+  // or a key of the host); false when no replay runs.
+  bool skipReplay();
   void updateReplayButtons();
 
   // Pause.
@@ -228,6 +234,7 @@ class Ball3PlayScene : public QdLayer, public QdPlayGameListener, public Ball3Ma
   engine::Node* getResultLayer() const { return m_results.getResultLayer(); }
   CCTiledSprite* getResultWho() const { return m_results.getResultWho(); }
   CCTiledSprite* getResultWinLose() const { return m_results.getResultWinLose(); }
+  engine::Label* getResultWords() const { return m_results.getResultWords(); }
   CCTouchSprite* getResultMenu() const { return m_results.getResultMenu(); }
   CCTouchSprite* getResultRetry() const { return m_results.getResultRetry(); }
   CCTouchSprite* getShareButton() const { return m_results.getShareButton(); }
@@ -251,6 +258,7 @@ class Ball3PlayScene : public QdLayer, public QdPlayGameListener, public Ball3Ma
   CCTouchSprite* getPauseButton() const { return m_pPauseButton; }
   CCTouchSprite* getAngleButton() const { return m_shot.getAngleButton(); }
   CCTouchSprite* getSpinButton() const { return m_shot.getSpinButton(); }
+  bool isFineAimShown() const { return m_shot.isFineAimShown(); }
   CCTouchSprite* getHintButton() const { return m_pHintButton; }
   engine::Label* getComputerLabel() const { return m_hud.getComputerLabel(); }
   engine::Sprite* getSpinGlow() const { return m_shot.getSpinGlow(); }
@@ -261,6 +269,45 @@ class Ball3PlayScene : public QdLayer, public QdPlayGameListener, public Ball3Ma
   int getLeaderBoardReports() const { return m_nLeaderBoardReports; }
   CCTouchSprite* getReplayButton() const { return m_replay.getReplayButton(); }
   CCTouchSprite* getReplayHalfButton() const { return m_replay.getHalfButton(); }
+  CCTouchSprite* getReplaySkipButton() const { return m_replay.getSkipButton(); }
+  engine::Node* getReplayBanner() const { return m_replay.getBanner(); }
+  engine::Label* getReplayBannerLabel() const { return m_replay.getBannerLabel(); }
+
+  // ---- Keys and the wheel --------------------------------------------------------------------
+  // A host with a keyboard posts its play input as this notification, with an engine::Dictionary
+  // whose "op" names one step; the scene takes it while it is the running play scene. Every step
+  // goes the way a touch goes: the cloth's steps to the controller as a table touch, the shot
+  // slider's and the buttons' as touches given to the touch dispatcher at the slider or button.
+  //   "arrows" x y   the arrow keys held for a frame, x +1 right, y +1 up, scaled to design points:
+  //                  the aim turns (right: clockwise), or the spin point moves while the spin
+  //                  control is open; "arrows-end" lets the keys' finger go
+  //   "pull" power   the shot slider pulled to show that power (0 to 100); "pull-release" lets go
+  //                  (the shot, with the power shown); "pull-cancel" slides off to the left
+  //   "button" name  a tap on spin, angle (fine aim), hint, replay, replay-half or pause
+  //   "wheel" x y steps  the wheel at design point (x, y): over the table the aim turns by a fine
+  //                  step a notch (steps > 0 clockwise)
+  static constexpr const char* kPlayInputNotification = "play.input";
+  // Design points the keys' finger moves for one "wheel" notch, and where the wheel turns the aim:
+  // the table with its rails.
+  static constexpr float kWheelStep = 1.0f;
+  static constexpr float kTableLeft = 10.0f, kTableRight = 402.0f, kTableBottom = 5.0f, kTableTop = 720.0f;
+  bool playInput(const engine::Dictionary& input);
+  // The keys' finger on the cloth: pressed at the cue ball, moved by (dx, dy) design points;
+  // false when the table takes no touch now.
+  bool moveKeyFinger(float dx, float dy);
+  void liftKeyFinger();
+  bool isKeyFingerDown() const { return m_bKeyFinger; }
+  // The keys' finger on the shot slider: pulled to show `power`, let go, or slid off to cancel.
+  bool pullShotTo(int power);
+  bool releaseShotPull();
+  bool cancelShotPull();
+  bool isShotPulled() const { return m_pKeyPull != nullptr; }
+  // The drag point on the power gauge that shows `power` (powerForDragY of it gives it back).
+  static float dragYForPower(int power);
+  // A tap on a button by name (as "button" above); false when there is no such button on screen
+  // or a modal layer lies above the table.
+  bool tapButton(const std::string& name);
+  bool turnAimByWheel(const engine::Vec2& point, int steps);
 
  private:
   bool m_bLeaving;
@@ -310,8 +357,18 @@ class Ball3PlayScene : public QdLayer, public QdPlayGameListener, public Ball3Ma
   void showGameOver();
   void showResult(int value);
   void countOnlineResult(bool won);
+  // An online game still running when the scene goes is lost: counted once, whatever the way out.
+  void countLeftOnlineGame();
   void checkTimerSide(int side, float fraction);
   void routeTouch(const std::vector<engine::Touch*>& touches, int phase);
+  // A table touch at `point` (scene space) in `phase` (0 began, 1 moved, 2 ended), to the controller.
+  void routeTablePoint(int phase, const engine::Vec2& point);
+  void listenForPlayInput(bool listen);
+  void giveKeyPull(engine::TouchPhase phase, const engine::Vec2& gaugePoint);
+  bool m_bKeyFinger = false;            // the keys' finger on the cloth
+  engine::Vec2 m_keyFinger;             // where it is (scene space)
+  engine::Touch* m_pKeyPull = nullptr;  // the keys' finger on the shot slider (owned)
+  engine::Vec2 m_keyPullPoint;          // where it is (gauge space)
   // A command for the host's service, and an in-game message for the other device.
   void sendCommand(const Json::Value& command);
   void sendInGameMessage(const Json::Value& message);

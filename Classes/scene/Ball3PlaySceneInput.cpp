@@ -4,11 +4,15 @@
 #include <cmath>
 
 #include "engine/core/Director.h"
+#include "engine/core/NotificationCenter.h"
 #include "engine/core/Scheduler.h"
 #include "engine/input/Touch.h"
+#include "engine/input/TouchDispatcher.h"
+#include "engine/io/Dictionary.h"
 #include "engine/render/Sprite.h"
 #include "match/Ball3AutoPlayer.h"
 #include "match/Ball3GameAppLink.h"
+#include "match/Ball3GameBall.h"
 #include "match/Ball3GameCue.h"
 #include "match/Ball3GameManager.h"
 #include "match/Ball3GamePlayer.h"
@@ -26,21 +30,23 @@ namespace vantelo {
 
 void Ball3PlayScene::routeTouch(const std::vector<engine::Touch*>& touches, int phase) {
   if (touches.empty() || !touches.front()) return;
+  routeTablePoint(phase, convertToNodeSpace(touches.front()->getLocation()));
+}
+
+void Ball3PlayScene::routeTablePoint(int phase, const engine::Vec2& p) {
   if (!isGameTouchEnabled() || !m_pGameManager) return;
   Ball3GameManager* m = m_pGameManager;
   if (m->getState() != GAMEST_MOVE_BALL && m->getState() != GAMEST_AIM) return;
   if (m->getInputMode() != 0 && m->getInputMode() != 1) return;
-  engine::Touch* touch = touches.front();
   if (phase == 0 && m_pAutoPlayer) m_pAutoPlayer->clearHint();
-  const engine::Vec2 p = convertToNodeSpace(touch->getLocation());
   const b2Vec2 point(p.x, p.y);
   engine::Event event;
   if (phase == 0)
-    m->MouseDown(touch, &event, point);
+    m->MouseDown(nullptr, &event, point);
   else if (phase == 1)
-    m->MouseMove(touch, &event, point);
+    m->MouseMove(nullptr, &event, point);
   else
-    m->MouseUp(touch, &event, point);
+    m->MouseUp(nullptr, &event, point);
 }
 
 void Ball3PlayScene::ccTouchesBegan(const std::vector<engine::Touch*>& touches, engine::Event*) {
@@ -145,6 +151,7 @@ bool Ball3PlayScene::OnClick_AngChange(engine::Ref*, engine::Touch*, tagCLICK_EV
   if (phase != CLICK_EVENT_ENDED) return true;
   m_pAppLink->playSound("BTN_CLICK");
   m->toggleCoarseAim();
+  m_shot.showFineAim(!m->isCoarseAim());
   return true;
 }
 
@@ -242,6 +249,160 @@ void Ball3PlayScene::onPause() {
     sendGiveup();
   }
   if (!(mode() == GAMEMODE_SINGLE && m->getState() == GAMEST_RESULT)) setPaues(true);
+}
+
+// ---- Keys and the wheel ------------------------------------------------------------------------
+
+void Ball3PlayScene::listenForPlayInput(bool listen) {
+  engine::NotificationCenter* centre = engine::NotificationCenter::getInstance();
+  centre->removeObserver(this, kPlayInputNotification);
+  if (listen) {
+    centre->addObserver(this, kPlayInputNotification, [this](engine::Ref* object) {
+      if (auto* input = dynamic_cast<engine::Dictionary*>(object)) playInput(*input);
+    });
+    return;
+  }
+  // Leaving: the keys' fingers go as a finger lifted off the glass would.
+  liftKeyFinger();
+  if (m_pKeyPull) giveKeyPull(engine::TouchPhase::Cancelled, m_keyPullPoint);
+}
+
+bool Ball3PlayScene::playInput(const engine::Dictionary& input) {
+  const std::string op = input.valueForKey("op");
+  auto number = [&](const char* key) {
+    const engine::PlistValue* v = input.objectForKey(key);
+    return v ? static_cast<float>(v->asReal()) : 0.0f;
+  };
+  if (op == "arrows") return moveKeyFinger(number("x"), number("y"));
+  if (op == "arrows-end") {
+    liftKeyFinger();
+    return true;
+  }
+  if (op == "pull") return pullShotTo(static_cast<int>(number("power")));
+  if (op == "pull-release") return releaseShotPull();
+  if (op == "pull-cancel") return cancelShotPull();
+  if (op == "button") return tapButton(input.valueForKey("name"));
+  if (op == "wheel") return turnAimByWheel(engine::Vec2(number("x"), number("y")), static_cast<int>(number("steps")));
+  return false;
+}
+
+bool Ball3PlayScene::moveKeyFinger(float dx, float dy) {
+  Ball3GameManager* m = m_pGameManager;
+  if (!m || !isGameTouchEnabled()) {
+    liftKeyFinger();
+    return false;
+  }
+  const bool spin = m->getInputMode() == 1;
+  if (!m_bKeyFinger) {
+    if (m->getState() != GAMEST_AIM && m->getState() != GAMEST_MOVE_BALL) return false;
+    Ball3GamePlayer* cur = m->getCurrentTurnPlayer();
+    Ball3GameBall* ball = cur ? m->getBall(cur->getCueBall()) : nullptr;
+    if (!ball || !ball->getTouchSprite()) return false;
+    // Pressed on the cue ball's centre line: a sideways drag there turns the cue the same way
+    // wherever the cue points.
+    m_keyFinger = ball->getTouchSprite()->getPosition();
+    m_bKeyFinger = true;
+    routeTablePoint(0, m_keyFinger);
+  }
+  // Aiming, a drag to the left at the ball's height turns the cue clockwise; the spin point
+  // follows the finger as it is.
+  if (spin)
+    m_keyFinger += engine::Vec2(dx, dy);
+  else
+    m_keyFinger += engine::Vec2(-dx, 0.0f);
+  routeTablePoint(1, m_keyFinger);
+  return true;
+}
+
+void Ball3PlayScene::liftKeyFinger() {
+  if (!m_bKeyFinger) return;
+  m_bKeyFinger = false;
+  routeTablePoint(2, m_keyFinger);
+}
+
+float Ball3PlayScene::dragYForPower(int power) {
+  power = std::max(0, std::min(100, power));
+  const float span = kDragMaxY - kDragMinY;
+  return kDragMaxY - std::ceil(static_cast<float>(power) * span / 100.0f);
+}
+
+void Ball3PlayScene::giveKeyPull(engine::TouchPhase phase, const engine::Vec2& gaugePoint) {
+  engine::Director* director = engine::Director::current();
+  engine::Sprite* gauge = m_shot.getPowerGauge();
+  if (!director || !gauge || !director->getTouchDispatcher()) return;
+  if (!m_pKeyPull) {
+    if (phase != engine::TouchPhase::Began) return;
+    m_pKeyPull = new engine::Touch();
+  }
+  m_keyPullPoint = gaugePoint;
+  // The keys' own finger id, apart from the pointer's.
+  m_pKeyPull->setTouchInfo(-2, gauge->convertToWorldSpace(gaugePoint));
+  engine::Touch* touch = m_pKeyPull;
+  const bool last = phase == engine::TouchPhase::Ended || phase == engine::TouchPhase::Cancelled;
+  if (last) m_pKeyPull = nullptr;
+  director->getTouchDispatcher()->touches({touch}, phase);
+  if (last) touch->release();
+}
+
+bool Ball3PlayScene::pullShotTo(int power) {
+  Ball3GameManager* m = m_pGameManager;
+  const bool canPull =
+      m && m->getState() == GAMEST_AIM && !isTouchBlocked() && !m_bLeaving && !m->isRemoteTurn() && !isComputerTurn();
+  if (!canPull) {
+    // A pull the table no longer takes (a popup came, the turn passed) ends where it is.
+    if (m_pKeyPull) giveKeyPull(engine::TouchPhase::Cancelled, m_keyPullPoint);
+    return false;
+  }
+  const engine::Vec2 point(kShotRestX, dragYForPower(power));
+  giveKeyPull(m_pKeyPull ? engine::TouchPhase::Moved : engine::TouchPhase::Began, point);
+  return m_pKeyPull != nullptr;
+}
+
+bool Ball3PlayScene::releaseShotPull() {
+  if (!m_pKeyPull) return false;
+  giveKeyPull(engine::TouchPhase::Ended, m_keyPullPoint);
+  return true;
+}
+
+bool Ball3PlayScene::cancelShotPull() {
+  if (!m_pKeyPull) return false;
+  // Off the slider onto the left half of the screen, as a finger cancels, and let go there.
+  engine::Sprite* gauge = m_shot.getPowerGauge();
+  const engine::Vec2 left =
+      gauge ? gauge->convertToNodeSpace(convertToWorldSpace(engine::Vec2(kCancelLineX / 2, 400))) : m_keyPullPoint;
+  giveKeyPull(engine::TouchPhase::Moved, left);
+  if (m_pKeyPull) giveKeyPull(engine::TouchPhase::Ended, left);
+  return true;
+}
+
+bool Ball3PlayScene::tapButton(const std::string& name) {
+  CCTouchSprite* button = name == "spin"          ? m_shot.getSpinButton()
+                          : name == "angle"       ? m_shot.getAngleButton()
+                          : name == "hint"        ? m_pHintButton
+                          : name == "replay"      ? m_replay.getReplayButton()
+                          : name == "replay-half" ? m_replay.getHalfButton()
+                          : name == "pause"       ? m_pPauseButton
+                                                  : nullptr;
+  engine::Director* director = engine::Director::current();
+  if (!button || !director || !director->getTouchDispatcher() || isTouchBlocked() || m_bLeaving) return false;
+  if (!button->isVisible() || !button->getIsParentVisible(button)) return false;
+  const engine::Size size = button->getContentSize();
+  engine::Touch* touch = new engine::Touch();
+  touch->setTouchInfo(-3, button->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2)));
+  director->getTouchDispatcher()->touches({touch}, engine::TouchPhase::Began);
+  director->getTouchDispatcher()->touches({touch}, engine::TouchPhase::Ended);
+  touch->release();
+  return true;
+}
+
+bool Ball3PlayScene::turnAimByWheel(const engine::Vec2& point, int steps) {
+  if (steps == 0 || m_bKeyFinger) return false;
+  // The table with its rails, in the scene's space (the buttons and the gauge lie beside it).
+  const engine::Vec2 p = convertToNodeSpace(point);
+  if (p.x < kTableLeft || p.x > kTableRight || p.y < kTableBottom || p.y > kTableTop) return false;
+  if (!moveKeyFinger(kWheelStep * static_cast<float>(steps), 0.0f)) return false;
+  liftKeyFinger();
+  return true;
 }
 
 }  // namespace vantelo

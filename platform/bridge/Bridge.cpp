@@ -1,6 +1,7 @@
 #include "platform/bridge/Bridge.h"
 
 #include <atomic>
+#include <cctype>
 #include <memory>
 #include <sstream>
 
@@ -89,6 +90,21 @@ std::string getPhoneNumber() {
 }
 void vibrateJNI(int64_t ms) {
   if (HostBridge* h = getHostBridge()) h->vibrate(ms);
+}
+
+std::string hostLanguageCode(const std::string& language, const std::string& country) {
+  const size_t cut = language.find_first_of("_-");
+  std::string code = language.substr(0, cut);
+  std::string region = cut == std::string::npos ? country : language.substr(cut + 1);
+  region = region.substr(0, region.find_first_of(".@"));
+  for (char& c : code) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : region) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (code == "id") return "in";  // the code the string tables and the phone's host use
+  // Script subtags name the tables by their script: simplified as in China, traditional as in Taiwan.
+  if (region == "HANS") region = "CN";
+  if (region == "HANT") region = "TW";
+  if (code == "zh" && !region.empty()) return code + "_" + region;
+  return code;
 }
 
 Json::Value qdPlayGameMessage(const Json::Value& command) {

@@ -40,5 +40,10 @@ void vibrateJNI(int64_t ms);
 // parsed back. A missing host method or a reply that does not parse gives {"ret_code": "50001"}.
 Json::Value qdPlayGameMessage(const Json::Value& command);
 
+// The language code a host reports for a language and a country as a phone's host gives them:
+// the two-letter language in lower case, Chinese with its region ("zh", "CN" -> "zh_CN"; a region
+// already in the language wins: "zh-tw" -> "zh_TW"), Indonesian as "in". "" stays "".
+std::string hostLanguageCode(const std::string& language, const std::string& country);
+
 // The game's own store id, opened by gomyapp().
 extern const char* const kOwnAppId;

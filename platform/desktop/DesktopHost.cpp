@@ -10,20 +10,29 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
+#include "engine/core/NotificationCenter.h"
+#include "engine/io/AudioEngine.h"
+#include "engine/io/Dictionary.h"
 #include "engine/io/FileUtils.h"
+#include "engine/io/SaveWriter.h"
 #include "engine/io/UserDefault.h"
+#include "multiplayer/MessageRules.h"
 #include "platform/bridge/Bridge.h"
 #include "platform/desktop/GameServiceStore.h"
 #include "platform/desktop/HostOverlay.h"
 #include "platform/desktop/MqttTransport.h"
+#include "utils/BoundedJson.h"
 
 extern char** environ;
 
@@ -56,8 +65,79 @@ std::string loginName() {
 
 }  // namespace
 
+// The online service's events between the transport's thread and the game. While the game keeps
+// up (and before the first frame) each event goes on at once, on the transport's thread. Once the
+// game's own queue holds kGameRoom events it has not yet taken (it takes one each kGameTakeSeconds
+// of frame time), events wait here; past kMaxHeld waiting, the oldest that matters least goes:
+// first the in-game messages that only show something (ping, aim, the opponent's names...), then
+// other in-game messages. Room events and the sign-in are never dropped. Every frame hands on what
+// the game has room for, within kDrainBudget of real time.
+struct DesktopHost::EventQueue {
+  static constexpr size_t kMaxHeld = 128;
+  static constexpr double kGameRoom = 32.0;
+  static constexpr double kGameTakeSeconds = 0.02;
+  static constexpr std::chrono::microseconds kDrainBudget{2000};
+
+  enum Rank { kKept = 0, kMatters = 1, kShows = 2 };
+  struct Entry {
+    std::string text;
+    Rank rank;
+  };
+
+  std::mutex mutex;  // held while events are handed on, so that they go in order
+  std::deque<Entry> held;
+  double gameBacklog = 0.0;  // events handed to the game and not yet taken, as far as known
+  bool framesRun = false;    // no model of the game's queue before its first frame
+  long dropped = 0;
+
+  static Rank rankOf(const std::string& command, const std::string& messageText) {
+    if (command.empty()) return kShows;  // not an event at all
+    if (command != "onmessage") return kKept;
+    vantelo::msgrules::Message m;
+    if (vantelo::msgrules::parse(messageText, m) != vantelo::msgrules::Drop::None) return kShows;
+    switch (m.kind) {
+      case vantelo::msgrules::Kind::Ping:
+      case vantelo::msgrules::Kind::PingAck:
+      case vantelo::msgrules::Kind::End:
+        return kShows;
+      case vantelo::msgrules::Kind::Control:
+        return m.power > 0 ? kMatters : kShows;
+      default:
+        return kMatters;
+    }
+  }
+
+  // Makes room for one more: the oldest entry of the lowest rank that may go.
+  void trim() {
+    if (held.size() <= kMaxHeld) return;
+    for (Rank r : {kShows, kMatters}) {
+      auto it = std::find_if(held.begin(), held.end(), [r](const Entry& e) { return e.rank == r; });
+      if (it == held.end()) continue;
+      held.erase(it);
+      if (dropped++ == 0) engine::log("online: events come faster than the game takes them; the oldest are dropped");
+      return;
+    }
+  }
+
+  // With the lock held.
+  template <class Sink>
+  void handOn(const Sink& sink, bool budgeted) {
+    const auto until = std::chrono::steady_clock::now() + kDrainBudget;
+    while (!held.empty() && (!framesRun || gameBacklog < kGameRoom)) {
+      if (budgeted && std::chrono::steady_clock::now() >= until) break;
+      Entry e = std::move(held.front());
+      held.pop_front();
+      gameBacklog += 1.0;
+      if (sink) sink(e.text);
+    }
+  }
+};
+
 DesktopHost::DesktopHost(DesktopHostOptions options)
-    : m_strLanguage(options.language), m_strCountry(options.country), m_options(std::move(options)) {
+    : m_strLanguage(options.language),
+      m_strCountry(options.country),
+      m_options(std::move(options)),
+      m_pEvents(std::make_unique<EventQueue>()) {
   if (m_strLanguage.empty() || m_strCountry.empty()) {
     std::string locale;
     for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
@@ -72,6 +152,8 @@ DesktopHost::DesktopHost(DesktopHostOptions options)
     if (m_strLanguage.empty()) m_strLanguage = lang;
     if (m_strCountry.empty()) m_strCountry = ctry;
   }
+  // The game reads its tables by the codes a phone's host reports ("zh_CN" for Chinese in China).
+  m_strLanguage = hostLanguageCode(m_strLanguage, m_strCountry);
 
   engine::UserDefault* settings = engine::UserDefault::getInstance();
   if (!m_options.profileName.empty()) {
@@ -103,6 +185,8 @@ DesktopHost::DesktopHost(DesktopHostOptions options)
 }
 
 DesktopHost::~DesktopHost() {
+  // The host goes after the game's teardown: the saves it asked for are on disk before the run ends.
+  engine::SaveWriter::shared().waitUntilIdle();
   // The transport says goodbye to the lobby and stops its thread before anything it calls goes.
   m_pTransport.reset();
   detachOverlay();
@@ -138,11 +222,21 @@ void DesktopHost::makeToast(const std::string& text) { toast(text, HostOverlay::
 void DesktopHost::makeToastLong(const std::string& text) { toast(text, HostOverlay::kLongToastSeconds); }
 
 void DesktopHost::attachOverlay() {
-  if (m_pOverlay) engine::Director::getInstance()->setNotificationNode(m_pOverlay.get());
+  if (!m_pOverlay) return;
+  engine::Director::getInstance()->setNotificationNode(m_pOverlay.get());
+  // The game's options offer the host's help and settings pages to a host that listens for them.
+  engine::NotificationCenter* centre = engine::NotificationCenter::getInstance();
+  centre->addObserver(this, kHelpNotification, [this](engine::Ref*) {
+    if (!isHelpPageOpen()) toggleHelpPage();
+  });
+  centre->addObserver(this, kSettingsNotification, [this](engine::Ref*) {
+    if (!isSettingsPageOpen()) toggleSettingsPage();
+  });
 }
 
 void DesktopHost::detachOverlay() {
   if (!m_pOverlay) return;
+  engine::NotificationCenter::getInstance()->removeAllObservers(this);
   if (engine::Director* director = engine::Director::current())
     if (director->getNotificationNode() == m_pOverlay.get()) director->setNotificationNode(nullptr);
   m_pOverlay.reset();
@@ -153,12 +247,15 @@ void DesktopHost::requestQuit() {
 }
 
 void DesktopHost::tick(float dt) {
+  if (m_bWaitEnded.exchange(false) && m_pOverlay) m_pOverlay->closeWaiting();
   if (m_pOverlay) m_pOverlay->tick(dt);
   reapOpeners(false);
   m_virtualSeconds.store(m_virtualSeconds.load() + dt);
+  drainEvents(dt);
   if (m_pTransport && m_pTransport->connected() != m_bLinkUp) {
     m_bLinkUp = !m_bLinkUp;
     engine::log(m_bLinkUp ? "online: connected to the broker" : "online: the link to the broker is lost");
+    if (!m_bLinkUp && m_pOverlay) m_pOverlay->closeWaiting();
   }
   if (g_quitRequested == 1 && m_options.quit) {
     g_quitRequested = 2;
@@ -334,35 +431,44 @@ void DesktopHost::start() {
 }
 
 void DesktopHost::onlineEvent(const std::string& event) {
+  // On the network thread: every text is read within bounds, and nothing the reader throws leaves.
   Json::Value e, room;
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  std::string errors;
-  if (reader->parse(event.data(), event.data() + event.size(), &e, &errors) && e.isObject()) {
+  std::string command, message;
+  if (utils::parseBoundedJson(event, e, utils::kHostEventBounds) && e.isObject()) {
     // Only strings are read: asString() of an object throws, and this runs on the network thread.
     auto text = [](const Json::Value& v) { return v.isString() ? v.asString() : std::string(); };
-    const std::string command = lower(text(e["command"]));
-    const std::string message = text(e["ret_msg"]);
-    if (command == "onsetdata" && reader->parse(message.data(), message.data() + message.size(), &room, &errors) &&
-        room.isObject()) {
-      engine::log("online: room event %s", text(room["setdatacom"]).c_str());
+    command = lower(text(e["command"]));
+    message = text(e["ret_msg"]);
+    if (command == "onsetdata" && utils::parseBoundedJson(message, room, utils::kHostEventBounds) && room.isObject()) {
+      const std::string roomEvent = text(room["setdatacom"]);
+      engine::log("online: room event %s", roomEvent.c_str());
+      // The room is made (or the match request came to nothing): the wait is over.
+      const std::string l = lower(roomEvent);
+      if (l == "setopp" || l == "disconroom" || l == "oppout") m_bWaitEnded = true;
     } else if (command == "onmessage") {
       traceMessage("<", message);
     } else if (command == "googlelogin") {
       engine::log("online: sign-in %s", text(e["ret_code"]) == "0" ? "accepted" : "refused");
     }
   }
-  if (m_options.eventSink) m_options.eventSink(event);
+  std::lock_guard<std::mutex> lock(m_pEvents->mutex);
+  m_pEvents->held.push_back({event, EventQueue::rankOf(command, message)});
+  m_pEvents->trim();
+  m_pEvents->handOn(m_options.eventSink, false);
+}
+
+void DesktopHost::drainEvents(float dt) {
+  std::lock_guard<std::mutex> lock(m_pEvents->mutex);
+  m_pEvents->framesRun = true;
+  m_pEvents->gameBacklog = std::max(0.0, m_pEvents->gameBacklog - dt / EventQueue::kGameTakeSeconds);
+  m_pEvents->handOn(m_options.eventSink, true);
 }
 
 void DesktopHost::traceMessage(const char* direction, const std::string& messageText) {
   if (!m_options.traceOnline) return;
   Json::Value m;
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  std::string errors;
-  const bool ok = reader->parse(messageText.data(), messageText.data() + messageText.size(), &m, &errors) &&
-                  m.isObject() && m["command"].isString();
+  const bool ok =
+      utils::parseBoundedJson(messageText, m, utils::kPeerMessageBounds) && m.isObject() && m["command"].isString();
   engine::log("online: %s %s at %.3f s", direction, ok ? m["command"].asString().c_str() : "(not a message)",
               m_virtualSeconds.load());
 }
@@ -383,7 +489,17 @@ std::string DesktopHost::qdPlayGameMessage(const std::string& json) {
     if (name == "sendmessage" && command["ret_msg"].isString()) traceMessage(">", command["ret_msg"].asString());
     std::string answer;
     if (m_pTransport->handleCommand(json, answer)) {
-      if (answer.find("50001") != std::string::npos) engine::log("online: not connected; %s not sent", name.c_str());
+      const bool sent = answer.find("50001") == std::string::npos;
+      if (!sent) engine::log("online: not connected; %s not sent", name.c_str());
+      if (m_pOverlay && sent && (name == "startmatch" || name == "startmatch4ball")) {
+        m_bWaitEnded = false;
+        m_pOverlay->openWaiting(text("wait_heading", kWaitingHeading),
+                                name == "startmatch" ? text("wait_3ball", "Three-cushion (3 balls)")
+                                                     : text("wait_4ball", "Four-ball (4 balls)"),
+                                text("wait_time", "Waiting"), text("wait_cancel", HostOverlay::kCancelText));
+        engine::log("online: waiting for an opponent (%s)", name.c_str());
+      }
+      if (m_pOverlay && name == "leavematch") m_pOverlay->closeWaiting();
       return answer;
     }
     if (name == "googleinvite" || name == "googleinviteview") {
@@ -463,4 +579,255 @@ void DesktopHost::toggleServicePage() {
 
 void DesktopHost::closeServicePage() {
   if (m_pOverlay) m_pOverlay->closeServicePage();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Waiting for an opponent
+
+bool DesktopHost::isWaitingShown() const { return m_pOverlay && m_pOverlay->isWaitingOpen(); }
+
+void DesktopHost::cancelWaiting() {
+  if (!isWaitingShown()) return;
+  m_pOverlay->closeWaiting();
+  engine::log("online: the wait for an opponent is cancelled");
+  std::string ignored;
+  if (m_pTransport) m_pTransport->handleCommand("{\"command\": \"leavematch\"}", ignored);
+}
+
+void DesktopHost::showInvitationWaiting(const std::string& who) {
+  if (!m_pOverlay) return;
+  m_bWaitEnded = false;
+  m_pOverlay->openWaiting(text("invite_sent", "Invitation sent"),
+                          who + ": " + text("invite_wait", "Waiting for the answer"), text("wait_time", "Waiting"),
+                          text("wait_cancel", HostOverlay::kCancelText));
+}
+
+bool DesktopHost::clickAt(float x, float y) {
+  if (isSettingsPageOpen()) {
+    bool right = false;
+    const int row = m_pOverlay->settingsRowAt(x, y, &right);
+    if (row >= 0) {
+      m_nSettingsRow = row;
+      settingsInput(0, right ? 1 : -1);
+    }
+    return true;
+  }
+  if (isHelpPageOpen()) {
+    m_pOverlay->closeHelpPage();
+    return true;
+  }
+  if (isWaitingShown()) {
+    if (m_pOverlay->isOnWaitingCancel(x, y)) cancelWaiting();
+    return true;  // the panel covers the title: nothing behind it takes the click
+  }
+  if (isServicePageOpen()) {
+    closeServicePage();
+    return true;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Help
+
+const char* const DesktopHost::kRules[] = {
+    "Three-cushion (3 balls): your cue ball must strike both other balls, and touch the cushions at "
+    "least three times before it strikes the second of them.",
+    "Four-ball (4 balls): your cue ball must strike both object balls and must never touch your "
+    "opponent's cue ball.",
+    "A scoring shot keeps the table for you; anything else passes it on. Alone you have six chances: "
+    "a miss or a foul costs one. Against another player the first to five scoring shots wins.",
+    nullptr,
+};
+
+const char* const DesktopHost::kControls[] = {
+    "Mouse: the finger (press, drag, let go)",
+    "Left, Right: turn the aim; with Shift a fine step",
+    "Arrows with the spin control open: move the spin point",
+    "Space: hold to pull the cue, let go to shoot (Esc before letting go: no shot)",
+    "S: spin control; F: fine aim on and off; H: hint",
+    "R: replay the last shot; Shift+R at half speed",
+    "P: pause; Esc or Backspace: back",
+    "Wheel: a fine turn of the aim over the table; scrolls texts",
+    "F1: this help; F2: achievements and best scores; F3: settings; F11: full screen",
+    nullptr,
+};
+
+bool DesktopHost::isHelpPageOpen() const { return m_pOverlay && m_pOverlay->isHelpPageOpen(); }
+
+void DesktopHost::toggleHelpPage() {
+  if (!m_pOverlay) return;
+  if (m_pOverlay->isHelpPageOpen()) {
+    m_pOverlay->closeHelpPage();
+    return;
+  }
+  HostOverlay::HelpTexts t;
+  t.title = text("help_title", "How to play");
+  const char* ruleKeys[] = {"help_rule3", "help_rule4", "help_rules"};
+  for (int i = 0; i < 3; ++i) t.rules.push_back(text(ruleKeys[i], kRules[i]));
+  t.pictures = {"help/rule_3ball.png", "help/rule_4ball.png"};
+  t.controlsTitle = text("help_controls", "Controls");
+  // The table's lines where it has them; the runner's own list otherwise.
+  const char* controlKeys[] = {"help_mouse", "help_aim", "help_shot", "help_buttons", "help_wheel", "help_pages"};
+  if (!text("help_mouse", "").empty()) {
+    for (const char* key : controlKeys) t.controls.push_back(text(key, ""));
+  } else {
+    for (const char* const* c = kControls; *c; ++c) t.controls.push_back(*c);
+  }
+  t.closeHint = text("help_close", "Esc, F1 or a click closes this page");
+  m_pOverlay->openHelpPage(t);
+}
+
+std::string DesktopHost::stringTableFile(const std::string& language) {
+  // The game's own choice of table (the application manager's), by the code this host reports.
+  static const struct {
+    const char* code;
+    const char* file;
+  } kTables[] = {{"ko", "k"},  {"ja", "j"},  {"es", "es"}, {"ru", "ru"}, {"pt", "pt"}, {"de", "de"}, {"fr", "fr"},
+                 {"it", "it"}, {"th", "th"}, {"in", "in"}, {"vi", "vi"}, {"hi", "hi"}, {"tr", "tr"}};
+  const std::string l = lower(language);
+  if (l.rfind("zh", 0) == 0) return l.rfind("zh_cn", 0) == 0 ? "raw/string_zh_cn.xml" : "raw/string_zh.xml";
+  for (const auto& t : kTables)
+    if (l.rfind(t.code, 0) == 0) return std::string("raw/string_") + t.file + ".xml";
+  return "raw/string_e.xml";
+}
+
+std::string DesktopHost::text(const std::string& key, const std::string& fallback) {
+  if (!m_bTextsRead) {
+    m_bTextsRead = true;
+    if (engine::Dictionary* table = engine::Dictionary::createWithContentsOfFile(stringTableFile(m_strLanguage)))
+      for (const std::string& k : table->allKeys()) {
+        const engine::PlistValue* v = table->objectForKey(k);
+        if (v && v->isString()) m_texts[k] = v->asString();
+      }
+  }
+  const auto it = m_texts.find(key);
+  return it == m_texts.end() || it->second.empty() ? fallback : it->second;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Settings
+
+const std::vector<std::pair<int, int>>& DesktopHost::windowPresets() {
+  static const std::vector<std::pair<int, int>> kPresets = {{360, 600}, {480, 800}, {600, 1000}, {720, 1200}};
+  return kPresets;
+}
+
+const std::vector<std::pair<std::string, std::string>>& DesktopHost::languageChoices() {
+  static const std::vector<std::pair<std::string, std::string>> kChoices = {{"", ""},
+                                                                            {"en", "English"},
+                                                                            {"ko", "한국어"},
+                                                                            {"ja", "日本語"},
+                                                                            {"zh_CN", "简体中文"},
+                                                                            {"zh_TW", "繁體中文"},
+                                                                            {"es", "Español"},
+                                                                            {"ru", "Русский"},
+                                                                            {"pt", "Português"},
+                                                                            {"de", "Deutsch"},
+                                                                            {"fr", "Français"},
+                                                                            {"it", "Italiano"},
+                                                                            {"th", "ไทย"},
+                                                                            {"in", "Bahasa Indonesia"},
+                                                                            {"vi", "Tiếng Việt"},
+                                                                            {"hi", "हिन्दी"},
+                                                                            {"tr", "Türkçe"}};
+  return kChoices;
+}
+
+int DesktopHost::keptVolume() {
+  return std::max(0, std::min(100, engine::UserDefault::getInstance()->getIntegerForKey(kVolumeKey, 100)));
+}
+
+void DesktopHost::setWindowControls(std::function<std::pair<int, int>()> size, std::function<void(int, int)> resize,
+                                    std::function<bool()> isFullscreen, std::function<void()> toggleFullscreen) {
+  m_windowSize = std::move(size);
+  m_setWindowSize = std::move(resize);
+  m_isFullscreen = std::move(isFullscreen);
+  m_toggleFullscreen = std::move(toggleFullscreen);
+}
+
+bool DesktopHost::isSettingsPageOpen() const { return m_pOverlay && m_pOverlay->isSettingsPageOpen(); }
+
+void DesktopHost::toggleSettingsPage() {
+  if (!m_pOverlay) return;
+  if (m_pOverlay->isSettingsPageOpen()) {
+    m_pOverlay->closeSettingsPage();
+    return;
+  }
+  m_nSettingsRow = 0;
+  showSettings();
+}
+
+void DesktopHost::showSettings() {
+  engine::UserDefault* settings = engine::UserDefault::getInstance();
+  HostOverlay::SettingsTexts t;
+  t.title = text("settings_title", "Settings");
+  t.closeHint = text("settings_close", "Esc or F3 closes this page");
+  t.rows.emplace_back(text("settings_volume", "Effects volume"), std::to_string(keptVolume()) + " %");
+  std::string language = text("settings_device", "As the system");
+  const std::string kept = settings->getStringForKey(kLanguageKey);
+  for (const auto& choice : languageChoices())
+    if (!kept.empty() && choice.first == kept) language = choice.second;
+  t.rows.emplace_back(text("settings_language", "Language (from the next start)"), language);
+  std::string size = "-";
+  if (m_windowSize) {
+    const std::pair<int, int> wh = m_windowSize();
+    size = std::to_string(wh.first) + " x " + std::to_string(wh.second);
+  }
+  t.rows.emplace_back(text("settings_window", "Window size"), size);
+  const bool full = m_isFullscreen && m_isFullscreen();
+  t.rows.emplace_back(text("settings_fullscreen", "Full screen"),
+                      full ? text("settings_on", "On") : text("settings_off", "Off"));
+  t.selected = m_nSettingsRow;
+  m_pOverlay->openSettingsPage(t);
+}
+
+void DesktopHost::settingsInput(int dRow, int dValue) {
+  if (!isSettingsPageOpen()) return;
+  constexpr int kRows = 4;
+  m_nSettingsRow = (m_nSettingsRow + dRow + kRows) % kRows;
+  engine::UserDefault* settings = engine::UserDefault::getInstance();
+  if (dValue != 0) {
+    const int step = dValue > 0 ? 1 : -1;
+    switch (m_nSettingsRow) {
+      case 0: {
+        const int volume = std::max(0, std::min(100, keptVolume() + 10 * step));
+        settings->setIntegerForKey(kVolumeKey, volume);
+        engine::AudioEngine::getInstance()->setEffectsVolume(static_cast<float>(volume) / 100.0f);
+        break;
+      }
+      case 1: {
+        const auto& choices = languageChoices();
+        const std::string kept = settings->getStringForKey(kLanguageKey);
+        int at = 0;
+        for (size_t i = 0; i < choices.size(); ++i)
+          if (choices[i].first == kept) at = static_cast<int>(i);
+        const int n = static_cast<int>(choices.size());
+        settings->setStringForKey(kLanguageKey, choices[static_cast<size_t>((at + step + n) % n)].first);
+        break;
+      }
+      case 2: {
+        if (!m_windowSize || !m_setWindowSize) break;
+        const std::pair<int, int> now = m_windowSize();
+        const auto& presets = windowPresets();
+        // The next preset up or down from the size the window has now.
+        int pick = step > 0 ? 0 : static_cast<int>(presets.size()) - 1;
+        for (size_t i = 0; i < presets.size(); ++i) {
+          const int k = step > 0 ? static_cast<int>(i) : static_cast<int>(presets.size() - 1 - i);
+          const bool beyond = step > 0 ? presets[k].second > now.second : presets[k].second < now.second;
+          if (beyond) {
+            pick = k;
+            break;
+          }
+        }
+        m_setWindowSize(presets[static_cast<size_t>(pick)].first, presets[static_cast<size_t>(pick)].second);
+        break;
+      }
+      default:
+        if (m_toggleFullscreen) m_toggleFullscreen();
+        break;
+    }
+    if (!settings->flush()) engine::log("desktop host: the settings are not kept for the next start");
+  }
+  showSettings();
 }

@@ -7,8 +7,10 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/RefPtr.h"
@@ -85,7 +87,11 @@ class DesktopHost : public HostBridge {
   // After the launch: a player who was signed in at the end of the last run is signed in again,
   // as a phone's service does on its own.
   void start();
-  // Puts the overlay above the running scene (the director's notification node).
+  // The notifications the game's options post for the help and the settings page.
+  static constexpr const char* kHelpNotification = "host.help";
+  static constexpr const char* kSettingsNotification = "host.settings";
+  // Puts the overlay above the running scene (the director's notification node), and listens for
+  // the game's requests of the help and settings pages.
   void attachOverlay();
   // Time passing, once a frame (held back to the time scale, when one is set).
   void tick(float dt);
@@ -100,6 +106,49 @@ class DesktopHost : public HostBridge {
   bool isServicePageOpen() const;
   void toggleServicePage();
   void closeServicePage();
+
+  // Waiting for an opponent: from the game's match request until the room is made (or the request
+  // fails), the overlay shows what is looked for and the time waited, over the title. Cancelling
+  // (its button, or the back key) leaves the line as the game's own "leavematch" does.
+  bool isWaitingShown() const;
+  void cancelWaiting();
+  // The same panel for an invitation sent to `who`, until the room is made or it is cancelled.
+  void showInvitationWaiting(const std::string& who);
+  static constexpr const char* kWaitingHeading = "Looking for an opponent";
+  // The help page (F1): the rules of both games and the controls.
+  static const char* const kRules[];
+  static const char* const kControls[];  // "keys: what they do", as --help lists them too
+  bool isHelpPageOpen() const;
+  void toggleHelpPage();
+  // A text of the game's string table for the device language (the file the game reads for it),
+  // `fallback` when there is none; the host's pages are in the player's language as the game is.
+  std::string text(const std::string& key, const std::string& fallback);
+  // The game's table for a language code: "raw/string_k.xml" for "ko", ...
+  static std::string stringTableFile(const std::string& language);
+
+  // The settings page (F3): effects volume, the language of the next start, the window's size and
+  // full screen, kept in the settings under the keys below.
+  static constexpr const char* kVolumeKey = "desktop_effects_volume";  // 0 ... 100
+  static constexpr const char* kLanguageKey = "desktop_language";      // a language code, "" the system's
+  bool isSettingsPageOpen() const;
+  // The window, for the settings page: its windowed size, a new size, full screen and its switch.
+  void setWindowControls(std::function<std::pair<int, int>()> size, std::function<void(int, int)> resize,
+                         std::function<bool()> isFullscreen, std::function<void()> toggleFullscreen);
+  void toggleSettingsPage();
+  // Up/down (dRow) chooses a row, left/right (dValue) changes its value.
+  void settingsInput(int dRow, int dValue);
+  // The sizes the page offers, and the languages (code, own name; "" first: the system's).
+  static const std::vector<std::pair<int, int>>& windowPresets();
+  static const std::vector<std::pair<std::string, std::string>>& languageChoices();
+  // The effects volume kept in the settings (100 when none), for the runner to apply at start.
+  static int keptVolume();
+
+  // Any page of the host's over the game (service, help, settings, waiting): it takes the keys.
+  bool hasPageOpen() const {
+    return isServicePageOpen() || isWaitingShown() || isHelpPageOpen() || isSettingsPageOpen();
+  }
+  // A click at a design point while a page is open; true when the page took it.
+  bool clickAt(float x, float y);
 
   bool isOnline() const { return m_pTransport != nullptr; }
   MqttTransport* transport() const { return m_pTransport.get(); }
@@ -128,6 +177,10 @@ class DesktopHost : public HostBridge {
   void reapOpeners(bool wait);
   void onlineEvent(const std::string& event);
   void traceMessage(const char* direction, const std::string& messageText);
+  // The service's events on their way to the game (DesktopHost.cpp): bounded, and handed on as
+  // fast as the game takes them.
+  struct EventQueue;
+  void drainEvents(float dt);
   void pace(float dt);
 
   std::string m_strLanguage;
@@ -136,7 +189,8 @@ class DesktopHost : public HostBridge {
   DesktopHostOptions m_options;
   std::unique_ptr<GameServiceStore> m_pStore;
   engine::RefPtr<HostOverlay> m_pOverlay;
-  std::vector<int> m_openers;  // process ids of openers not yet reaped
+  std::vector<int> m_openers;             // process ids of openers not yet reaped
+  std::unique_ptr<EventQueue> m_pEvents;  // before the transport: its thread fills the queue
   std::unique_ptr<MqttTransport> m_pTransport;
   // Pacing: the real time at which the frames' virtual time started counting, and that time.
   std::chrono::steady_clock::time_point m_paceStart;
@@ -144,4 +198,14 @@ class DesktopHost : public HostBridge {
   // Every tick's dt, for the trace (read on the network thread).
   std::atomic<double> m_virtualSeconds{0.0};
   bool m_bLinkUp = false;  // as tick() last saw the transport
+  // Set on the network thread when the room is made or the request ends; tick() closes the panel.
+  std::atomic<bool> m_bWaitEnded{false};
+  std::map<std::string, std::string> m_texts;  // the string table, read at the first text()
+  bool m_bTextsRead = false;
+  int m_nSettingsRow = 0;
+  std::function<std::pair<int, int>()> m_windowSize;
+  std::function<void(int, int)> m_setWindowSize;
+  std::function<bool()> m_isFullscreen;
+  std::function<void()> m_toggleFullscreen;
+  void showSettings();
 };

@@ -1,7 +1,10 @@
 #include "platform/desktop/HostOverlay.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
+#include "engine/actions/ActionInterval.h"
 #include "engine/render/Label.h"
 #include "engine/render/Sprite.h"
 #include "platform/desktop/GameServiceStore.h"
@@ -28,6 +31,24 @@ engine::Sprite* flatRect(float w, float h, const engine::Color3B& colour, uint8_
 std::string achievementState(const GameServiceStore::Achievement& a) {
   if (a.goal > 1 && !a.unlocked) return std::to_string(std::min(a.count, a.goal)) + " / " + std::to_string(a.goal);
   return a.unlocked ? "unlocked" : "locked";
+}
+
+// The waiting panel's cancel button, in design points (centre and size).
+constexpr float kCancelX = kWidth / 2;
+constexpr float kCancelY = 300.0f;
+constexpr float kCancelW = 220.0f;
+constexpr float kCancelH = 56.0f;
+
+// The settings page's rows: the first one's centre, the step down, and their size.
+constexpr float kRowTop = 640.0f;
+constexpr float kRowStep = 110.0f;
+constexpr float kRowW = 420.0f;
+constexpr float kRowH = 90.0f;
+
+std::string waitedText(const std::string& word, int seconds) {
+  char text[16];
+  std::snprintf(text, sizeof text, " %d:%02d", seconds / 60, seconds % 60);
+  return word + text;
 }
 
 }  // namespace
@@ -73,6 +94,14 @@ void HostOverlay::showNextToast() {
 }
 
 void HostOverlay::tick(float dt) {
+  if (m_pWaiting) {
+    m_fWaited += dt;
+    const int whole = static_cast<int>(m_fWaited);
+    if (whole != m_nWaitedShown && m_pWaitedLabel) {
+      m_nWaitedShown = whole;
+      m_pWaitedLabel->setString(waitedText(m_strWaitedWord, whole));
+    }
+  }
   if (!m_pToast) return;
   m_fToastLeft -= dt;
   if (m_fToastLeft <= 0) showNextToast();
@@ -141,4 +170,184 @@ void HostOverlay::closeServicePage() {
   m_pPage->removeFromParent();
   m_pPage = nullptr;
   m_pageLines.clear();
+}
+
+void HostOverlay::openWaiting(const std::string& heading, const std::string& what, const std::string& waitedWord,
+                              const std::string& cancelText) {
+  closeWaiting();
+  m_strWaitedWord = waitedWord;
+  m_strCancel = cancelText;
+  engine::Node* panel = engine::Node::create();
+  // The game stays in sight behind, dimmed: the player sees where the match will start.
+  engine::Sprite* dim = flatRect(kWidth, kHeight, engine::Color3B(0, 0, 0), 170);
+  dim->setPosition(kWidth / 2, kHeight / 2);
+  panel->addChild(dim);
+  engine::Sprite* box = flatRect(400.0f, 300.0f, engine::Color3B(20, 44, 33), 245);
+  box->setPosition(kWidth / 2, 420.0f);
+  panel->addChild(box);
+  auto line = [&](const std::string& text, float size, float y, const engine::Color3B& colour) {
+    engine::Label* l = engine::Label::create(text, engine::kDefaultFontName, size);
+    l->setPosition(kWidth / 2, y);
+    l->setColor(colour);
+    panel->addChild(l);
+    return l;
+  };
+  line(heading, 24.0f, 530.0f, kText);
+  line(what, 18.0f, 485.0f, kUnlocked);
+  m_pWaitedLabel = line(waitedText(waitedWord, 0), 18.0f, 430.0f, kLocked);
+  // Three dots that come and go: the search is alive even while the seconds stand.
+  for (int i = 0; i < 3; ++i) {
+    engine::Sprite* dot = flatRect(10.0f, 10.0f, kText, 255);
+    dot->setPosition(kWidth / 2 - 20.0f + 20.0f * static_cast<float>(i), 385.0f);
+    dot->runAction(engine::RepeatForever::create(engine::Sequence::createWithArray(
+        {engine::DelayTime::create(0.2f * static_cast<float>(i)), engine::FadeTo::create(0.3f, 60),
+         engine::FadeTo::create(0.3f, 255), engine::DelayTime::create(0.45f - 0.2f * static_cast<float>(i))})));
+    panel->addChild(dot);
+  }
+  engine::Sprite* cancel = flatRect(kCancelW, kCancelH, engine::Color3B(150, 52, 40), 255);
+  cancel->setPosition(kCancelX, kCancelY);
+  panel->addChild(cancel);
+  line(cancelText, 20.0f, kCancelY, kText);
+  addChild(panel, 5);
+  m_pWaiting = panel;
+  m_waitingLines = {heading, what};
+  m_fWaited = 0;
+  m_nWaitedShown = 0;
+}
+
+void HostOverlay::closeWaiting() {
+  if (!m_pWaiting) return;
+  m_pWaiting->removeFromParent();
+  m_pWaiting = nullptr;
+  m_pWaitedLabel = nullptr;
+  m_waitingLines.clear();
+}
+
+std::vector<std::string> HostOverlay::waitingLines() const {
+  if (!m_pWaiting) return {};
+  std::vector<std::string> lines = m_waitingLines;
+  lines.push_back(waitedText(m_strWaitedWord, static_cast<int>(m_fWaited)));
+  lines.push_back(m_strCancel);
+  return lines;
+}
+
+bool HostOverlay::isOnWaitingCancel(float x, float y) const {
+  return m_pWaiting && std::fabs(x - kCancelX) <= kCancelW / 2 && std::fabs(y - kCancelY) <= kCancelH / 2;
+}
+
+void HostOverlay::openHelpPage(const HelpTexts& texts) {
+  closeHelpPage();
+  engine::Node* page = engine::Node::create();
+  engine::Sprite* back = flatRect(kWidth, kHeight, engine::Color3B(20, 44, 33), 255);
+  back->setPosition(kWidth / 2, kHeight / 2);
+  page->addChild(back);
+  m_helpLines.clear();
+  float y = 785.0f;
+  // Top-down: a heading, then its lines, each wrapped to the page's width.
+  auto heading = [&](const std::string& text) {
+    engine::Label* l = engine::Label::create(text, engine::kDefaultFontName, 22.0f);
+    l->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
+    l->setPosition(kWidth / 2, y);
+    l->setColor(kUnlocked);
+    page->addChild(l);
+    y -= l->getContentSize().height + 6.0f;
+    m_helpLines.push_back(text);
+  };
+  auto line = [&](const std::string& text) {
+    engine::Label* l = engine::Label::create(text, engine::kDefaultFontName, 14.0f);
+    if (l->getContentSize().width > kWidth - 40.0f) {
+      l->setDimensions(engine::Size(kWidth - 40.0f, 0));
+      l->setHorizontalAlignment(engine::TextHAlignment::Left);
+    }
+    l->setAnchorPoint(engine::Vec2(0.0f, 1.0f));
+    l->setPosition(20.0f, y);
+    l->setColor(kText);
+    page->addChild(l);
+    y -= l->getContentSize().height + 5.0f;
+    m_helpLines.push_back(text);
+  };
+  heading(texts.title);
+  for (size_t i = 0; i < texts.rules.size(); ++i) {
+    line(texts.rules[i]);
+    // The two games' pictures after their rules, side by side.
+    if (i + 1 != 2 || texts.pictures.empty()) continue;
+    const float step = kWidth / static_cast<float>(texts.pictures.size());
+    float tallest = 0;
+    for (size_t k = 0; k < texts.pictures.size(); ++k) {
+      engine::Sprite* picture = engine::Sprite::create(texts.pictures[k]);
+      if (!picture) continue;
+      picture->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
+      picture->setPosition(step * (static_cast<float>(k) + 0.5f), y - 2.0f);
+      page->addChild(picture);
+      tallest = std::max(tallest, picture->getContentSize().height);
+    }
+    y -= tallest + 8.0f;
+  }
+  y -= 6.0f;
+  heading(texts.controlsTitle);
+  for (const std::string& c : texts.controls) line(c);
+  addLine(page, texts.closeHint, 14.0f, kWidth / 2, 18.0f, false)->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+  m_helpLines.push_back(texts.closeHint);
+  addChild(page, 1);
+  m_pHelp = page;
+}
+
+void HostOverlay::closeHelpPage() {
+  if (!m_pHelp) return;
+  m_pHelp->removeFromParent();
+  m_pHelp = nullptr;
+  m_helpLines.clear();
+}
+
+void HostOverlay::openSettingsPage(const SettingsTexts& texts) {
+  closeSettingsPage();
+  engine::Node* page = engine::Node::create();
+  engine::Sprite* back = flatRect(kWidth, kHeight, engine::Color3B(20, 44, 33), 255);
+  back->setPosition(kWidth / 2, kHeight / 2);
+  page->addChild(back);
+  engine::Label* title = engine::Label::create(texts.title, engine::kDefaultFontName, 26.0f);
+  title->setPosition(kWidth / 2, 750.0f);
+  title->setColor(kUnlocked);
+  page->addChild(title);
+  m_settingsLines = {texts.title};
+  for (size_t i = 0; i < texts.rows.size(); ++i) {
+    const float y = kRowTop - kRowStep * static_cast<float>(i);
+    const bool lit = static_cast<int>(i) == texts.selected;
+    engine::Sprite* row = flatRect(kRowW, kRowH, lit ? engine::Color3B(46, 96, 70) : engine::Color3B(30, 62, 46), 255);
+    row->setPosition(kWidth / 2, y);
+    page->addChild(row);
+    engine::Label* label = engine::Label::create(texts.rows[i].first, engine::kDefaultFontName, 17.0f);
+    label->setPosition(kWidth / 2, y + 20.0f);
+    label->setColor(lit ? kUnlocked : kLocked);
+    page->addChild(label);
+    const std::string value = "<   " + texts.rows[i].second + "   >";
+    engine::Label* v = engine::Label::create(value, engine::kDefaultFontName, 20.0f);
+    v->setPosition(kWidth / 2, y - 16.0f);
+    v->setColor(kText);
+    page->addChild(v);
+    m_settingsLines.push_back(texts.rows[i].first + ": " + texts.rows[i].second);
+  }
+  addLine(page, texts.closeHint, 14.0f, kWidth / 2, 40.0f, false)->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+  m_settingsLines.push_back(texts.closeHint);
+  m_nSettingsRows = texts.rows.size();
+  addChild(page, 2);
+  m_pSettings = page;
+}
+
+void HostOverlay::closeSettingsPage() {
+  if (!m_pSettings) return;
+  m_pSettings->removeFromParent();
+  m_pSettings = nullptr;
+  m_settingsLines.clear();
+  m_nSettingsRows = 0;
+}
+
+int HostOverlay::settingsRowAt(float x, float y, bool* rightHalf) const {
+  if (!m_pSettings || std::fabs(x - kWidth / 2) > kRowW / 2) return -1;
+  for (size_t i = 0; i < m_nSettingsRows; ++i) {
+    if (std::fabs(y - (kRowTop - kRowStep * static_cast<float>(i))) > kRowH / 2) continue;
+    if (rightHalf) *rightHalf = x >= kWidth / 2;
+    return static_cast<int>(i);
+  }
+  return -1;
 }

@@ -1,9 +1,11 @@
 #pragma once
 // What the desktop host draws above the game (the director's notification node): toasts, one at a
-// time for their time as a phone shows them, and the game service page listing the achievements
-// and the best scores, which covers the game until it is closed.
+// time for their time as a phone shows them, the game service page listing the achievements and
+// the best scores, which covers the game until it is closed, and the waiting panel shown while the
+// service looks for an opponent (what is looked for, the time waited, and a cancel button).
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Node.h"
@@ -39,6 +41,46 @@ class HostOverlay : public engine::Node {
   // Every line of the page, top to bottom, each row as "title: state" (empty when closed).
   std::vector<std::string> servicePageLines() const { return m_pageLines; }
 
+  // The help page over the whole design area: the rules of both games with their pictures, and the
+  // controls, one line each (long ones wrap).
+  struct HelpTexts {
+    std::string title, controlsTitle, closeHint;
+    std::vector<std::string> rules;     // the 3-ball game, the 4-ball game, then the common rules
+    std::vector<std::string> controls;  // one "keys: what they do" a line
+    std::vector<std::string> pictures;  // drawn side by side below the two games' rules
+  };
+  void openHelpPage(const HelpTexts& texts);
+  void closeHelpPage();
+  bool isHelpPageOpen() const { return m_pHelp != nullptr; }
+  std::vector<std::string> helpPageLines() const { return m_helpLines; }
+
+  // The settings page over the whole design area: one row a setting, "label" over "< value >", the
+  // selected row lit; opened again with new values it is drawn anew.
+  struct SettingsTexts {
+    std::string title, closeHint;
+    std::vector<std::pair<std::string, std::string>> rows;  // label, value
+    int selected = 0;
+  };
+  void openSettingsPage(const SettingsTexts& texts);
+  void closeSettingsPage();
+  bool isSettingsPageOpen() const { return m_pSettings != nullptr; }
+  std::vector<std::string> settingsPageLines() const { return m_settingsLines; }
+  // The row under a design point (-1 for none), and whether the point is on its right half.
+  int settingsRowAt(float x, float y, bool* rightHalf) const;
+
+  static constexpr const char* kCancelText = "Cancel (Esc)";
+  // The waiting panel over the whole design area: `heading` ("Looking for an opponent"), `what`
+  // (the game kind, or who was invited) and the time waited, counted by tick().
+  void openWaiting(const std::string& heading, const std::string& what, const std::string& waitedWord = "Waiting",
+                   const std::string& cancelText = kCancelText);
+  void closeWaiting();
+  bool isWaitingOpen() const { return m_pWaiting != nullptr; }
+  float waitedSeconds() const { return m_fWaited; }
+  // Its lines top to bottom (the time as "Waiting 0:07"), the cancel button's last; empty when closed.
+  std::vector<std::string> waitingLines() const;
+  // Whether a design point lies on the cancel button.
+  bool isOnWaitingCancel(float x, float y) const;
+
  private:
   struct Toast {
     std::string text;
@@ -54,4 +96,16 @@ class HostOverlay : public engine::Node {
   float m_fToastLeft = 0;
   engine::Node* m_pPage = nullptr;  // child while open
   std::vector<std::string> m_pageLines;
+  engine::Node* m_pSettings = nullptr;  // child while open
+  std::vector<std::string> m_settingsLines;
+  size_t m_nSettingsRows = 0;
+  engine::Node* m_pHelp = nullptr;  // child while open
+  std::vector<std::string> m_helpLines;
+  engine::Node* m_pWaiting = nullptr;  // child while open
+  engine::Label* m_pWaitedLabel = nullptr;
+  std::vector<std::string> m_waitingLines;  // heading and what is looked for
+  std::string m_strWaitedWord;
+  std::string m_strCancel;
+  float m_fWaited = 0;
+  int m_nWaitedShown = -1;  // whole seconds on the label
 };

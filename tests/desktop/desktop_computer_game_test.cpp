@@ -81,8 +81,8 @@ TEST_F(ComputerGameTest, TheRunnerPlaysATwoPlayerGameAgainstTheComputerToTheResu
   engine::Image choice;
   ASSERT_TRUE(choice.initWithFile((m_dir / "choice.png").string())) << output;
 
-  // The computer had the table (its turns announced by name), and the game reached its result.
-  EXPECT_NE(output.find("Computer's turn"), std::string::npos) << output;
+  // The computer had the table (its turns announced by side), and the game reached its result.
+  EXPECT_NE(output.find("The computer's turn"), std::string::npos) << output;
   const fs::path aim = screens / "two4-computer-aim.png";
   const fs::path result = screens / "two4-result.png";
   ASSERT_TRUE(fs::exists(aim)) << output;

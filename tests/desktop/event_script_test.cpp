@@ -45,7 +45,10 @@ TEST(EventScript, AMistakeNamesItsLineAndLeavesNothing) {
     const char* text;
     const char* error;
   } cases[] = {
-      {"1 key escape\n2 key space\n", "line 2: unknown key 'space'"},
+      {"1 key escape\n2 key tab\n", "line 2: unknown key 'tab'"},
+      {"2 press\n", "line 1: unknown key ''"},
+      {"5 wheel 10 20\n", "line 1: wheel wants X Y and the notches (not 0)"},
+      {"5 wheel 10 20 0\n", "line 1: wheel wants X Y and the notches (not 0)"},
       {"click 1 2\n", "line 1: a step starts with its frame number"},
       {"3 click 10\n", "line 1: click wants X Y"},
       {"3 resize 0 800\n", "line 1: resize wants a width and a height"},
@@ -63,6 +66,33 @@ TEST(EventScript, AMistakeNamesItsLineAndLeavesNothing) {
     EXPECT_EQ(error, c.error) << c.text;
     EXPECT_TRUE(script.empty()) << c.text;
   }
+}
+
+TEST(EventScript, KeysAreHeldFromPressToReleaseAndTheWheelTurnsWhereThePointerIs) {
+  EventScript script;
+  std::string error;
+  ASSERT_TRUE(
+      EventScript::parse("10 press shift\n10 press left\n40 release left\n41 release shift\n"
+                         "50 key space\n60 wheel 240 300 -3\n",
+                         script, error))
+      << error;
+  const std::vector<ScriptStep> held = script.stepsAt(10);
+  ASSERT_EQ(held.size(), 2u);
+  EXPECT_EQ(held[0].action, Action::Press);
+  EXPECT_EQ(held[0].key, ScriptStep::Key::Shift);
+  EXPECT_EQ(held[1].key, ScriptStep::Key::Left);
+  ASSERT_EQ(script.stepsAt(40).size(), 1u);
+  EXPECT_EQ(script.stepsAt(40)[0].action, Action::Release);
+  EXPECT_EQ(script.stepsAt(40)[0].key, ScriptStep::Key::Left);
+  ASSERT_EQ(script.stepsAt(50).size(), 1u);
+  EXPECT_EQ(script.stepsAt(50)[0].action, Action::Key);
+  EXPECT_EQ(script.stepsAt(50)[0].key, ScriptStep::Key::Space);
+  const std::vector<ScriptStep> wheel = script.stepsAt(60);
+  ASSERT_EQ(wheel.size(), 1u);
+  EXPECT_EQ(wheel[0].action, Action::Wheel);
+  EXPECT_EQ(wheel[0].x, 240);
+  EXPECT_EQ(wheel[0].y, 300);
+  EXPECT_EQ(wheel[0].notches, -3);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "OnlineHarness.h"
 #include "engine/base/Log.h"
 #include "platform/desktop/DesktopHost.h"
+#include "platform/desktop/HostOverlay.h"
 #include "support/CaromTest.h"
 
 using namespace online;
@@ -133,6 +134,61 @@ TEST_F(DesktopOnlineTest, TheGamesCommandsPlayAMatchThroughTheBrokerAndEventsCom
   const std::string lines = log.text();
   EXPECT_NE(lines.find("online: room event setopp"), std::string::npos) << lines;
   EXPECT_EQ(lines.find(server.password("alice")), std::string::npos) << "the password is never logged";
+}
+
+// From the match request until the room is made the host shows its waiting panel; its cancel
+// leaves the lobby's line (a second player asking then waits alone), and the next request pairs.
+TEST_F(DesktopOnlineTest, TheWaitingPanelStandsUntilTheRoomIsMadeAndItsCancelLeavesTheLine) {
+  OnlineServer server({"alice", "bob"});
+  server.startBroker();
+  server.startLobby();
+  ASSERT_TRUE(server.waitLobbyLine("lobby: ready", 1, 10s)) << server.lobbyLog();
+  auto alice = host(server, "alice", server.password("alice"));
+  alice->start();
+  Event ev;
+  ASSERT_TRUE(m_inbox.take([](const Event& e) { return e.command == "googlelogin"; }, ev, kWait));
+  ASSERT_EQ(ev.code, "0");
+  EXPECT_FALSE(alice->isWaitingShown());
+
+  EXPECT_EQ(retCode(alice->qdPlayGameMessage(styled(cmd("startmatch")))), "0");
+  ASSERT_TRUE(alice->isWaitingShown());
+  alice->tick(2.5f);
+  const std::vector<std::string> lines = alice->overlay()->waitingLines();
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], DesktopHost::kWaitingHeading);
+  EXPECT_NE(lines[1].find("3 balls"), std::string::npos) << lines[1];
+  EXPECT_EQ(lines[2], "Waiting 0:02");
+  EXPECT_TRUE(alice->hasPageOpen());
+  // A click beside the cancel button is taken by the panel and changes nothing.
+  EXPECT_TRUE(alice->clickAt(40, 700));
+  EXPECT_TRUE(alice->isWaitingShown());
+  EXPECT_TRUE(alice->clickAt(240, 300));  // the cancel button
+  EXPECT_FALSE(alice->isWaitingShown());
+  EXPECT_FALSE(alice->hasPageOpen());
+
+  // The line is empty: bob asking for the same game is not paired with alice.
+  Player bob(server, "bob");
+  ASSERT_TRUE(bob.connect());
+  ASSERT_TRUE(bob.command(cmd("startmatch")));
+  EXPECT_FALSE(m_inbox.takeRoom("setopp", ev, 1500ms)) << "alice was still in the line";
+  EXPECT_FALSE(bob.inbox().takeRoom("setopp", ev, 100ms));
+
+  // The next request pairs normally, and the panel goes once the room is made.
+  EXPECT_EQ(retCode(alice->qdPlayGameMessage(styled(cmd("startmatch")))), "0");
+  EXPECT_TRUE(alice->isWaitingShown());
+  ASSERT_TRUE(m_inbox.takeRoom("setopp", ev, kWait));
+  EXPECT_EQ(ev.roomEvent["name"].asString(), "bob");
+  ASSERT_TRUE(bob.inbox().takeRoom("setopp", ev, kWait));
+  EXPECT_EQ(ev.roomEvent["name"].asString(), "alice");
+  alice->tick(0.02f);
+  EXPECT_FALSE(alice->isWaitingShown());
+
+  // An invitation sent shows the same panel, with the back key's cancel.
+  alice->showInvitationWaiting("bob");
+  ASSERT_TRUE(alice->isWaitingShown());
+  EXPECT_NE(alice->overlay()->waitingLines()[1].find("bob"), std::string::npos);
+  alice->cancelWaiting();
+  EXPECT_FALSE(alice->isWaitingShown());
 }
 
 TEST_F(DesktopOnlineTest, AWrongPasswordIsARefusedSignInAndNoServerKeepsTheNotice) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/input/GLView.h"
+#include "engine/io/Dictionary.h"
 #include "engine/io/FileUtils.h"
 #include "match/Ball3GameCue.h"
 #include "match/Ball3GameManager.h"
@@ -123,6 +125,25 @@ class SceneDevice : public vantelo::Ball3SceneAppLink {
   std::vector<std::string> sounds;
   std::vector<std::string> toasts;
   std::vector<Json::Value> commands;
+};
+
+// A device that shows the texts of one of the shipped string tables ("de" for
+// raw/string_de.xml), read from the resource tree; a key the table lacks reads as empty.
+class TableDevice : public SceneDevice {
+ public:
+  explicit TableDevice(const std::string& table) {
+    engine::Dictionary* dict = engine::Dictionary::createWithContentsOfFile("raw/string_" + table + ".xml");
+    if (!dict) return;
+    for (const std::string& key : dict->allKeys()) {
+      const engine::PlistValue* v = dict->objectForKey(key);
+      if (v && v->isString()) texts[key] = v->asString();
+    }
+  }
+  std::string getString(const std::string& key) override {
+    const auto it = texts.find(key);
+    return it == texts.end() ? std::string() : it->second;
+  }
+  std::map<std::string, std::string> texts;
 };
 
 constexpr float kFrame = 1.0f / 60.0f;

@@ -6,8 +6,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <future>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -161,6 +163,51 @@ TEST(ShotSimulation, SameShotGivesTheSameOutcomeOnEveryThread) {
     EXPECT_GT(first[i].steps, 10) << "shot " << i;
     EXPECT_TRUE(sameOutcome(first[i], again[i])) << "shot " << i;
   }
+}
+
+// Three-cushion: a shot that strikes both balls with too few cushions between is as far from scoring
+// as the cushions before the second ball leave it; those the cue ball meets afterwards change nothing.
+TEST(ShotSimulation, InThreeCushionOnlyTheCushionsBeforeTheSecondBallCount) {
+  const ai::TableSnapshot t = simple3Ball();
+  std::mt19937 rng(20261230);
+  std::uniform_real_distribution<float> angle(0.0f, 6.2831853f);
+  std::uniform_int_distribution<int> power(45, 100);
+  int checked = 0, withLaterCushions = 0;
+  for (int i = 0; i < 400 && withLaterCushions < 4; ++i) {
+    ai::Shot shot;
+    const float a = angle(rng);
+    shot.aimX = std::cos(a);
+    shot.aimY = std::sin(a);
+    shot.power = power(rng);
+    // The shot on the live engine, to rest; its record read before the turn's end clears it.
+    LiveTable live(t);
+    live.t.controller.cueBall = t.cueBall;
+    live.t.controller.mode = t.gameMode;
+    live.t.controller.overlap = ai::aimOverlapOf(t, shot);
+    const float p = static_cast<float>(shot.power);
+    live.t.engine.applyForce(t.cueBall, p * shot.aimX, p * shot.aimY, 0.0f, 0.0f);
+    for (int steps = 0; live.t.engine.isRunning() && steps < 20000; ++steps) live.t.engine.tick(kStep);
+    // The cue ball's record: cushions before its second ball, and after it.
+    int first = -1, second = -1, before = 0, after = 0;
+    for (int e : live.t.engine.getHitList()) {
+      if (e == vantelo::HIT_CUSHION) {
+        (second < 0 ? before : after) += 1;
+      } else if (first < 0) {
+        first = e;
+      } else if (e != first && second < 0) {
+        second = e;
+      }
+    }
+    if (second < 0 || before >= 3) continue;  // not a shot of this kind
+    const ai::SimulatedShot sim = ai::simulate(t, shot, ai::SimulationDepth::ToRest);
+    ASSERT_FALSE(sim.outcome.scored) << "shot " << i;
+    EXPECT_FLOAT_EQ(sim.shortfall, 1.5f + 0.25f * static_cast<float>(3 - before))
+        << "shot " << i << ": " << before << " cushions before the second ball, " << after << " after";
+    ++checked;
+    withLaterCushions += after > 0;
+  }
+  EXPECT_GT(checked, 0);
+  EXPECT_GT(withLaterCushions, 0) << "no shot met a cushion after its second ball";
 }
 
 TEST(ShotSimulation, MatchesTheLiveEngineShootingFromTheSameTable) {

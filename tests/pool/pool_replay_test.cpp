@@ -333,6 +333,67 @@ TEST_F(Replay, ChangesNothingOfTheMatchAndSendsNothing) {
   }
 }
 
+// A banner says a replay runs; its skip button (or the scene's operation, for a key) plays the rest
+// of the shot out at once and silently, to the very end the shot had.
+TEST_F(Replay, ShowsItRunsAndASkipEndsItAtTheRecordedEndAtOnceAndSilently) {
+  startSingle();
+  placeBusy();
+  // On the cue ball's way to ball 2: the skipped rest of the shot collects it as the shot did.
+  ASSERT_TRUE(m->addPenaltyCircleBody(1, 3, 206, 222, 22.5f));
+  shootAndSettle([this] {
+    m->getCurrentTurnPlayer()->getCue()->setAng(206, 450);
+    m->setSpin(-20.0f, 30.0f);
+    m->setPower(45);
+  });
+  const std::string table = tableBits(*m->getGameEngine());
+  frames(1);
+  EXPECT_FALSE(scene->getReplayBanner()->isVisible());
+  EXPECT_FALSE(scene->getReplaySkipButton()->isVisible());
+  // The end a whole replay reaches.
+  tap(scene->getReplayButton());
+  runReplay();
+  const vantelo::ReplayReport whole = m->getReplayReport();
+  ASSERT_TRUE(whole.exact);
+
+  for (bool byButton : {true, false}) {
+    SCOPED_TRACE(byButton ? "the skip button" : "the scene's operation");
+    frames(1);
+    ASSERT_TRUE(offered());
+    tap(scene->getReplayButton());
+    frames(6);  // under way: the cue ball has left, ball 2 not yet hit
+    ASSERT_TRUE(m->isReplaying());
+    EXPECT_TRUE(scene->getReplayBanner()->isVisible());
+    EXPECT_EQ(scene->getReplayBannerLabel()->getString(), "[replaybanner]");
+    EXPECT_TRUE(scene->getReplaySkipButton()->isVisible());
+    EXPECT_FALSE(offered());
+    const size_t sounds = device.sounds.size();
+    const int clicks = engineApp.sounds;
+    if (byButton)
+      tap(scene->getReplaySkipButton());
+    else
+      EXPECT_TRUE(scene->skipReplay());
+    EXPECT_FALSE(m->isReplaying());
+    EXPECT_EQ(m->getState(), GAMEST_AIM);
+    const vantelo::ReplayReport& r = m->getReplayReport();
+    EXPECT_TRUE(r.skipped);
+    EXPECT_TRUE(r.finished);
+    EXPECT_TRUE(r.exact) << "the recorded end, bit for bit";
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_TRUE(sameBits(r.end[i].x, whole.end[i].x) && sameBits(r.end[i].y, whole.end[i].y)) << "ball " << i;
+    }
+    EXPECT_EQ(tableBits(*m->getGameEngine()), table) << "the table is left as the shot left it";
+    // Nothing of the rest of the shot is heard; the button's own click is.
+    EXPECT_EQ(engineApp.sounds, clicks);
+    const std::vector<std::string> heard(device.sounds.begin() + static_cast<long>(sounds), device.sounds.end());
+    EXPECT_EQ(heard, byButton ? std::vector<std::string>{"BTN_CLICK"} : std::vector<std::string>{});
+    frames(1);
+    EXPECT_FALSE(scene->getReplayBanner()->isVisible());
+    EXPECT_FALSE(scene->getReplaySkipButton()->isVisible());
+    EXPECT_TRUE(offered());
+  }
+  EXPECT_FALSE(scene->skipReplay()) << "no replay runs";
+}
+
 TEST_F(Replay, TouchesDuringTheReplayDoNothingAndAPauseHoldsIt) {
   startSingle();
   shootAndSettle([this] { busyShot(); });

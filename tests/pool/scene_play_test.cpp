@@ -4,8 +4,10 @@
 #include <cmath>
 
 #include "SceneTestSupport.h"
+#include "engine/render/Label.h"
 #include "ui/CCPopLayer.h"
 #include "ui/CCTiledSprite.h"
+#include "ui/LabelFit.h"
 
 namespace scenetest {
 namespace {
@@ -471,6 +473,126 @@ TEST_F(PlayScene, ResultScreensShowWhoWonAndShareOnlyOnOneDevice) {
   }
 }
 
+// Two players on one device: people by their numbers, the computer's game by the sides.
+TEST_F(PlayScene, AgainstTheComputerTheTurnToastsAndTheResultNameTheSides) {
+  struct Case {
+    vantelo::PlayOpponent opponent;
+    const char* toSecond;  // the toast when the turn passes to slot 1, and back
+    const char* toFirst;
+    const char* firstWins;  // the result's words, none for the pictures
+    const char* secondWins;
+  };
+  for (const Case& c :
+       {Case{vantelo::OPPONENT_PERSON, "2Player[turn]\n", "1Player[turn]\n", "", ""},
+        Case{vantelo::OPPONENT_COMPUTER, "[computerturn]\n", "[yourturn]\n", "[youwin]", "[computerwins]"}}) {
+    SCOPED_TRACE(c.toSecond);
+    if (scene) scene->removeFromParentAndCleanup(true);
+    definition.opponent = c.opponent;
+    play(1);
+    ASSERT_TRUE(reachAim());
+    device.toasts.clear();
+    m->changeTurn(true, false);
+    m->changeTurn(true, false);
+    EXPECT_EQ(device.toasts, (std::vector<std::string>{c.toSecond, c.toFirst}));
+    for (int value : {0, 1}) {
+      scene->showEffectLayer(3, value);
+      const std::string words = value == 0 ? c.firstWins : c.secondWins;
+      EXPECT_EQ(scene->getResultWords()->isVisible(), !words.empty()) << value;
+      EXPECT_EQ(scene->getResultWho()->isVisible(), words.empty()) << value;
+      EXPECT_EQ(scene->getResultWinLose()->isVisible(), words.empty()) << value;
+      if (!words.empty()) {
+        EXPECT_EQ(scene->getResultWords()->getString(), words);
+      }
+    }
+  }
+}
+
+// The power of a pull (the hint's) reads upright beside the stick, whatever the aim, and never over
+// the panels above the table: here with the cue ball just below the top cushion.
+TEST_F(PlayScene, ThePowerLabelReadsUprightBesideTheStickAndStaysOffThePanels) {
+  play(0);
+  ASSERT_TRUE(reachAim());
+  // The panels' lowest edge: the score bar and its neighbours at the top of the screen.
+  float panelsBottom = 800.0f;
+  for (engine::Node* n : scene->getLayer(0)->getChildren()) {
+    const engine::Vec2 p = n->getPosition();
+    if (p.y < 700.0f || n == m->getTableNode()) continue;
+    panelsBottom = std::min(panelsBottom, p.y - n->getContentSize().height * n->getAnchorPoint().y);
+  }
+  ASSERT_LT(panelsBottom, 800.0f);
+  vantelo::Ball3GameCue* cue = m->getCurrentTurnPlayer()->getCue();
+  engine::Label* label = cue->getPowerLabel();
+  for (const b2Vec2& ball : {b2Vec2(206, 660), b2Vec2(70, 660), b2Vec2(340, 70), b2Vec2(206, 380)}) {
+    m->getGameEngine()->setBallPos(0, ball.x, ball.y);
+    for (int deg = 0; deg < 360; deg += 15) {
+      SCOPED_TRACE(std::to_string(ball.x) + "," + std::to_string(ball.y) + " aim " + std::to_string(deg));
+      const float a = static_cast<float>(deg) * 3.14159265f / 180.0f;
+      cue->setAng(ball.x + 100.0f * std::cos(a), ball.y + 100.0f * std::sin(a));
+      cue->setPower(69);
+      ASSERT_TRUE(label->isVisible());
+      EXPECT_EQ(label->getString(), "69%");
+      // Upright on the screen: its own turn undoes the stick's.
+      const float turned = std::fmod(cue->getCueSprite()->getRotation() + label->getRotation() + 720.0f, 360.0f);
+      EXPECT_NEAR(std::min(turned, 360.0f - turned), 0.0f, 0.01f);
+      const engine::Size size = label->getContentSize();
+      const engine::Vec2 low = label->convertToWorldSpace(engine::Vec2(0, 0));
+      const engine::Vec2 high = label->convertToWorldSpace(engine::Vec2(size.width, size.height));
+      EXPECT_LT(low.x, high.x) << "not mirrored";
+      EXPECT_LT(low.y, high.y) << "not upside down";
+      EXPECT_LE(high.y, panelsBottom) << "over the panels";
+      EXPECT_GE(low.x, 0.0f);
+      EXPECT_LE(high.x, 410.0f) << "over the buttons beside the table";
+      // Beside the stick: near its tip, not out on the table.
+      const engine::Vec2 tip = cue->getCueSprite()->getPosition();
+      const float cx = (low.x + high.x) * 0.5f - tip.x, cy = (low.y + high.y) * 0.5f - tip.y;
+      EXPECT_LT(std::sqrt(cx * cx + cy * cy), 80.0f);
+    }
+  }
+}
+
+TEST_F(PlayScene, TheAimButtonShowsWhichAimIsOn) {
+  play(0);
+  ASSERT_TRUE(reachAim());
+  ASSERT_TRUE(m->isCoarseAim());
+  EXPECT_FALSE(scene->isFineAimShown());
+  tap(scene->getAngleButton());
+  ASSERT_FALSE(m->isCoarseAim());
+  EXPECT_TRUE(scene->isFineAimShown()) << "at once, not a frame later";
+  tap(scene->getAngleButton());
+  EXPECT_FALSE(scene->isFineAimShown());
+  // However the aim changes (a new game starts coarse), the button follows.
+  tap(scene->getAngleButton());
+  ASSERT_TRUE(scene->isFineAimShown());
+  m->initGame();
+  ASSERT_TRUE(reachAim());
+  EXPECT_EQ(scene->isFineAimShown(), !m->isCoarseAim());
+}
+
+// The German replay captions: "Halbe Geschwindigkeit" would have to shrink to about 9 px on one
+// line; it wraps at a legible size instead and stays inside its button.
+TEST_F(PlayScene, ReplayCaptionsThatWouldShrinkPastLegibleWrapInsideTheirButtons) {
+  TableDevice german("de");
+  ASSERT_EQ(german.getString("replay_half"), "Halbe Geschwindigkeit");
+  scene = Ball3PlayScene::create(vantelo::defaultPlaySceneDef(), &german);
+  ASSERT_NE(scene, nullptr);
+  m_root->addChild(scene);
+  for (CCTouchSprite* button : {scene->getReplayButton(), scene->getReplayHalfButton(), scene->getReplaySkipButton()}) {
+    engine::Label* caption = vantelo::Ball3ReplayControls::captionOf(button);
+    ASSERT_NE(caption, nullptr);
+    SCOPED_TRACE(caption->getString());
+    EXPECT_GE(labelfit::shownSize(caption), labelfit::kMinLegibleSize);
+    EXPECT_LE(caption->getContentSize().width * caption->getScale(), button->getContentSize().width);
+    EXPECT_LE(caption->getContentSize().height * caption->getScale(), button->getContentSize().height);
+  }
+  engine::Label* half = vantelo::Ball3ReplayControls::captionOf(scene->getReplayHalfButton());
+  EXPECT_EQ(half->getLineCount(), 2);
+  EXPECT_EQ(vantelo::Ball3ReplayControls::captionOf(scene->getReplayButton())->getLineCount(), 1);
+  EXPECT_GE(labelfit::shownSize(scene->getReplayBannerLabel()), labelfit::kMinLegibleSize);
+  scene->removeFromParentAndCleanup(true);
+  scene = nullptr;
+  frames(1);  // the scene goes before its device
+}
+
 TEST_F(PlayScene, RetryOnlineTwiceSendsOneMessage) {
   device.host = false;
   play(2);
@@ -613,6 +735,30 @@ TEST_F(PlayScene, AnOnlinePauseEndsTheMatchAfterFiftySecondsUnlessContinued) {
   EXPECT_EQ(titles, 1);
   EXPECT_EQ(device.toasts.back(), "[pausegametimeerror]");
   EXPECT_GE(device.sent("leavematch").size(), 1u);
+}
+
+// Continuing (by the button or the back key) drops the online pause's limit itself, not only its
+// effect: no timer is left behind on the overlay to run out later.
+TEST_F(PlayScene, ContinuingAnOnlinePauseDropsItsLimit) {
+  device.host = false;
+  play(2);
+  ASSERT_TRUE(onlineToAim());
+  vantelo::Ball3PauseLayer* overlay = scene->getPauseLayer();
+  for (bool backKey : {false, true}) {
+    SCOPED_TRACE(backKey ? "back key" : "continue button");
+    tap(scene->getPauseButton());
+    ASSERT_EQ(m->getState(), GAMEST_PAUSE);
+    EXPECT_TRUE(overlay->isScheduled(&vantelo::Ball3PauseLayer::pauseCheckTimer));
+    frames(60 * 10);
+    if (backKey)
+      overlay->keyBackClicked();
+    else
+      tap(overlay->getContinueButton());
+    ASSERT_EQ(m->getState(), GAMEST_AIM);
+    EXPECT_FALSE(overlay->isScheduled(&vantelo::Ball3PauseLayer::pauseCheckTimer));
+  }
+  frames(60 * 60);
+  EXPECT_EQ(titles, 0);
 }
 
 TEST_F(PlayScene, AServiceErrorEndsTheSceneOnceConfirmed) {

@@ -1,13 +1,17 @@
 // The play scene drawn offscreen on Mesa at 480 x 800: the HUD of each mode mid-game, the spin
 // control, the pause overlay, the game-over screen and both result screens. The pictures stay in
 // artifacts/ for a look; the checks catch a screen that draws nothing of what it should.
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "SceneTestSupport.h"
 #include "engine/render/Image.h"
+#include "engine/render/Label.h"
 #include "engine/render/OffscreenSurface.h"
 #include "ui/CCTiledSprite.h"
+#include "ui/LabelFit.h"
 
 namespace scenetest {
 namespace {
@@ -141,6 +145,142 @@ TEST_F(SceneRender, GameOverAndResultScreens) {
   keep("result_online");
   EXPECT_GT(detail(240, 430, 30), 3) << "LOSE";
 }
+
+// ---- What this game adds to the screen, in English, German, Thai and Korean ------------------
+
+struct Language {
+  const char* code;   // the texts' language
+  const char* table;  // its string table, raw/string_<table>.xml
+};
+
+class SceneRenderLanguage : public SceneRender, public ::testing::WithParamInterface<Language> {
+ protected:
+  void SetUp() override {
+    SceneRender::SetUp();
+    if (!m_surface) return;
+    engine::Label::setTextLanguage(GetParam().code);
+    texts = std::make_unique<TableDevice>(GetParam().table);
+    ASSERT_FALSE(texts->texts.empty());
+  }
+  void TearDown() override {
+    if (scene && scene->getParent()) scene->removeFromParentAndCleanup(true);
+    scene = nullptr;
+    frames(1);  // the scenes go before their device
+    engine::Label::setTextLanguage("en");
+    SceneRender::TearDown();
+    texts.reset();
+  }
+  Ball3PlayScene* playWithTexts(const Ball3PlaySceneDef& def) {
+    if (scene && scene->getParent()) scene->removeFromParentAndCleanup(true);
+    scene = Ball3PlayScene::create(def, texts.get());
+    EXPECT_NE(scene, nullptr);
+    if (!scene) return nullptr;
+    m_root->addChild(scene);
+    m = scene->getGameManager();
+    return scene;
+  }
+  // Play runs on without drawing (the software rasterizer takes a while per frame) until `pred`.
+  bool runUndrawn(const std::function<bool()>& pred, int maxFrames = 3600) {
+    for (int i = 0; i < maxFrames && !pred(); ++i) scene->update(kFrame);
+    return pred();
+  }
+  // Straight to aiming, past the start announcement.
+  bool toAim() {
+    frames(1);
+    scene->changeGameSt(0.0f);
+    frames(1);
+    return m->getState() == vantelo::GAMEST_AIM;
+  }
+  void keepIn(const std::string& name) { keep(std::string(GetParam().code) + "_" + name); }
+  engine::Image picture() {
+    frames(1);
+    engine::Image image;
+    EXPECT_TRUE(m_surface->readPixels(image));
+    return image;
+  }
+  // Pixels of a design rectangle (y up) that differ between two pictures.
+  static int changed(const engine::Image& a, const engine::Image& b, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        const uint8_t* p = a.pixel(x, 799 - y);
+        const uint8_t* q = b.pixel(x, 799 - y);
+        n += std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 30;
+      }
+    return n;
+  }
+  std::unique_ptr<TableDevice> texts;
+};
+
+TEST_P(SceneRenderLanguage, ThePowerLabelAndTheFineAimButton) {
+  ASSERT_NE(playWithTexts(vantelo::defaultPlaySceneDef()), nullptr);
+  ASSERT_TRUE(toAim());
+  // The cue ball just below the top cushion, aimed down the table: the stick points up at the panels.
+  const b2Vec2 pos[4] = {b2Vec2(150, 655), b2Vec2(335, 80), b2Vec2(232, 300), b2Vec2(125, 475)};
+  for (int i = 0; i < 4; ++i) m->getGameEngine()->setBallPos(i, pos[i].x, pos[i].y);
+  m->getCurrentTurnPlayer()->getCue()->setAng(232, 300);
+  m->getCurrentTurnPlayer()->getCue()->setPower(69);
+  const engine::Image coarse = picture();
+  tap(scene->getAngleButton());
+  ASSERT_FALSE(m->isCoarseAim());
+  m->getCurrentTurnPlayer()->getCue()->setPower(69);
+  keepIn("power_label_fine_aim");
+  const engine::Image fine = picture();
+  // The aim button looks different on and off.
+  EXPECT_GT(changed(coarse, fine, 414, 84, 474, 144), 300) << "the fine-aim button looks the same";
+  // The power label drawn on the table's frame, below the panels.
+  const engine::Vec2 at = m->getCurrentTurnPlayer()->getCue()->getPowerLabel()->convertToWorldSpace(engine::Vec2(0, 0));
+  EXPECT_LT(at.y, 720.0f);
+}
+
+TEST_P(SceneRenderLanguage, TheReplayOfferedRunningAndSkipped) {
+  ASSERT_NE(playWithTexts(vantelo::defaultPlaySceneDef()), nullptr);
+  ASSERT_TRUE(toAim());
+  const b2Vec2 pos[4] = {b2Vec2(206, 150), b2Vec2(335, 80), b2Vec2(232, 420), b2Vec2(125, 560)};
+  for (int i = 0; i < 4; ++i) m->getGameEngine()->setBallPos(i, pos[i].x, pos[i].y);
+  m->getCurrentTurnPlayer()->getCue()->setAng(206, 450);
+  m->setPower(45);
+  ASSERT_TRUE(runUndrawn([this] { return m->getState() == vantelo::GAMEST_AIM; }));
+  frames(1);
+  ASSERT_TRUE(scene->getReplayButton()->isVisible());
+  keepIn("replay_offered");
+  const engine::Image offered = picture();
+  tap(scene->getReplayHalfButton());
+  ASSERT_TRUE(m->isReplaying());
+  frames(8);
+  keepIn("replay_running");
+  const engine::Image running = picture();
+  EXPECT_GT(changed(offered, running, 60, 690, 350, 712), 400) << "the banner on the top rail";
+  EXPECT_GT(detail(206, 701, 12), 2) << "the banner's words";
+  tap(scene->getReplaySkipButton());
+  EXPECT_FALSE(m->isReplaying());
+  EXPECT_TRUE(m->getReplayReport().exact);
+  frames(1);
+  EXPECT_FALSE(scene->getReplayBanner()->isVisible());
+}
+
+TEST_P(SceneRenderLanguage, TheResultAgainstTheComputer) {
+  Ball3PlaySceneDef def = vantelo::defaultPlaySceneDef();
+  def.mode = vantelo::GAMEMODE_TWO_PLAYERS;
+  def.opponent = vantelo::OPPONENT_COMPUTER;
+  def.seed = 3;
+  ASSERT_NE(playWithTexts(def), nullptr);
+  frames(2);
+  const engine::Image table = picture();
+  for (int value : {0, 1}) {
+    scene->showEffectLayer(3, value);
+    keepIn(value == 0 ? "result_you_win" : "result_computer_wins");
+    EXPECT_EQ(scene->getResultWords()->getString(), texts->getString(value == 0 ? "youwin" : "computerwins"));
+    EXPECT_GE(labelfit::shownSize(scene->getResultWords()), labelfit::kMinLegibleSize);
+    EXPECT_GT(detail(240, 472, 40), 4) << "the words";
+    EXPECT_GT(changed(table, picture(), 40, 440, 440, 500), 500);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SceneRenderLanguage,
+                         ::testing::Values(Language{"en", "e"}, Language{"de", "de"}, Language{"th", "th"},
+                                           Language{"ko", "k"}),
+                         [](const ::testing::TestParamInfo<Language>& info) { return std::string(info.param.code); });
 
 }  // namespace
 }  // namespace scenetest

@@ -2,6 +2,8 @@
 // file is one its loader can read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -303,4 +305,45 @@ TEST(ResourceTree, BallModelHeaderAndTablesAreConsistent) {
     EXPECT_NEAR(hi[k] - lo[k], 1.0, 0.05) << "axis " << k;
     EXPECT_NEAR(hi[k] + lo[k], 0.0, 0.02) << "axis " << k;
   }
+}
+
+// The knock of a ball on the cushion: three effects of the catalogue, one knock at rising loudness
+// for the speed the ball meets the cushion at.
+TEST(ResourceTree, TheCushionKnockComesInThreeLoudnessesOfTheCatalogue) {
+  std::ifstream in(tree().resolve("raw/SoundEffects.plist", vantelo::layout::kDefaultLanguageFolder));
+  ASSERT_TRUE(in);
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string plist = text.str();
+  auto fileOf = [&](const std::string& name) {
+    const size_t key = plist.find("<key>" + name + "</key>");
+    if (key == std::string::npos) return std::string();
+    const size_t from = plist.find("<string>", key) + 8;
+    return plist.substr(from, plist.find("</string>", from) - from);
+  };
+  auto peakOf = [&](const std::string& file) {
+    const std::vector<uint8_t> d =
+        restest::readBytes(tree().resolve("mfx/" + file, vantelo::layout::kDefaultLanguageFolder));
+    int peak = 0;
+    for (size_t at = 12; at + 8 <= d.size();) {
+      const uint32_t len = le32(d, at + 4);
+      if (std::memcmp(&d[at], "data", 4) == 0) {
+        for (size_t i = at + 8; i + 1 < at + 8 + len && i + 1 < d.size(); i += 2)
+          peak = std::max(peak, std::abs(int(int16_t(le16(d, i)))));
+      }
+      at += 8 + len + (len & 1);
+    }
+    return peak;
+  };
+  int peaks[3] = {0, 0, 0};
+  const char* const names[3] = {"CUSHION_SOFT", "CUSHION_MEDIUM", "CUSHION_HARD"};
+  for (int i = 0; i < 3; ++i) {
+    const std::string file = fileOf(names[i]);
+    ASSERT_FALSE(file.empty()) << names[i] << " is not in the catalogue";
+    peaks[i] = peakOf(file);
+    EXPECT_GT(peaks[i], 3000) << names[i];
+  }
+  EXPECT_LT(peaks[0], peaks[1]);
+  EXPECT_LT(peaks[1], peaks[2]);
+  EXPECT_GT(peaks[2], 2 * peaks[0]) << "the soft knock is not much softer than the hard one";
 }

@@ -28,7 +28,8 @@ LANGS = ["e", "k", "j", "zh_cn", "zh", "es", "ru", "pt", "de", "fr", "it",
 # Shown in toasts or plain labels, where "|" is not turned into a line break.
 NO_BREAK_KEYS = {"appname", "playerme", "freeball", "choicepocket", "gamegiveup",
                  "gameretry", "pausegametimeerror", "roomdisconnected",
-                 "optionupdatecheck", "giftreceived"}
+                 "optionupdatecheck", "giftreceived", "youwin", "computerwins",
+                 "replaybanner", "replayskip"}
 
 # The same text in every language is fine for these.
 SAME_AS_ENGLISH_OK = {"appname"}
@@ -38,7 +39,8 @@ PRIVACY_RANGE = range(100, 142)
 
 SOUND_NAMES = ["BTN_CLICK", "POP_WARN", "TIME_WARN", "TURN_CHANGE", "WIN",
                "BALL_COLLIDE_S", "CUE_COLLIDE_S", "BLOCK_COLLIDE",
-               "BLOCK_SUCCESS", "POWER_CANCEL"]
+               "BLOCK_SUCCESS", "POWER_CANCEL", "CUSHION_SOFT", "CUSHION_MEDIUM",
+               "CUSHION_HARD"]
 
 PLACEHOLDER = re.compile(r"%(?:%|[-+ #0]*\d*(?:\.\d+)?(?:hh|h|ll|l|z)?[diouxXeEfgGcsp])")
 

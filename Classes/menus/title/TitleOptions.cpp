@@ -5,6 +5,7 @@
 #include "app/AppManager.h"
 #include "app/GdprManager.h"
 #include "app/GdprPopLayer.h"
+#include "engine/core/NotificationCenter.h"
 #include "engine/render/Label.h"
 #include "engine/render/Scale9Sprite.h"
 #include "menus/TitleScene.h"
@@ -63,14 +64,36 @@ bool TitleOptions::init() {
   label->setPosition(21, 21);
   m_pOptionPopup->addChild(label);
 
+  // The host's own pages, when the host has them: a labelled button each below the sound button.
+  auto hostButton = [&](const char* key, SEL_ClickHandler handler, float y) {
+    CCTouchSprite* b = makeButton("title/select_cpu.png", m_pTitle, handler);
+    if (!b) return b;
+    b->setPosition(200, y);
+    engine::Label* words = engine::Label::create(app()->getstringData(key), engine::kDefaultFontName, 18);
+    words->setPosition(b->getContentSize().width / 2, b->getContentSize().height / 2);
+    b->addChild(words);
+    m_pOptionPopup->addChild(b);
+    return b;
+  };
+  m_pHelpButton = hostButton("option_help", click_selector(TitleScene::onClick_HostHelp), 270);
+  m_pSettingsButton = hostButton("option_settings", click_selector(TitleScene::onClick_HostSettings), 210);
+  refreshHostButtons();
+
   const bool soundOn = app()->getSoundOn();
   m_pSoundOnButton->setVisible(soundOn);
   m_pSoundOffButton->setVisible(!soundOn);
   return true;
 }
 
+void TitleOptions::refreshHostButtons() {
+  engine::NotificationCenter* centre = engine::NotificationCenter::getInstance();
+  if (m_pHelpButton) m_pHelpButton->setVisible(centre->observerCount(kHostHelp) > 0);
+  if (m_pSettingsButton) m_pSettingsButton->setVisible(centre->observerCount(kHostSettings) > 0);
+}
+
 void TitleOptions::show() {
   m_bOptionOpen = true;
+  refreshHostButtons();
   m_pGdprButton->setVisible(GdprManager::getInstance()->getConsentApplies());
   m_pTitle->getSideMenu()->refreshDimmer();
   m_pOptionPopup->setOpacity(255);
@@ -126,6 +149,20 @@ bool TitleOptions::onClick_Gdpr(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID 
   m_pTitle->playClick();
   hide();
   GdprPopLayer::showWithdrawPopup(m_pTitle);
+  return claim;
+}
+
+}  // namespace vantelo
+
+namespace vantelo {
+
+bool TitleOptions::onClick_HostPage(engine::Ref* sender, engine::Touch*, tagCLICK_EVENT_ID phase, int, bool inside) {
+  bool claim = false;
+  if (!mayAct() || m_pTitle->getChoiceBox()->isOpen()) return false;
+  if (!clickShouldAct(m_pTitle->isTouchEnabled(), phase, inside, &claim)) return claim;
+  m_pTitle->playClick();
+  hide();
+  engine::NotificationCenter::getInstance()->postNotification(sender == m_pHelpButton ? kHostHelp : kHostSettings);
   return claim;
 }
 

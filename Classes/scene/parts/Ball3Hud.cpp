@@ -6,6 +6,7 @@
 #include "engine/render/Sprite.h"
 #include "scene/parts/ScenePieces.h"
 #include "ui/CCTiledSprite.h"
+#include "ui/LabelFit.h"
 
 namespace vantelo {
 
@@ -148,9 +149,10 @@ void Ball3Hud::addComputerLabel(const std::string& text) {
   m_pComputerLabel->setString(text);
   m_pComputerLabel->setAnchorPoint(engine::Vec2(0, 0.5f));
   m_pComputerLabel->setPosition(68, 55);
-  const float room = 160.0f;
-  const float width = m_pComputerLabel->getContentSize().width;
-  if (width > room) m_pComputerLabel->setScale(room / width);
+  labelfit::Box room;
+  room.width = 160.0f;
+  room.height = 30.0f;
+  labelfit::fitLabel(m_pComputerLabel, room);
   m_pInfoPanel[1]->addChild(m_pComputerLabel);
 }
 

@@ -6,8 +6,19 @@
 #include "engine/render/Sprite.h"
 #include "scene/parts/ScenePieces.h"
 #include "ui/CCTiledSprite.h"
+#include "ui/LabelFit.h"
 
 namespace vantelo {
+
+namespace {
+
+// The words of a result: large, across most of the screen, on two lines when they must.
+constexpr const char* kWordsFont = engine::kDefaultFontName;
+constexpr float kWordsSize = 44.0f;
+constexpr float kWordsWidth = 380.0f;
+constexpr float kWordsHeight = 150.0f;
+
+}  // namespace
 
 using scenepieces::button;
 using scenepieces::dimmer;
@@ -68,6 +79,17 @@ void Ball3ResultScreens::build(const Handlers& h) {
   m_pResultWinLose->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
   m_pResultWinLose->setPosition(240, 430);
   m_pResultLayer->addChild(m_pResultWinLose);
+  m_pResultWords = engine::Label::create("", kWordsFont, kWordsSize);
+  m_pResultWords->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+  // A dark copy just below and to the right, drawn first: the words stand off the table.
+  m_pResultShadow = engine::Label::create("", kWordsFont, kWordsSize);
+  m_pResultShadow->setColor(engine::Color3B(0, 0, 0));
+  m_pResultShadow->setOpacity(170);
+  m_pResultShadow->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+  m_pResultWords->addChild(m_pResultShadow, -1);
+  m_pResultWords->setPosition(240, 472);
+  m_pResultWords->setVisible(false);
+  m_pResultLayer->addChild(m_pResultWords);
   m_pResultMenu = button("common/bar_menu.png", h.target, h.resultMenu);
   m_pResultMenu->setPosition(240, 280);
   m_pResultLayer->addChild(m_pResultMenu);
@@ -108,16 +130,41 @@ void Ball3ResultScreens::showGameOver(long long best, long long score, bool newR
   }
 }
 
-bool Ball3ResultScreens::showResult(int value) {
+bool Ball3ResultScreens::showResult(int value, const std::string& words) {
   m_pResultLayer->setVisible(true);
   m_pShareButton->setVisible(false);
   m_pResultWho->setTileIndex(value <= 1 ? value : 2);
   m_pResultWinLose->setTileIndex(value == 3 ? 1 : 0);
   const bool share = value <= 1;
   if (share) m_pShareButton->setVisible(true);
+  const bool inWords = !words.empty();
+  m_pResultWho->setVisible(!inWords);
+  m_pResultWinLose->setVisible(!inWords);
+  m_pResultWords->setVisible(inWords);
   m_pResultWinLose->stopAllActions();
   m_pResultWinLose->setScale(1.0f);
-  m_pResultWinLose->runAction(engine::RepeatForever::create(pulse()));
+  m_pResultWords->stopAllActions();
+  if (inWords) {
+    // A win of the first player in gold, the other side's in white.
+    m_pResultWords->setColor(value == 0 ? engine::Color3B(255, 214, 64) : engine::Color3B(235, 235, 235));
+    m_pResultWords->setFontSize(kWordsSize);
+    m_pResultWords->setString(words);
+    labelfit::Box box;
+    box.width = kWordsWidth;
+    box.height = kWordsHeight;
+    labelfit::fitLabel(m_pResultWords, box);
+    m_pResultShadow->setFontSize(m_pResultWords->getFontSize());
+    m_pResultShadow->setDimensions(m_pResultWords->getDimensions());
+    m_pResultShadow->setString(words);
+    const engine::Size& size = m_pResultWords->getContentSize();
+    m_pResultShadow->setPosition(size.width * 0.5f + 2.0f, size.height * 0.5f - 2.0f);
+    // The pulse swells from the fitted scale.
+    const float base = m_pResultWords->getScale();
+    m_pResultWords->runAction(engine::RepeatForever::create(
+        engine::Sequence::create(engine::ScaleTo::create(0.5f, base * 1.05f), engine::ScaleTo::create(0.5f, base))));
+  } else {
+    m_pResultWinLose->runAction(engine::RepeatForever::create(pulse()));
+  }
   m_nResultKind = value;
   return share;
 }

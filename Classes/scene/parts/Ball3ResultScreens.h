@@ -2,6 +2,8 @@
 // The screens at the end of a game of the play scene: single play's game over with its continue
 // question and the new-record mark, and the result of two-player and online play (who won, back
 // to the menu, a rematch, sharing). Each is a layer of its own, hidden until shown.
+#include <string>
+
 #include "ui/CCTouchSprite.h"
 
 class CCTiledSprite;
@@ -36,8 +38,9 @@ class Ball3ResultScreens {
   // Game over with the best score and this game's, and the new-record mark when it is one.
   void showGameOver(long long best, long long score, bool newRecord);
   // The result: 0/1 the first/second player won, 2/3 online won/lost. The share button shows for
-  // the first two; true when it does.
-  bool showResult(int value);
+  // the first two; true when it does. With `words` (against the computer: who won, in words) the
+  // words stand in for the who and win/lose pictures.
+  bool showResult(int value, const std::string& words = std::string());
   // Online: the rematch button, offered while both players are still in the room.
   void setRetryVisible(bool visible);
 
@@ -50,6 +53,7 @@ class Ball3ResultScreens {
   engine::Node* getResultLayer() const { return m_pResultLayer; }
   CCTiledSprite* getResultWho() const { return m_pResultWho; }
   CCTiledSprite* getResultWinLose() const { return m_pResultWinLose; }
+  engine::Label* getResultWords() const { return m_pResultWords; }
   CCTouchSprite* getResultMenu() const { return m_pResultMenu; }
   CCTouchSprite* getResultRetry() const { return m_pResultRetry; }
   CCTouchSprite* getShareButton() const { return m_pShareButton; }
@@ -68,6 +72,8 @@ class Ball3ResultScreens {
   engine::Node* m_pResultLayer = nullptr;
   CCTiledSprite* m_pResultWho = nullptr;
   CCTiledSprite* m_pResultWinLose = nullptr;
+  engine::Label* m_pResultWords = nullptr;   // who won in words, hidden without them
+  engine::Label* m_pResultShadow = nullptr;  // a child of the words
   CCTouchSprite* m_pResultMenu = nullptr;
   CCTouchSprite* m_pResultRetry = nullptr;
   CCTouchSprite* m_pShareButton = nullptr;

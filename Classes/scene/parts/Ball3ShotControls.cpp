@@ -74,10 +74,28 @@ void Ball3ShotControls::buildButtons(engine::Node* controls, engine::Ref* target
   m_pAngleButton->setPosition(444, 114);
   controls->addChild(m_pAngleButton);
   m_pAngleGlow = buttonGlow(m_pAngleButton);
+  // Fine aim on: a bright ring round the button and its picture in gold.
+  m_pFineAimRing = picture("game/button_effect002.png");
+  m_pFineAimRing->setColor(engine::Color3B(255, 236, 96));
+  m_pFineAimRing->setScale(1.08f);
+  const engine::Size& angleSize = m_pAngleButton->getContentSize();
+  m_pFineAimRing->setPosition(angleSize.width * 0.5f, angleSize.height * 0.5f);
+  m_pFineAimRing->setVisible(false);
+  m_pAngleButton->addChild(m_pFineAimRing, 2);
   m_pSpinButton = scenepieces::button("game/ui_spin.png", target, onSpin);
   m_pSpinButton->setPosition(444, 33);
   controls->addChild(m_pSpinButton);
   m_pSpinGlow = buttonGlow(m_pSpinButton);
+}
+
+void Ball3ShotControls::showFineAim(bool fine) {
+  if (fine == m_bFineAimShown || !m_pAngleButton) return;
+  m_bFineAimShown = fine;
+  if (m_pFineAimRing) m_pFineAimRing->setVisible(fine);
+  const engine::Color3B tint = fine ? engine::Color3B(255, 214, 90) : engine::Color3B(255, 255, 255);
+  for (engine::Node* image : {m_pAngleButton->getNormalImage(), m_pAngleButton->getSelectedImage()}) {
+    if (auto* sprite = dynamic_cast<engine::Sprite*>(image)) sprite->setColor(tint);
+  }
 }
 
 void Ball3ShotControls::showGlows(bool shown) {

@@ -31,6 +31,9 @@ class Ball3ShotControls {
   void buildButtons(engine::Node* controls, engine::Ref* target, SEL_ClickHandler onAngle, SEL_ClickHandler onSpin);
   // The buttons' highlights run while shown (announcing a turn) and stand still while hidden.
   void showGlows(bool shown);
+  // The aim button shows which aim is on: plain for the coarse aim, ringed and gold for the fine.
+  void showFineAim(bool fine);
+  bool isFineAimShown() const { return m_bFineAimShown; }
   // The power gauge with the slider in `controls`; the slider's clicks go to `target`.
   void buildPowerGauge(engine::Node* controls, engine::Ref* target, SEL_ClickHandler onShot);
 
@@ -67,6 +70,8 @@ class Ball3ShotControls {
   CCTouchSprite* m_pSpinButton = nullptr;
   engine::Sprite* m_pAngleGlow = nullptr;
   engine::Sprite* m_pSpinGlow = nullptr;
+  engine::Sprite* m_pFineAimRing = nullptr;  // child of the aim button
+  bool m_bFineAimShown = false;
 };
 
 }  // namespace vantelo

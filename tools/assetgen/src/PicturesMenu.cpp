@@ -1,6 +1,8 @@
 // Pictures of the title screen, the shared popups and buttons, and the maker's logo.
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "Registry.h"
 #include "Style.h"
@@ -116,6 +118,53 @@ ImagePtr makerLogo() {
   return img;
 }
 
+// 200 x 120 picture of a rule for the help page: a little table, the balls, and the way of the
+// cue ball in a dashed line (a cross where it must not go).
+ImagePtr helpRule(int balls) {
+  auto img = make(200, 120);
+  Canvas c(*img);
+  c.fillRoundRect(6, 6, 188, 108, 10, pal::wood);
+  cairo_rectangle(c.cr(), 16, 16, 168, 88);
+  feltFill(c, 16, 16, 168, 88);
+  cairo_t* cr = c.cr();
+  auto path = [&](const std::vector<std::pair<double, double>>& points, const Color& colour, double alpha) {
+    c.set(colour.withAlpha(alpha));
+    cairo_set_line_width(cr, 2.0);
+    const double dash[] = {5.0, 4.0};
+    cairo_set_dash(cr, dash, 2, 0);
+    cairo_move_to(cr, points[0].first, points[0].second);
+    for (size_t i = 1; i < points.size(); ++i) cairo_line_to(cr, points[i].first, points[i].second);
+    cairo_stroke(cr);
+    cairo_set_dash(cr, nullptr, 0, 0);
+  };
+  const Color spotRed = pal::ballSpot;
+  const Color dark = Color::hex(0x222222);
+  if (balls == 3) {
+    // White strikes the red, then touches three cushions before it reaches the yellow.
+    path({{40, 84}, {78, 62}, {112, 16}, {184, 52}, {150, 104}, {126, 82}}, pal::cream, 0.9);
+    for (const auto& touch : {std::make_pair(112.0, 16.0), std::make_pair(184.0, 52.0), std::make_pair(150.0, 104.0)})
+      c.fillCircle(touch.first, touch.second, 4, pal::gold);
+    ball2D(c, 78, 62, 7, pal::ballRed);
+    ball2D(c, 126, 82, 7, pal::ballYellow, &dark);
+  } else {
+    // White strikes both reds; the way to the opponent's yellow ball is crossed out.
+    path({{40, 84}, {86, 58}, {144, 40}}, pal::cream, 0.9);
+    path({{86, 58}, {140, 86}}, pal::red, 0.7);
+    ball2D(c, 86, 58, 7, pal::ballRed);
+    ball2D(c, 144, 40, 7, pal::ballDarkRed);
+    ball2D(c, 150, 90, 7, pal::ballYellow, &dark);
+    c.set(pal::red);
+    cairo_set_line_width(cr, 3.0);
+    cairo_move_to(cr, 117, 66);
+    cairo_line_to(cr, 129, 78);
+    cairo_move_to(cr, 129, 66);
+    cairo_line_to(cr, 117, 78);
+    cairo_stroke(cr);
+  }
+  ball2D(c, 40, 84, 7, pal::ballWhite, &spotRed);
+  return img;
+}
+
 // A button face without words: the words are the game's own labels, in every language.
 ImagePtr plainButton(int w, int h, const Color& base) {
   auto img = make(w, h);
@@ -186,6 +235,8 @@ void addMenuPictures(Registry& r) {
               [](Lang l) { return barButton(word("sound_off", l), icon::speakerOff, Color::hex(0x6B6B6B), l); });
   r.localised("title/more_quit.png",
               [](Lang l) { return wordButton(124, 56, word("more", l), pal::gold, pal::ink, l); });
+  r.picture("help/rule_3ball.png", [] { return helpRule(3); });
+  r.picture("help/rule_4ball.png", [] { return helpRule(4); });
   r.localised("title/select_3ball.png", [](Lang l) { return selectCard(3, l); });
   r.localised("title/select_4ball.png", [](Lang l) { return selectCard(4, l); });
   r.picture("title/select_cpu.png", [] { return plainButton(360, 40, pal::wood); });

@@ -30,8 +30,9 @@ Catalogue readCatalogue(const std::filesystem::path& plist, bool* ok) {
 
 Catalogue defaultCatalogue() {
   Catalogue c;
-  for (const char* name : {"BTN_CLICK", "POP_WARN", "TIME_WARN", "TURN_CHANGE", "WIN", "BALL_COLLIDE_S",
-                           "CUE_COLLIDE_S", "BLOCK_COLLIDE", "BLOCK_SUCCESS", "POWER_CANCEL"}) {
+  for (const char* name :
+       {"BTN_CLICK", "POP_WARN", "TIME_WARN", "TURN_CHANGE", "WIN", "BALL_COLLIDE_S", "CUE_COLLIDE_S", "BLOCK_COLLIDE",
+        "BLOCK_SUCCESS", "POWER_CANCEL", "CUSHION_SOFT", "CUSHION_MEDIUM", "CUSHION_HARD"}) {
     std::string file = name;
     std::transform(file.begin(), file.end(), file.begin(), [](unsigned char ch) { return char(std::tolower(ch)); });
     c.emplace_back(name, file + ".wav");

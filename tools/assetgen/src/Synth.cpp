@@ -143,6 +143,16 @@ std::vector<uint8_t> effectSound(const std::string& name) {
     for (int i = 0; i < 4; ++i) v.tone(i * 0.07, 0.6 - i * 0.07, notes[i], notes[i], 0.5, 0.003, 0.12, 2, true);
     return v.wav(0.75);
   }
+  if (name == "CUSHION_SOFT" || name == "CUSHION_MEDIUM" || name == "CUSHION_HARD") {
+    // A ball on the rubber cushion: a dull thump with a little of the wooden rail in it, the same
+    // knock at three loudnesses for the speed the ball meets the cushion at.
+    const double peak = name == "CUSHION_SOFT" ? 0.28 : (name == "CUSHION_MEDIUM" ? 0.55 : 0.85);
+    Voice v(0.16);
+    v.noise(0, 0.05, 0.8, 1400, 0.009, 41);
+    v.tone(0, 0.16, 190, 130, 0.9, 0.001, 0.03);
+    v.tone(0, 0.1, 640, 560, 0.3, 0.001, 0.012);
+    return v.wav(peak);
+  }
   if (name == "POWER_CANCEL") {  // a falling whoop
     Voice v(0.26);
     v.tone(0, 0.26, 700, 220, 0.8, 0.01, 0.12, 1);
