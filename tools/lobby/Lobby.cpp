@@ -23,24 +23,9 @@ std::string compact(const Json::Value& v) {
   return Json::writeString(b, v);
 }
 
-// Uplink frames come from anyone with an account: only a well-formed JSON object, not too deep.
-bool parseObject(const std::string& text, Json::Value& out) {
-  Json::CharReaderBuilder b;
-  b["allowComments"] = false;
-  b["strictRoot"] = true;
-  b["stackLimit"] = 32;
-  b["failIfExtra"] = true;
-  b["rejectDupKeys"] = true;
-  b["allowSpecialFloats"] = false;
-  std::unique_ptr<Json::CharReader> reader(b.newCharReader());
-  std::string errors;
-  try {
-    if (!reader->parse(text.data(), text.data() + text.size(), &out, &errors)) return false;
-  } catch (const std::exception&) {  // the depth limit throws
-    return false;
-  }
-  return out.isObject();
-}
+// Uplink frames come from anyone with an account: only a well-formed JSON object, not too deep (the
+// referee's reader, which the in-game messages inside them also go through).
+bool parseObject(const std::string& text, Json::Value& out) { return Referee::readObject(text, out); }
 
 std::string lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
