@@ -10,25 +10,16 @@ bool keyNamed(const std::string& name, ScriptStep::Key& key) {
   static const struct {
     const char* name;
     ScriptStep::Key key;
-  } kKeys[] = {{"escape", ScriptStep::Key::Escape},
-               {"backspace", ScriptStep::Key::Backspace},
-               {"f2", ScriptStep::Key::F2},
-               {"f11", ScriptStep::Key::F11},
-               {"menu", ScriptStep::Key::Menu},
-               {"f1", ScriptStep::Key::F1},
-               {"f3", ScriptStep::Key::F3},
-               {"left", ScriptStep::Key::Left},
-               {"right", ScriptStep::Key::Right},
-               {"up", ScriptStep::Key::Up},
-               {"down", ScriptStep::Key::Down},
-               {"space", ScriptStep::Key::Space},
-               {"shift", ScriptStep::Key::Shift},
-               {"return", ScriptStep::Key::Return},
-               {"s", ScriptStep::Key::S},
-               {"f", ScriptStep::Key::F},
-               {"h", ScriptStep::Key::H},
-               {"r", ScriptStep::Key::R},
-               {"p", ScriptStep::Key::P}};
+  } kKeys[] = {{"escape", ScriptStep::Key::Escape}, {"backspace", ScriptStep::Key::Backspace},
+               {"f2", ScriptStep::Key::F2},         {"f11", ScriptStep::Key::F11},
+               {"menu", ScriptStep::Key::Menu},     {"f1", ScriptStep::Key::F1},
+               {"f3", ScriptStep::Key::F3},         {"left", ScriptStep::Key::Left},
+               {"right", ScriptStep::Key::Right},   {"up", ScriptStep::Key::Up},
+               {"down", ScriptStep::Key::Down},     {"space", ScriptStep::Key::Space},
+               {"shift", ScriptStep::Key::Shift},   {"return", ScriptStep::Key::Return},
+               {"tab", ScriptStep::Key::Tab},       {"s", ScriptStep::Key::S},
+               {"f", ScriptStep::Key::F},           {"h", ScriptStep::Key::H},
+               {"r", ScriptStep::Key::R},           {"p", ScriptStep::Key::P}};
   for (const auto& k : kKeys)
     if (name == k.name) {
       key = k.key;

@@ -34,6 +34,7 @@ struct ScriptStep {
     Space,
     Shift,
     Return,
+    Tab,
     S,
     F,
     H,

@@ -55,6 +55,8 @@ SDL_Keycode keycodeOf(ScriptStep::Key key) {
       return SDLK_LSHIFT;
     case ScriptStep::Key::Return:
       return SDLK_RETURN;
+    case ScriptStep::Key::Tab:
+      return SDLK_TAB;
     case ScriptStep::Key::S:
       return SDLK_s;
     case ScriptStep::Key::F:
@@ -71,6 +73,8 @@ SDL_Keycode keycodeOf(ScriptStep::Key key) {
 
 // The play scene's input notification (Ball3PlayScene::kPlayInputNotification).
 constexpr const char* kPlayInput = "play.input";
+// The focus keys' notification of the screens around play (vantelo::KeyFocus::kNotification).
+constexpr const char* kUiInput = "ui.input";
 
 // CPU time of this thread: the game's update and the drawing calls, without the waits.
 double threadCpuMs() {
@@ -590,6 +594,24 @@ void DesktopWindow::keyDown(int key) {
     return;
   }
   if (pageOpen) return;
+  // Tab and Return move and use the focus of the screen's buttons; the arrows and Space too while
+  // no play scene takes them.
+  const bool playTakesKeys = engine::NotificationCenter::getInstance()->observerCount(kPlayInput) > 0;
+  const char* focus = key == SDLK_TAB                              ? (m_bShift ? "previous" : "next")
+                      : key == SDLK_RETURN || key == SDLK_KP_ENTER ? "activate"
+                      : playTakesKeys                              ? nullptr
+                      : key == SDLK_LEFT                           ? "left"
+                      : key == SDLK_RIGHT                          ? "right"
+                      : key == SDLK_UP                             ? "up"
+                      : key == SDLK_DOWN                           ? "down"
+                      : key == SDLK_SPACE                          ? "activate"
+                                                                   : nullptr;
+  if (focus) {
+    engine::Dictionary* input = engine::Dictionary::create();
+    input->setObject(engine::PlistValue::string(focus), "op");
+    engine::NotificationCenter::getInstance()->postNotification(kUiInput, input);
+    return;
+  }
   const char* button = key == SDLK_s   ? "spin"
                        : key == SDLK_f ? "angle"
                        : key == SDLK_h ? "hint"

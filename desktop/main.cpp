@@ -1,6 +1,6 @@
 // The desktop runner: starts the game with a desktop host in a window (mouse as touch, Esc and
-// Backspace as the back key, keys and the wheel in play, F1 help, F11 full screen, F2 the
-// achievements and best scores). Headless, it
+// Backspace as the back key, keys and the wheel in play, Tab and Return among the buttons, F1 help,
+// F11 full screen, F2 the achievements and best scores). Headless, it
 // launches, runs a number of frames on virtual time and reports the first scene.
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
@@ -256,7 +256,7 @@ void usage(FILE* out) {
                "  --screenshot F   windowed: save the last of --frames N frames as a PNG\n"
                "  --events FILE    windowed: play the input steps of FILE (\"FRAME ACTION ARGS\" lines:\n"
                "                   key|press|release escape|backspace|f1|f2|f3|f11|left|right|up|down|\n"
-               "                   space|shift|return|s|f|h|r|p, click X Y, down/move/up X Y,\n"
+               "                   space|shift|return|tab|s|f|h|r|p, click X Y, down/move/up X Y,\n"
                "                   wheel X Y NOTCHES, resize W H, minimize, restore, shot FILE, close)\n"
                "  --stats          at the end: frames run, time, slowest frame, and the median and\n"
                "                   99th percentile of each frame's CPU time and of the driver's swap,\n"

@@ -6,6 +6,7 @@
 #include "app/MoreManager.h"
 #include "engine/actions/TransitionScene.h"
 #include "engine/core/Director.h"
+#include "engine/core/NotificationCenter.h"
 #include "engine/render/Sprite.h"
 #include "menus/MoreScene.h"
 #include "menus/title/TitleChoiceBox.h"
@@ -154,6 +155,8 @@ void TitleScene::update(float dt) { engine::Node::update(dt); }
 
 void TitleScene::onEnter() {
   QdLayer::onEnter();
+  engine::NotificationCenter::getInstance()->addObserver(
+      this, KeyFocus::kNotification, [this](engine::Ref* object) { onKey_Focus(KeyFocus::opOf(object)); });
   checkVarVersion();
   showAd(0);
   m_bActive = false;
@@ -168,7 +171,49 @@ void TitleScene::onEnterTransitionDidFinish() {
   app()->setMainLayer(this);
 }
 
-void TitleScene::onExit() { QdLayer::onExit(); }
+void TitleScene::onExit() {
+  engine::NotificationCenter::getInstance()->removeObserver(this, KeyFocus::kNotification);
+  m_keyFocus.clear();
+  QdLayer::onExit();
+}
+
+std::vector<CCTouchSprite*> TitleScene::focusButtons() const {
+  std::vector<CCTouchSprite*> out;
+  auto offer = [&out](std::initializer_list<CCTouchSprite*> buttons) {
+    for (CCTouchSprite* b : buttons)
+      if (KeyFocus::isOffered(b)) out.push_back(b);
+  };
+  if (QdLayer* top = getTopLayer()) return KeyFocus::layerButtons(top);
+  if (m_pChoiceBox && m_pChoiceBox->isOpen()) {
+    TitleChoiceBox* box = m_pChoiceBox.get();
+    offer({box->getChoice3Ball(), box->getChoice4Ball(), box->getComputerToggle()});
+    for (int level = 0; level < ai::kStrengthCount; ++level) offer({box->getLevelButton(level)});
+    offer({box->getChoiceClose()});
+    return out;
+  }
+  if (m_pOptions && m_pOptions->isOpen()) {
+    TitleOptions* o = m_pOptions.get();
+    offer({o->getSoundOnButton(), o->getSoundOffButton(), o->getGdprButton(), o->getHelpButton(),
+           o->getSettingsButton(), o->getOptionClose()});
+    return out;
+  }
+  if (m_pSideMenu && m_pSideMenu->isOpen()) {
+    TitleSideMenu* side = m_pSideMenu.get();
+    offer({side->getSideMulti(), side->getSideAchieve(), side->getSideLeader(), side->getSideSignIn(),
+           side->getSideSignOut()});
+    return out;
+  }
+  offer({m_pSingleButton, m_pTwoButton, m_pMultiButton, m_pAchieveButton, m_pSignInButton, m_pMoreButton,
+         m_pLeaderButton, m_pQuitButton, m_pOptionButton, m_pMoreSmallButton, m_pShareButton, m_pFacebookButton,
+         m_pVideoButton, m_pSideMenuButton});
+  return out;
+}
+
+bool TitleScene::onKey_Focus(const std::string& op) {
+  if (m_bLeaving || !m_bActive) return false;
+  m_keyFocus.setButtons(focusButtons());
+  return m_keyFocus.input(op);
+}
 
 void TitleScene::onExitTransitionDidStart() {
   QdLayer::onExitTransitionDidStart();

@@ -6,12 +6,14 @@
 // passes each event to the part it concerns.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Scene.h"
 #include "engine/core/Types.h"
 #include "multiplayer/QdPlayGameListener.h"
 #include "scene/Ball3PlaySceneDef.h"
 #include "ui/CCTouchSprite.h"
+#include "ui/KeyFocus.h"
 #include "ui/QdLayer.h"
 
 namespace engine {
@@ -79,6 +81,12 @@ class TitleScene : public QdLayer, public QdPlayGameListener {
   CCTouchSprite* getSideMenuButton() const { return m_pSideMenuButton; }
   CCTouchSprite* getFacebookButton() const { return m_pFacebookButton; }
   CCTouchSprite* getVideoButton() const { return m_pVideoButton; }
+
+  // Keyboard focus: the buttons the screen offers now (a popup's when one is on top, the open
+  // box's, else the main screen's), in focus order; one host step (KeyFocus::input) applied to them.
+  std::vector<CCTouchSprite*> focusButtons() const;
+  bool onKey_Focus(const std::string& op);
+  const KeyFocus& getKeyFocus() const { return m_keyFocus; }
 
   // What the parts share. The title is leaving (for a game or the more-games page): nothing acts.
   bool isLeaving() const { return m_bLeaving; }
@@ -210,6 +218,7 @@ class TitleScene : public QdLayer, public QdPlayGameListener {
   CCTouchSprite* m_pShareButton;
   CCTouchSprite* m_pFacebookButton;
   CCTouchSprite* m_pVideoButton;
+  KeyFocus m_keyFocus;
   bool m_bLeaving;
   bool m_bTouchLocked;
   Ball3PlaySceneDef m_playDef;  // what the title handed to the play scene it started

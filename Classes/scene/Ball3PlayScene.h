@@ -23,6 +23,7 @@
 #include "scene/parts/Ball3ResultScreens.h"
 #include "scene/parts/Ball3ShotControls.h"
 #include "ui/CCTouchSprite.h"
+#include "ui/KeyFocus.h"
 #include "ui/QdLayer.h"
 
 namespace engine {
@@ -292,6 +293,10 @@ class Ball3PlayScene : public QdLayer, public QdPlayGameListener, public Ball3Ma
   static constexpr float kWheelStep = 1.0f;
   static constexpr float kTableLeft = 10.0f, kTableRight = 402.0f, kTableBottom = 5.0f, kTableTop = 720.0f;
   bool playInput(const engine::Dictionary& input);
+  // The focus keys (KeyFocus::kNotification) among the buttons of a popup on top, the game-over
+  // screen or the result screen; nothing while none of them is up.
+  bool onKey_Focus(const std::string& op);
+  const KeyFocus& getKeyFocus() const { return m_keyFocus; }
   // The keys' finger on the cloth: pressed at the cue ball, moved by (dx, dy) design points;
   // false when the table takes no touch now.
   bool moveKeyFinger(float dx, float dy);
@@ -365,6 +370,7 @@ class Ball3PlayScene : public QdLayer, public QdPlayGameListener, public Ball3Ma
   void routeTablePoint(int phase, const engine::Vec2& point);
   void listenForPlayInput(bool listen);
   void giveKeyPull(engine::TouchPhase phase, const engine::Vec2& gaugePoint);
+  KeyFocus m_keyFocus;                  // the focus keys' place on the screens over the table
   bool m_bKeyFinger = false;            // the keys' finger on the cloth
   engine::Vec2 m_keyFinger;             // where it is (scene space)
   engine::Touch* m_pKeyPull = nullptr;  // the keys' finger on the shot slider (owned)

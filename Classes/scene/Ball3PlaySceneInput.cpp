@@ -256,15 +256,36 @@ void Ball3PlayScene::onPause() {
 void Ball3PlayScene::listenForPlayInput(bool listen) {
   engine::NotificationCenter* centre = engine::NotificationCenter::getInstance();
   centre->removeObserver(this, kPlayInputNotification);
+  centre->removeObserver(this, KeyFocus::kNotification);
   if (listen) {
     centre->addObserver(this, kPlayInputNotification, [this](engine::Ref* object) {
       if (auto* input = dynamic_cast<engine::Dictionary*>(object)) playInput(*input);
     });
+    centre->addObserver(this, KeyFocus::kNotification,
+                        [this](engine::Ref* object) { onKey_Focus(KeyFocus::opOf(object)); });
     return;
   }
+  m_keyFocus.clear();
   // Leaving: the keys' fingers go as a finger lifted off the glass would.
   liftKeyFinger();
   if (m_pKeyPull) giveKeyPull(engine::TouchPhase::Cancelled, m_keyPullPoint);
+}
+
+bool Ball3PlayScene::onKey_Focus(const std::string& op) {
+  std::vector<CCTouchSprite*> buttons;
+  auto offer = [&buttons](std::initializer_list<CCTouchSprite*> list) {
+    for (CCTouchSprite* b : list)
+      if (KeyFocus::isOffered(b)) buttons.push_back(b);
+  };
+  if (QdLayer* top = getTopLayer())
+    buttons = KeyFocus::layerButtons(top);
+  else if (m_results.isGameOverShown())
+    offer({m_results.getContinueNo(), m_results.getContinueYes()});
+  else if (m_results.getResultKind() >= 0)
+    offer({m_results.getResultMenu(), m_results.getResultRetry(), m_results.getShareButton()});
+  m_keyFocus.setButtons(buttons);
+  if (buttons.empty()) return false;
+  return m_keyFocus.input(op);
 }
 
 bool Ball3PlayScene::playInput(const engine::Dictionary& input) {

@@ -650,6 +650,8 @@ const char* const DesktopHost::kControls[] = {
     "P: pause; Esc or Backspace: back",
     "Wheel: a fine turn of the aim over the table; scrolls texts",
     "F1: this help; F2: achievements and best scores; F3: settings; F11: full screen",
+    "Menus and questions: Tab, Shift+Tab or the arrows move the highlight among the buttons; Return or Space "
+    "presses the highlighted one",
     nullptr,
 };
 
@@ -668,7 +670,8 @@ void DesktopHost::toggleHelpPage() {
   t.pictures = {"help/rule_3ball.png", "help/rule_4ball.png"};
   t.controlsTitle = text("help_controls", "Controls");
   // The table's lines where it has them; the runner's own list otherwise.
-  const char* controlKeys[] = {"help_mouse", "help_aim", "help_shot", "help_buttons", "help_wheel", "help_pages"};
+  const char* controlKeys[] = {"help_mouse", "help_aim",   "help_shot", "help_buttons",
+                               "help_wheel", "help_pages", "help_menus"};
   if (!text("help_mouse", "").empty()) {
     for (const char* key : controlKeys) t.controls.push_back(text(key, ""));
   } else {

@@ -1,6 +1,6 @@
 // The runner in a real window on a virtual X server, driven by keys and the wheel: a whole single
-// 3-ball game played with the keyboard, the terms boxes scrolled by the wheel, and the language a
-// desktop reports for Chinese in China. Pictures stay in artifacts/desktop/.
+// 3-ball game entered from the title and played with the keyboard, the terms boxes scrolled by the wheel, and the
+// language a desktop reports for Chinese in China. Pictures stay in artifacts/desktop/.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -68,11 +68,15 @@ TEST_F(DesktopKeysTest, ASingleThreeBallGameIsPlayedToItsEndWithTheKeyboard) {
   GTEST_SKIP() << "whole window games are left to the normal build and the soak";
 #endif
   caromtest::writeFile(m_dataDir / "UserDefault.json", "{ \"plcnt\" : 9 }\n");
-  // Two clicks on the title start the game (single play, the 3-ball game); from then on only keys
-  // and the wheel: the aim turned both ways, fine aim, spin, the pause and its back key, one real
-  // shot, then short pulls that reach no ball until the chances are gone. 360 x 600: the design
-  // area at three quarters.
-  std::string script = "300 click 180 277\n340 click 112 450\n";
+  // Keys only, from the title on: Tab brings the focus to single play and Return presses it; in
+  // the choice box Shift+Tab goes round to its close button and Tab back to the 3-ball game, which
+  // Space presses. Then the aim turned both ways, fine aim, spin, the pause and its back key, one
+  // real shot, then short pulls that reach no ball until the chances are gone. 360 x 600: the
+  // design area at three quarters.
+  std::string script = "300 shot " + shot("title.png") + "\n302 key tab\n304 shot " + shot("focus.png") +
+                       "\n310 key return\n340 press shift\n341 key tab\n342 release shift\n343 shot " +
+                       shot("focus_close.png") + "\n345 key tab\n346 shot " + shot("focus_3ball.png") +
+                       "\n350 key space\n";
   script += "520 shot " + shot("aim0.png") + "\n520 press right\n560 release right\n565 shot " + shot("aim1.png") +
             "\n570 key f\n575 press shift\n576 press left\n600 release left\n601 release shift\n605 key f\n"
             "610 wheel 160 300 -4\n620 key s\n625 press up\n640 release up\n"
@@ -91,6 +95,15 @@ TEST_F(DesktopKeysTest, ASingleThreeBallGameIsPlayedToItsEndWithTheKeyboard) {
       run("--language en --country US --frame 360x600 --unpaced --screens '" + screens.string() + "'", script, &status);
   ASSERT_EQ(status, 0) << output;
 
+  // The focus tinted single play (its button around (180, 280) of the window), then in the box the
+  // close button (top right) and the 3-ball choice (left half) in turn.
+  const engine::Image title = picture("title.png"), focus = picture("focus.png"),
+                      focusClose = picture("focus_close.png"), focus3 = picture("focus_3ball.png");
+  ASSERT_EQ(title.getWidth(), 360);
+  EXPECT_GT(differingPixels(title, focus, 100, 255, 260, 305), 500) << "no visible focus on single play";
+  EXPECT_GT(differingPixels(focusClose, focus3, 20, 200, 180, 500), 300) << "no visible focus on the 3-ball choice";
+  EXPECT_TRUE(fs::exists(screens / "title-choice.png")) << output;
+
   // The right arrow turned the cue; the held Space pulled the slider down its gauge.
   const engine::Image aim0 = picture("aim0.png"), aim1 = picture("aim1.png"), pull = picture("pull.png");
   ASSERT_EQ(aim0.getWidth(), 360);
@@ -99,6 +112,8 @@ TEST_F(DesktopKeysTest, ASingleThreeBallGameIsPlayedToItsEndWithTheKeyboard) {
   // P paused the game (its overlay stood) and the game went on to its end.
   EXPECT_TRUE(fs::exists(screens / "single3-pause.png")) << output;
   ASSERT_TRUE(fs::exists(screens / "single3-game-over.png")) << output;
+  keep(m_dir / "focus.png", "keys_title_focus.png");
+  keep(m_dir / "focus_3ball.png", "keys_choice_focus.png");
   keep(m_dir / "aim1.png", "keys_aim.png");
   keep(m_dir / "pull.png", "keys_pull.png");
   keep(screens / "single3-game-over.png", "keys_game_over.png");

@@ -160,8 +160,8 @@ TEST_F(DesktopOverlayRenderTest, TheHelpPageIsInEveryLanguageOfTheGame) {
     m_host->toggleHelpPage();
     ASSERT_TRUE(m_host->isHelpPageOpen());
     const std::vector<std::string> lines = m_host->overlay()->helpPageLines();
-    // Title, the three rules, the controls' heading, six lines of controls, the way out.
-    ASSERT_EQ(lines.size(), 12u);
+    // Title, the three rules, the controls' heading, seven lines of controls, the way out.
+    ASSERT_EQ(lines.size(), 13u);
     EXPECT_EQ(lines[0], m_host->text("help_title", ""));
     EXPECT_EQ(lines[1], m_host->text("help_rule3", ""));
     EXPECT_EQ(lines[6], m_host->text("help_aim", ""));

@@ -45,7 +45,7 @@ TEST(EventScript, AMistakeNamesItsLineAndLeavesNothing) {
     const char* text;
     const char* error;
   } cases[] = {
-      {"1 key escape\n2 key tab\n", "line 2: unknown key 'tab'"},
+      {"1 key escape\n2 key f12\n", "line 2: unknown key 'f12'"},
       {"2 press\n", "line 1: unknown key ''"},
       {"5 wheel 10 20\n", "line 1: wheel wants X Y and the notches (not 0)"},
       {"5 wheel 10 20 0\n", "line 1: wheel wants X Y and the notches (not 0)"},
@@ -73,7 +73,7 @@ TEST(EventScript, KeysAreHeldFromPressToReleaseAndTheWheelTurnsWhereThePointerIs
   std::string error;
   ASSERT_TRUE(
       EventScript::parse("10 press shift\n10 press left\n40 release left\n41 release shift\n"
-                         "50 key space\n60 wheel 240 300 -3\n",
+                         "50 key space\n60 wheel 240 300 -3\n70 key tab\n",
                          script, error))
       << error;
   const std::vector<ScriptStep> held = script.stepsAt(10);
@@ -93,6 +93,8 @@ TEST(EventScript, KeysAreHeldFromPressToReleaseAndTheWheelTurnsWhereThePointerIs
   EXPECT_EQ(wheel[0].x, 240);
   EXPECT_EQ(wheel[0].y, 300);
   EXPECT_EQ(wheel[0].notches, -3);
+  ASSERT_EQ(script.stepsAt(70).size(), 1u);
+  EXPECT_EQ(script.stepsAt(70)[0].key, ScriptStep::Key::Tab);
 }
 
 }  // namespace

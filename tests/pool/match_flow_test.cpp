@@ -3,6 +3,9 @@
 #include <map>
 
 #include "MatchTestSupport.h"
+#include "engine/core/NotificationCenter.h"
+#include "engine/io/Dictionary.h"
+#include "ui/KeyFocus.h"
 #include "utils/utils.h"
 
 namespace matchtest {
@@ -131,6 +134,36 @@ TEST_F(SinglePlay, GameEndsAfterTheShotThatUsesUpTheChances) {
   EXPECT_EQ(m->getGameEngine()->getTurnState(0).chances, 6);
   EXPECT_TRUE(m->isPlaying());
   EXPECT_TRUE(reachAim(m));
+}
+
+TEST_F(SinglePlay, TheFocusKeysReachTheGameOverButtonsOnlyAndReturnContinues) {
+  auto key = [](const char* op) {
+    engine::Dictionary* input = engine::Dictionary::create();
+    input->setObject(engine::PlistValue::string(op), "op");
+    engine::NotificationCenter::getInstance()->postNotification(vantelo::KeyFocus::kNotification, input);
+  };
+  // In play the keys belong to the table: no focus.
+  key("next");
+  key("activate");
+  EXPECT_EQ(scene->getKeyFocus().getFocused(), nullptr);
+  for (int i = 0; i < 12 && !scene->isGameOverShown(); ++i) turn(false);
+  ASSERT_TRUE(scene->isGameOverShown());
+  // Return with no focus takes the first button (no); Tab goes on to yes and wraps round.
+  key("activate");
+  EXPECT_EQ(scene->getKeyFocus().getFocused(), scene->getContinueNo());
+  EXPECT_TRUE(scene->isGameOverShown()) << "the first Return only focuses";
+  key("next");
+  EXPECT_EQ(scene->getKeyFocus().getFocused(), scene->getContinueYes());
+  key("next");
+  EXPECT_EQ(scene->getKeyFocus().getFocused(), scene->getContinueNo());
+  key("previous");
+  ASSERT_EQ(scene->getKeyFocus().getFocused(), scene->getContinueYes());
+  EXPECT_TRUE(scene->getContinueYes()->getColor() == vantelo::KeyFocus::kTint);
+  key("activate");  // yes: the game goes on, as the touch on the button does
+  EXPECT_EQ(m->getGameEngine()->getTurnState(0).chances, 6);
+  EXPECT_TRUE(m->isPlaying());
+  EXPECT_FALSE(scene->getContinueYes()->getColor() == vantelo::KeyFocus::kTint) << "the tint went";
+  EXPECT_EQ(scene->getKeyFocus().getFocused(), nullptr);
 }
 
 TEST_F(SinglePlay, OnlyABetterScoreBecomesTheBest) {

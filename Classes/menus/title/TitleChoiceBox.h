@@ -38,6 +38,7 @@ class TitleChoiceBox {
   void refreshComputerChoice();
 
   engine::Scale9Sprite* getChoicePopup() const { return m_pChoicePopup; }
+  CCTouchSprite* getChoiceClose() const { return m_pChoiceClose; }
   CCTouchSprite* getChoice3Ball() const { return m_pChoice3Ball; }
   CCTouchSprite* getChoice4Ball() const { return m_pChoice4Ball; }
   engine::Scale9Sprite* getComputerPanel() const { return m_pComputerPanel; }
