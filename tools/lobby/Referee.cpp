@@ -314,6 +314,15 @@ Verdict Referee::onControl(int side, const Json::Value& m) {
   const float fp = static_cast<float>(p);
   e.applyForce(cueBall, fp * n.x, fp * n.y, sx * kSpinScale, sy * kSpinScale);
   t.spin[side].SetZero();
+  return playToRest();
+}
+
+// The shot just applied, played to rest: its turn result and where the balls lie, which the
+// shooter's turn end must match. A shot that never rests is a foul.
+Verdict Referee::playToRest() {
+  Verdict v;
+  RefereeTable& t = *m_pTable;
+  Ball3GameEngine& e = t.engine;
   ++m_nShots;
   if (!t.runToRest(kFrame)) {
     v.kind = Verdict::Foul;
@@ -345,22 +354,7 @@ Verdict Referee::onTimeOver(int side) {
   t.cueBall = side == m_nBreaker ? 0 : 1;
   e.applyForce(0, 0.0f, 0.0f, t.spin[side].x * kSpinScale, t.spin[side].y * kSpinScale);
   t.spin[side].SetZero();
-  ++m_nShots;
-  if (!t.runToRest(kFrame)) {
-    v.kind = Verdict::Foul;
-    v.reason = "played a shot that never rests";
-    return v;
-  }
-  m_phase = Phase::Shot;
-  t.result = static_cast<int>(e.checkTurnResult());
-  for (int i = 0; i < 4; ++i) {
-    b2Body* body = e.getBallBody(i);
-    t.x[i] = body ? body->GetPosition().x * kPpm : 0.0f;
-    t.y[i] = body ? body->GetPosition().y * kPpm : 0.0f;
-    t.alive[i] = body && Ball3GameEngine::getBallData(body)->inPlay;
-  }
-  for (int i = 0; i < 4; ++i) e.setBallPos(i, t.x[i], t.y[i]);
-  return v;
+  return playToRest();
 }
 
 Verdict Referee::onTurnEnd(int side, const Json::Value& m) {

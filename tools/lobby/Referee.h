@@ -76,6 +76,7 @@ class Referee {
   Verdict onInit(int side, const Json::Value& m);
   Verdict onControl(int side, const Json::Value& m);
   Verdict onTimeOver(int side);
+  Verdict playToRest();
   Verdict onTurnEnd(int side, const Json::Value& m);
   Verdict decide(Verdict v, int winner);
   std::string turnEndText() const;
