@@ -19,7 +19,7 @@ export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
 # name, apt source (pinned to what the release archive keeps), the orig tarball's glob, its folder.
 packages=(
   "zlib|zlib=1:1.2.13.dfsg-1|zlib_1.2.13.dfsg.orig.tar.*|zlib-1.2.13.dfsg"
-  "libpng|libpng1.6=1.6.39-2|libpng1.6_1.6.39.orig.tar.*|libpng-1.6.39"
+  "libpng|libpng1.6=1.6.39-2+deb12u5|libpng1.6_1.6.39.orig.tar.*|libpng-1.6.39"
   "libwebp|libwebp=1.2.4-0.2+deb12u1|libwebp_1.2.4.orig.tar.gz|libwebp-1.2.4"
   "jsoncpp|libjsoncpp=1.9.5-4|libjsoncpp_1.9.5.orig.tar.*|jsoncpp-1.9.5"
   "pugixml|pugixml=1.13-0.2|pugixml_1.13.orig.tar.*|pugixml-1.13"
@@ -31,13 +31,25 @@ fetch() {  # apt source, tarball glob, folder
   mkdir -p "$deps/src" "$src"
   # shellcheck disable=SC2086
   if ! ls "$deps"/src/$glob >/dev/null 2>&1; then
-    (cd "$deps/src" && { apt-get source --download-only "$apt" >/dev/null 2>&1 || apt-get source --download-only "${apt%%=*}" >/dev/null; })
+    # The pinned revision first; archives drop superseded revisions, and an index may name one its
+    # mirror does not hold yet, so then every revision the index lists, newest first. Only the
+    # upstream tarball is used, which every revision of one upstream version shares.
+    local name=${apt%%=*} version tried=""
+    for version in "${apt#*=}" $(apt-cache showsrc "$name" 2>/dev/null | awk '/^Version:/ {print $2}' | sort -rV); do
+      case " $tried " in *" $version "*) continue ;; esac
+      tried="$tried $version"
+      (cd "$deps/src" && apt-get source --download-only "$name=$version" >/dev/null 2>&1) && break
+    done
+    # shellcheck disable=SC2086
+    ls "$deps"/src/$glob >/dev/null 2>&1 || { echo "web-deps: no source of $name could be fetched (tried:$tried)" >&2; return 1; }
   fi
-  local tarball
+  local tarball part=$src/.$dir.part
   # shellcheck disable=SC2086
   tarball=$(ls "$deps"/src/$glob | grep -v '\.asc$' | head -n1)
-  tar -xf "$tarball" -C "$src"
-  test -d "$src/$dir"
+  rm -rf "$part" && mkdir -p "$part"
+  tar -xf "$tarball" -C "$part"
+  test -d "$part/$dir"
+  mv "$part/$dir" "$src/$dir" && rm -rf "$part"
 }
 
 cmake_build() {  # folder, cmake arguments...
@@ -53,6 +65,9 @@ cmake_build() {  # folder, cmake arguments...
 }
 
 mkdir -p "$prefix"
+# One build at a time: the two web tests start together and share the sources.
+exec 9>"$deps/.web-deps.lock"
+flock 9
 for entry in "${packages[@]}"; do
   IFS='|' read -r name apt glob dir <<<"$entry"
   stamp=$prefix/.$name.stamp
