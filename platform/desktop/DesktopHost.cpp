@@ -488,11 +488,13 @@ std::string DesktopHost::qdPlayGameMessage(const std::string& json) {
   if (m_pTransport) {
     if (name == "sendmessage" && command["ret_msg"].isString()) traceMessage(">", command["ret_msg"].asString());
     std::string answer;
+    // Cleared before the request goes: the room can be made (on the network thread) before the
+    // panel below is opened, and that end must close it at the next frame.
+    if (name == "startmatch" || name == "startmatch4ball") m_bWaitEnded = false;
     if (m_pTransport->handleCommand(json, answer)) {
       const bool sent = answer.find("50001") == std::string::npos;
       if (!sent) engine::log("online: not connected; %s not sent", name.c_str());
       if (m_pOverlay && sent && (name == "startmatch" || name == "startmatch4ball")) {
-        m_bWaitEnded = false;
         m_pOverlay->openWaiting(text("wait_heading", kWaitingHeading),
                                 name == "startmatch" ? text("wait_3ball", "Three-cushion (3 balls)")
                                                      : text("wait_4ball", "Four-ball (4 balls)"),
