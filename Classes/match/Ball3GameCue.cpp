@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "engine/render/DrawPrimitives.h"
 #include "engine/render/GLState.h"
@@ -36,6 +38,8 @@ constexpr float kLabelMinX = 14.0f;
 constexpr float kLabelMaxX = 398.0f;
 constexpr float kLabelMinY = 12.0f;
 constexpr float kLabelMaxY = 718.0f;
+// The power label's text for a power in per cent (0 to 100).
+void powerText(int percent, char (&text)[16]) { std::snprintf(text, sizeof text, "%d%%", percent); }
 // The shot slider at rest (power gauge coordinates), and its travel at power 100.
 constexpr float kSliderRestY = 350.0f;
 constexpr float kSliderTravel = 291.0f;
@@ -164,6 +168,15 @@ bool Ball3GameCue::init(Ball3GameManager* manager, int cueKind) {
   m_pPowerLabel->setOpacity(128);
   m_pCueSprite->addChild(m_pPowerLabel);
   m_pPowerLabel->setVisible(false);
+  // Its texts are the 101 powers: their pictures are drawn here once, not while the player pulls.
+  std::vector<std::string> powers;
+  powers.reserve(101);
+  for (int percent = 0; percent <= 100; ++percent) {
+    char text[16];
+    powerText(percent, text);
+    powers.emplace_back(text);
+  }
+  m_pPowerLabel->keepPicturesOf(powers);
   return true;
 }
 
@@ -248,7 +261,7 @@ void Ball3GameCue::setPower(float p) {
     m_pPowerLabel->setVisible(p != 0.0f);
     if (p != 0.0f) {
       char text[16];
-      std::snprintf(text, sizeof text, "%d%%", static_cast<int>(p));
+      powerText(static_cast<int>(p), text);
       if (m_pPowerLabel->getString() != text) m_pPowerLabel->setString(text);
       placePowerLabel();
     }

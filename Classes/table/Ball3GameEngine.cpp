@@ -72,6 +72,8 @@ Ball3GameEngine::Ball3GameEngine(unsigned gameKind, Ball3GameEngineListener* lis
       m_pAppLink(Ball3GameEngineAppLink::silentLink()) {
   m_debugDraw = new B2DebugDraw(b2table::PTM_RATIO);
   createWorld();
+  // Room for the hits of a long shot, so that contacts in mid-shot do not allocate.
+  m_hitList.reserve(256);
   for (int i = 0; i < 4; ++i) {
     BallData* data = new BallData();
     data->index = i;

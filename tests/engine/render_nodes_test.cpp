@@ -1,6 +1,10 @@
 // Pictures, text and node sizes without any GL context: what logic tests and layout rely on.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <vector>
+
 #include "engine/base/Log.h"
 #include "engine/core/Layer.h"
 #include "engine/core/Scene.h"
@@ -171,6 +175,39 @@ TEST_F(RenderNodesTest, ALabelShowingAnEarlierTextAgainTakesItsPicture) {
   EXPECT_EQ(power->getContentSize().width, 80);
   power->setDimensions(Size());
   EXPECT_EQ(power->getContentSize(), size);
+}
+
+TEST_F(RenderNodesTest, ALabelKeepsThePicturesOfTheTextsItIsToldToKeep) {
+  Label* power = Label::create("0", "", 12);
+  std::vector<std::string> powers;
+  for (int i = 1; i <= 100; ++i) powers.push_back(std::to_string(i) + "%");
+  power->keepPicturesOf(powers);
+  EXPECT_EQ(power->getString(), "0") << "the text shown stays";
+  // Each text's picture, the first time it is shown after `pictures` was cleared.
+  std::map<std::string, Texture2D*> pictures;
+  auto showAll = [&] {
+    for (const std::string& t : powers) {
+      power->setString(t);
+      ASSERT_NE(power->getTexture(), nullptr) << t;
+      const auto first = pictures.emplace(t, power->getTexture()).first;
+      EXPECT_EQ(power->getTexture(), first->second) << t << " was drawn again";
+    }
+  };
+  showAll();
+  const std::map<std::string, Texture2D*> small = pictures;
+  power->setString("37%");
+  const Size smallSize = power->getContentSize();
+  // More other texts than a label keeps: the pictures of those to keep all stay.
+  for (int i = 0; i < 150; ++i) power->setString("clock " + std::to_string(i));
+  showAll();
+  // Another size: drawn again in it, and kept in it.
+  power->setFontSize(24);
+  pictures.clear();
+  showAll();
+  EXPECT_NE(pictures.at("37%"), small.at("37%"));
+  power->setString("37%");
+  EXPECT_GT(power->getContentSize().height, smallSize.height);
+  showAll();
 }
 
 TEST_F(RenderNodesTest, BitmapFontLaysOutAdvancesLinesAndWraps) {

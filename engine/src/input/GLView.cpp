@@ -64,7 +64,8 @@ Vec2 GLView::screenToDesign(float x, float y) const {
 }
 
 void GLView::handleTouchesBegin(int count, const int ids[], const float xs[], const float ys[]) {
-  std::vector<Touch*> batch;
+  std::vector<Touch*> batch = std::move(m_batch);  // a handler may hand on touches of its own
+  batch.clear();
   for (int i = 0; i < count; ++i) {
     if (m_touches.count(ids[i])) continue;  // the host repeated a began; ignore it
     Touch* t = new Touch();
@@ -73,10 +74,12 @@ void GLView::handleTouchesBegin(int count, const int ids[], const float xs[], co
     batch.push_back(t);
   }
   if (!batch.empty()) Director::getInstance()->getTouchDispatcher()->touches(batch, TouchPhase::Began);
+  m_batch = std::move(batch);
 }
 
 void GLView::handleTouchesMove(int count, const int ids[], const float xs[], const float ys[]) {
-  std::vector<Touch*> batch;
+  std::vector<Touch*> batch = std::move(m_batch);  // a handler may hand on touches of its own
+  batch.clear();
   for (int i = 0; i < count; ++i) {
     auto it = m_touches.find(ids[i]);
     if (it == m_touches.end()) continue;
@@ -84,10 +87,12 @@ void GLView::handleTouchesMove(int count, const int ids[], const float xs[], con
     batch.push_back(it->second);
   }
   if (!batch.empty()) Director::getInstance()->getTouchDispatcher()->touches(batch, TouchPhase::Moved);
+  m_batch = std::move(batch);
 }
 
 void GLView::finishTouches(int count, const int ids[], const float xs[], const float ys[], bool cancel) {
-  std::vector<Touch*> batch;
+  std::vector<Touch*> batch = std::move(m_batch);  // a handler may hand on touches of its own
+  batch.clear();
   for (int i = 0; i < count; ++i) {
     auto it = m_touches.find(ids[i]);
     if (it == m_touches.end()) continue;
@@ -98,6 +103,7 @@ void GLView::finishTouches(int count, const int ids[], const float xs[], const f
   if (!batch.empty())
     Director::getInstance()->getTouchDispatcher()->touches(batch, cancel ? TouchPhase::Cancelled : TouchPhase::Ended);
   for (Touch* t : batch) t->release();
+  m_batch = std::move(batch);
 }
 
 void GLView::handleTouchesEnd(int count, const int ids[], const float xs[], const float ys[]) {

@@ -76,7 +76,9 @@ void TouchDispatcher::touches(const std::vector<Touch*>& touches, TouchPhase pha
   if (!m_bDispatchEvents || touches.empty()) return;
   ++m_nDispatching;
   Event event;
-  std::vector<Touch*> remaining = touches;
+  // A dispatch from inside a handler takes storage of its own.
+  std::vector<Touch*> remaining = std::move(m_remaining);
+  remaining.assign(touches.begin(), touches.end());
 
   // Targeted handlers: index loop over a snapshot size, since handlers may register others.
   const size_t targetedCount = m_targeted.size();
@@ -138,6 +140,8 @@ void TouchDispatcher::touches(const std::vector<Touch*>& touches, TouchPhase pha
       if (keep) keep->release();
     }
   }
+  remaining.clear();
+  m_remaining = std::move(remaining);
   --m_nDispatching;
   if (!m_nDispatching) purge();
 }

@@ -101,6 +101,10 @@ GLProgram* GLProgramCache::getProgram(std::string_view name) const {
   return it == m_programs.end() ? nullptr : it->second;
 }
 
+void GLProgramCache::buildAll() {
+  for (auto& kv : m_programs) kv.second->getProgram();
+}
+
 void GLProgramCache::addProgram(GLProgram* program, const std::string& name) {
   if (!program) return;
   program->retain();

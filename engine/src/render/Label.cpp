@@ -125,26 +125,39 @@ void Label::render() {
     setTextureRect(Rect(0, 0, box.width, box.height));
     return;
   }
-  if (drawnInThisStyle(f, box)) {
-    const auto it = m_drawn.find(m_strText);
-    if (it != m_drawn.end()) {
-      show(it->second);
-      return;
-    }
+  // After a change of style, the texts to keep are drawn again first.
+  if (!drawnInThisStyle(f, box)) drawKept(f, box);
+  if (const auto it = m_drawn.find(m_strText); it != m_drawn.end()) {
+    show(it->second);
+    return;
   }
+  Drawn drawn;
+  Size empty;
+  if (!drawPicture(m_strText, f, box, drawn, empty)) {
+    setTexture(nullptr);
+    setTextureRect(Rect(0, 0, empty.width, empty.height));
+    return;
+  }
+  if (m_drawn.size() >= kMaxDrawn + m_keptTexts.size()) {
+    // The pictures of the texts to keep stay; the others go.
+    for (auto it = m_drawn.begin(); it != m_drawn.end();) it = it->second.kept ? std::next(it) : m_drawn.erase(it);
+  }
+  show(m_drawn.emplace(m_strText, std::move(drawn)).first->second);
+}
+
+bool Label::drawPicture(const std::string& text, float scale, const Size& box, Drawn& drawn, Size& empty) const {
   TextStyle style;
   style.fontName = m_strFontName;
-  style.pixelSize = m_fFontSize * f;
-  style.boxWidth = static_cast<int>(std::lround(box.width * f));
-  style.boxHeight = static_cast<int>(std::lround(box.height * f));
+  style.pixelSize = m_fFontSize * scale;
+  style.boxWidth = static_cast<int>(std::lround(box.width * scale));
+  style.boxHeight = static_cast<int>(std::lround(box.height * scale));
   style.hAlign = m_hAlign;
   style.vAlign = m_vAlign;
   style.language = textLanguage();
   TextBitmap bitmap;
-  if (!FontCache::getInstance()->render(m_strText, style, bitmap) || bitmap.alpha.empty()) {
-    setTexture(nullptr);
-    setTextureRect(Rect(0, 0, bitmap.width / f, bitmap.height / f));
-    return;
+  if (!FontCache::getInstance()->render(text, style, bitmap) || bitmap.alpha.empty()) {
+    empty = Size(bitmap.width / scale, bitmap.height / scale);
+    return false;
   }
   // White glyphs with premultiplied coverage; the node's colour tints them.
   std::vector<uint8_t> rgba(bitmap.alpha.size() * 4);
@@ -155,16 +168,38 @@ void Label::render() {
   // A new picture each time: the one shown so far stays kept for its own text.
   Texture2D* tex = new Texture2D();
   tex->initWithRGBA(std::move(rgba), bitmap.pixelsWide, bitmap.pixelsHigh, true);
-  Drawn drawn;
   drawn.texture = tex;
   tex->release();
-  drawn.rect = Rect(bitmap.left / f, bitmap.top / f, bitmap.width / f, bitmap.height / f);
+  drawn.rect = Rect(bitmap.left / scale, bitmap.top / scale, bitmap.width / scale, bitmap.height / scale);
   drawn.lines = bitmap.lineCount;
   drawn.inkPastBox = bitmap.pixelsWide != bitmap.width || bitmap.pixelsHigh != bitmap.height;
   const int below = bitmap.pixelsHigh - bitmap.top - bitmap.height;
-  drawn.inkRect = Rect(-bitmap.left / f, -below / f, bitmap.pixelsWide / f, bitmap.pixelsHigh / f);
-  if (m_drawn.size() >= kMaxDrawn) m_drawn.clear();
-  show(m_drawn.emplace(m_strText, std::move(drawn)).first->second);
+  drawn.inkRect = Rect(-bitmap.left / scale, -below / scale, bitmap.pixelsWide / scale, bitmap.pixelsHigh / scale);
+  drawn.kept = std::find(m_keptTexts.begin(), m_keptTexts.end(), text) != m_keptTexts.end();
+  return true;
+}
+
+void Label::keepPicturesOf(const std::vector<std::string>& texts) {
+  for (const std::string& text : texts) {
+    if (text.empty() || std::find(m_keptTexts.begin(), m_keptTexts.end(), text) != m_keptTexts.end()) continue;
+    m_keptTexts.push_back(text);
+    const auto it = m_drawn.find(text);
+    if (it != m_drawn.end()) it->second.kept = true;
+  }
+  if (!m_bReady) return;
+  const float f = Director::getInstance()->getContentScaleFactor();
+  const Size box(std::max(0.0f, m_dimensions.width), std::max(0.0f, m_dimensions.height));
+  drawnInThisStyle(f, box);  // pictures of another style go
+  drawKept(f, box);
+}
+
+void Label::drawKept(float scale, const Size& box) {
+  for (const std::string& text : m_keptTexts) {
+    if (m_drawn.count(text)) continue;
+    Drawn drawn;
+    Size empty;
+    if (drawPicture(text, scale, box, drawn, empty)) m_drawn.emplace(text, std::move(drawn));
+  }
 }
 
 void Label::setFlipX(bool flip) {

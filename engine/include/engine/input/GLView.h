@@ -60,6 +60,8 @@ class GLView : public Ref {
   float m_fScaleY = 1.0f;
   Rect m_viewPort;
   std::map<int, Touch*> m_touches;
+  // The storage of the last batch of touches handed on, kept for the next: a drag makes no list.
+  std::vector<Touch*> m_batch;
 };
 
 }  // namespace engine

@@ -96,6 +96,8 @@ class TouchDispatcher {
   std::vector<KeypadDelegate*> m_keypad;
   bool m_bDispatchEvents = true;
   int m_nDispatching = 0;
+  // The storage of the touches no targeted handler swallowed, kept from one dispatch to the next.
+  std::vector<Touch*> m_remaining;
 };
 
 }  // namespace engine

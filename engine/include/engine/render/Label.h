@@ -3,6 +3,7 @@
 // character the named font lacks. Rendered again only when the text or its style changes.
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/core/RefPtr.h"
 #include "engine/render/Sprite.h"
@@ -46,6 +47,11 @@ class Label : public Sprite {
   static void setTextLanguage(const std::string& language);
   static const std::string& getTextLanguage();
 
+  // Draws the pictures of these texts now, in the style in force, and keeps them while the label
+  // lives (drawn again with the first text shown after a change of style), for a label whose texts
+  // are a small known set: showing one of them later shapes, draws and uploads nothing.
+  void keepPicturesOf(const std::vector<std::string>& texts);
+
   // A flipped label turns about its box, the ink past the box included.
   void setFlipX(bool flip) override;
   void setFlipY(bool flip) override;
@@ -58,11 +64,18 @@ class Label : public Sprite {
     Rect inkRect;
     int lines = 0;
     bool inkPastBox = false;
+    bool kept = false;  // one of the texts to keep
   };
-  // Labels whose text comes and goes (a power in per cent, a clock) keep this many pictures.
+  // Labels whose text comes and goes (a clock, a score) keep this many pictures besides those of
+  // the texts they are told to keep.
   static constexpr size_t kMaxDrawn = 64;
 
   void render();
+  // Draws `text` in the style in force into `drawn`; false when it leaves no ink or no font can be
+  // had (then `empty` is the box it takes room for).
+  bool drawPicture(const std::string& text, float scale, const Size& box, Drawn& drawn, Size& empty) const;
+  // Draws the texts to keep that have no picture in the style in force.
+  void drawKept(float scale, const Size& box);
   void spanInk();
   // Whether the pictures kept were drawn in the style in force; if not, drops them and notes it.
   bool drawnInThisStyle(float scale, const Size& box);
@@ -83,6 +96,7 @@ class Label : public Sprite {
   bool m_bInkPastBox = false;
   // Showing a text again takes its picture from here, with no shaping, drawing or upload.
   std::map<std::string, Drawn> m_drawn;
+  std::vector<std::string> m_keptTexts;
   std::string m_strDrawnFont, m_strDrawnLanguage;
   float m_fDrawnSize = 0.0f, m_fDrawnScale = 0.0f;
   Size m_drawnBox;
