@@ -6,7 +6,11 @@
 // search takes to return once cancelled in the middle of a decision.
 //
 //   pool_ai_bench [--positions N] [--threads A,B,C] [--game 4|3] [--levels easy,medium,...]
-//                 [--cancels N]
+//                 [--cancels N] [--worst K] [--only I]
+//
+// --worst K lists the K decisions of the first thread count with the most engine steps (the work,
+// which the load does not change) and the K slowest (position, time, shots simulated, engine
+// steps, safety); --only I decides position I alone (for a profiler).
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -151,6 +155,12 @@ std::vector<int> numbers(const char* text) {
   return out;
 }
 
+// The decision the timings measure, apart so that a profiler can count it alone
+// (valgrind --tool=callgrind --toggle-collect='*measuredDecision*').
+__attribute__((noinline)) ai::Plan measuredDecision(const ai::TableSnapshot& table, const ai::PlanOptions& options) {
+  return ai::planShot(table, options);
+}
+
 // Cancels searches part-way through and times how long each takes to return after the cancel.
 void cancelLatency(const std::vector<ai::TableSnapshot>& positions, int count, int threads) {
   std::vector<double> latency;
@@ -196,6 +206,8 @@ void cancelLatency(const std::vector<ai::TableSnapshot>& positions, int count, i
 int main(int argc, char** argv) {
   int positionsPerGame = 40;
   int cancels = 40;
+  int worst = 0;
+  int only = -1;
   std::vector<int> threadCounts = {1, 2, 4, 15};
   std::vector<unsigned> kinds = {vantelo::GAMEKIND_3BALL, vantelo::GAMEKIND_4BALL};
   std::vector<ai::Strength> strengths = {ai::Strength::Easy, ai::Strength::Medium, ai::Strength::Strong,
@@ -208,6 +220,12 @@ int main(int argc, char** argv) {
       ++i;
     } else if (arg == "--cancels") {
       cancels = std::atoi(value);
+      ++i;
+    } else if (arg == "--worst") {
+      worst = std::atoi(value);
+      ++i;
+    } else if (arg == "--only") {
+      only = std::atoi(value);
       ++i;
     } else if (arg == "--threads") {
       threadCounts = numbers(value);
@@ -226,12 +244,13 @@ int main(int argc, char** argv) {
     } else {
       std::fprintf(stderr,
                    "usage: %s [--positions N] [--threads A,B,C] [--game 4|3] [--levels easy,medium,strong,champion] "
-                   "[--cancels N]\n",
+                   "[--cancels N] [--worst K] [--only I]\n",
                    argv[0]);
       return 2;
     }
   }
   if (threadCounts.empty()) threadCounts = {1};
+  if (only >= 0) cancels = 0;
 
   std::printf("load average at start: %s\n", loadAverage().c_str());
   std::printf("hardware threads: %u\n\n", std::thread::hardware_concurrency());
@@ -250,14 +269,22 @@ int main(int argc, char** argv) {
         int scored = 0;
         int safeties = 0;
         long candidates = 0;
+        std::vector<std::pair<double, size_t>> slowest;
         for (size_t i = 0; i < positions.size(); ++i) {
+          if (only >= 0 && static_cast<size_t>(only) != i) continue;
           ai::PlanOptions o;
           o.strength = strength;
           o.seed = 1000 + i;
           o.threads = threadCounts[k];
           const auto start = std::chrono::steady_clock::now();
-          const ai::Plan plan = ai::planShot(positions[i], o);
+          const ai::Plan plan = measuredDecision(positions[i], o);
           times.push_back(seconds(std::chrono::steady_clock::now() - start));
+          if (k == 0) slowest.emplace_back(times.back(), i);
+          if (only >= 0) {
+            reference.resize(positions.size());
+            if (k == 0) reference[i] = plan;
+            continue;
+          }
           if (k == 0) {
             reference.push_back(plan);
             scored += ai::simulateShot(positions[i], plan.shot).scored ? 1 : 0;
@@ -276,6 +303,30 @@ int main(int argc, char** argv) {
                       candidates / static_cast<long>(positions.size()));
         } else {
           std::printf("%s\n", mismatches ? " -- PLANS DIFFER" : ", plans identical to the first run");
+        }
+        if (k == 0 && worst > 0) {
+          const auto list = [&](const char* what) {
+            std::printf("    %s:\n", what);
+            for (size_t w = 0; w < slowest.size() && w < static_cast<size_t>(worst); ++w) {
+              const ai::Plan& p = reference[slowest[w].second];
+              std::printf("      position %3zu: %.3f s, %d shots simulated, %ld engine steps%s\n", slowest[w].second,
+                          slowest[w].first, p.candidates, p.steps, p.safety ? ", safety weighed" : "");
+            }
+          };
+          std::sort(slowest.begin(), slowest.end(),
+                    [&](const std::pair<double, size_t>& a, const std::pair<double, size_t>& b) {
+                      return reference[a.second].steps > reference[b.second].steps;
+                    });
+          long allSteps = 0;
+          for (const ai::Plan& p : reference) allSteps += p.steps;
+          std::printf("    engine steps per decision: mean %ld, max %ld\n",
+                      allSteps / static_cast<long>(std::max<size_t>(reference.size(), 1)),
+                      slowest.empty() ? 0L : reference[slowest[0].second].steps);
+          list("most work");
+          std::sort(
+              slowest.begin(), slowest.end(),
+              [](const std::pair<double, size_t>& a, const std::pair<double, size_t>& b) { return a.first > b.first; });
+          list("slowest");
         }
         std::fflush(stdout);
       }

@@ -11,6 +11,10 @@
 //
 //   pool_ai_strength_bench [--game 3|4] [--levels easy,medium,...] [--innings N] [--seeds K]
 //                          [--points P] [--jobs J] [--error-scale X] [--safety] [--hard N] [--tries T]
+//                          [--seed-base S]
+//
+// The noise seeds are S + k * 7919 (S 7001 unless given): the levels were tuned on the default
+// seeds, so another base checks them on games they were not tuned on.
 //
 // Every search runs on one thread; J games (or positions) run at once.
 #include <algorithm>
@@ -202,6 +206,7 @@ int main(int argc, char** argv) {
   bool safety = false;
   int hardCount = 60;
   int tries = 6;  // seeds per hard position
+  uint64_t seedBase = 7001;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const std::string value = i + 1 < argc ? argv[i + 1] : "";
@@ -237,12 +242,15 @@ int main(int argc, char** argv) {
     } else if (arg == "--tries") {
       tries = std::max(1, std::atoi(value.c_str()));
       ++i;
+    } else if (arg == "--seed-base") {
+      seedBase = std::strtoull(value.c_str(), nullptr, 10);
+      ++i;
     } else if (arg == "--safety") {
       safety = true;
     } else {
       std::fprintf(stderr,
                    "usage: %s [--game 3|4] [--levels easy,medium,strong,champion] [--innings N] [--seeds K] "
-                   "[--points P] [--jobs J] [--error-scale X] [--safety] [--hard N] [--tries T]\n",
+                   "[--points P] [--jobs J] [--error-scale X] [--safety] [--hard N] [--tries T] [--seed-base S]\n",
                    argv[0]);
       return 2;
     }
@@ -250,8 +258,9 @@ int main(int argc, char** argv) {
   const bool three = kind == vantelo::GAMEKIND_3BALL;
   if (points <= 0) points = three ? 15 : 30;
   const char* game = three ? "three-cushion" : "4-ball";
-  std::printf("%s, games to %d points, %d noise seeds, at least %d innings per level, %d games at once%s\n", game,
-              points, seeds, innings, jobs, errorScale != 1.0f ? " (execution error scaled)" : "");
+  std::printf("%s, games to %d points, %d noise seeds from %llu, at least %d innings per level, %d games at once%s\n",
+              game, points, seeds, static_cast<unsigned long long>(seedBase), innings, jobs,
+              errorScale != 1.0f ? " (execution error scaled)" : "");
   if (errorScale != 1.0f) std::printf("error scale %.3f\n", errorScale);
   std::printf("%-9s %8s %6s %7s %7s  %-28s %-22s %s\n", "level", "innings", "games", "shots", "rate", "points/inning",
               "interval (95 %)", three ? "target" : "");
@@ -262,7 +271,7 @@ int main(int argc, char** argv) {
     std::vector<SeedRun> runs(static_cast<size_t>(seeds));
     forEach(seeds, jobs, [&](int k) {
       runs[static_cast<size_t>(k)] =
-          playSeed(kind, level, 7001 + static_cast<uint64_t>(k) * 7919, perSeed, points, errorScale, safety);
+          playSeed(kind, level, seedBase + static_cast<uint64_t>(k) * 7919, perSeed, points, errorScale, safety);
     });
     std::vector<double> ppi;
     std::vector<double> rate;
@@ -315,7 +324,13 @@ int main(int argc, char** argv) {
       const ai::TableSnapshot& t = hard[static_cast<size_t>(job / kTries)];
       const uint64_t seed = mix(99991ull * static_cast<uint64_t>(job) + 17);
       Tally locals[2];
-      for (int mode = 0; mode < 2; ++mode) {
+      // With safety first: a search that did not play safe decided as the one without would (the
+      // same seed, the same rounds), so that try is played once for both.
+      for (int mode = 1; mode >= 0; --mode) {
+        if (mode == 0 && locals[1].safeties == 0) {
+          locals[0] = locals[1];
+          break;
+        }
         ai::PlanOptions o;
         o.strength = level;
         o.seed = seed;

@@ -610,6 +610,58 @@ TEST(ShotPlanner, PlaysSafeWhenScoringIsUnlikelyAndOnlyThen) {
   }
 }
 
+// The share of `copies` disturbed copies of the shot, drawn here with the level's execution error for
+// the shot's difficulty, that score.
+float chanceUnderError(const ai::TableSnapshot& t, const ai::Shot& shot, ai::Strength level,
+                       const ai::ShotDifficulty& difficulty, int copies, unsigned seed) {
+  const ai::ExecutionError e = ai::executionErrorFor(level, t.gameKind, difficulty);
+  std::mt19937 rng(seed);
+  std::normal_distribution<float> gauss(0.0f, 1.0f);
+  int scored = 0;
+  for (int k = 0; k < copies; ++k) {
+    ai::Shot s = shot;
+    const float turn = e.aimDeg * 3.14159265f / 180.0f * gauss(rng);
+    s.aimX = std::cos(turn) * shot.aimX - std::sin(turn) * shot.aimY;
+    s.aimY = std::sin(turn) * shot.aimX + std::cos(turn) * shot.aimY;
+    s.power = static_cast<int>(std::lround(static_cast<float>(shot.power) * (1.0f + e.power * gauss(rng))));
+    s.spinX += e.spin * gauss(rng);
+    s.spinY += e.spin * gauss(rng);
+    scored += ai::simulateShot(t, ai::withinControls(s)).scored ? 1 : 0;
+  }
+  return static_cast<float>(scored) / static_cast<float>(copies);
+}
+
+// Three-cushion tables from play where the scoring shots that look best as meant fail under the
+// level's error most of the time, while a finalist further down the ranking keeps scoring: the
+// search plays the one that keeps scoring, as copies of its shot disturbed here show.
+TEST(ShotPlanner, KeepsTheFinalistThatStillScoresWhenItsShotIsDisturbed) {
+  struct Case {
+    const char* what;
+    ai::TableSnapshot table;
+    uint64_t seed;
+  };
+  ai::TableSnapshot three = makeTable(GAMEKIND_3BALL, 1, 1,
+                                      {b2Vec2(277.721344f, 486.797913f), b2Vec2(250.022675f, 558.184387f),
+                                       b2Vec2(278.263336f, 254.947876f), b2Vec2(206, 1528)});
+  ai::TableSnapshot other = makeTable(GAMEKIND_3BALL, 0, 1,
+                                      {b2Vec2(308.700195f, 181.145508f), b2Vec2(217.612152f, 400.93396f),
+                                       b2Vec2(304.961853f, 291.490662f), b2Vec2(206, 1528)});
+  const Case cases[] = {{"cue ball 1", three, 1015}, {"cue ball 0", other, 1016}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ai::PlanOptions options;
+    options.strength = ai::Strength::Strong;
+    options.seed = c.seed;
+    options.threads = 4;
+    options.safety = false;
+    const ai::Plan plan = ai::planShot(c.table, options);
+    ASSERT_TRUE(plan.expectsScore);
+    EXPECT_GE(plan.robustness, 0.5f);
+    // The shots ranked above it score about once in ten such copies.
+    EXPECT_GE(chanceUnderError(c.table, plan.intended, options.strength, plan.difficulty, 60, 77), 0.4f);
+  }
+}
+
 TEST(ShotPlanner, ACancelledSearchStopsAndSaysSo) {
   const ai::TableSnapshot t = simple3Ball();
   ai::PlanOptions options;

@@ -8,6 +8,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -417,6 +418,122 @@ TEST_F(AutoPlayerTest, ASearchItNoLongerWantsIsCancelled) {
       scene->removeFromParentAndCleanup(true);
       scene = nullptr;
     }
+  }
+}
+
+// One decision per aim, whatever the search answers, and the plan taken only once the worker has
+// handed it over: while a slow search runs the frames go on without waiting for it and nothing of a
+// plan reaches the cue; then the cue gets exactly the plan the worker wrote. A search that fails,
+// or that answers with no aim, still ends in a shot; a cancelled one is no decision and is not
+// asked again for the same aim. (Run with the thread checker, the hand-over is checked too.)
+TEST_F(AutoPlayerTest, ItDecidesOncePerAimAndTakesThePlanOnlyWhenTheWorkerHandsItOver) {
+  enum class Answer { Slow, Fails, NoAim, Cancelled };
+  struct Case {
+    const char* what;
+    Answer answer;
+  };
+  const Case cases[] = {{"a slow search", Answer::Slow},
+                        {"a search that fails", Answer::Fails},
+                        {"a plan with no aim", Answer::NoAim},
+                        {"a cancelled search", Answer::Cancelled}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    play(1);
+    secondPlayerAims();
+    spreadBalls();
+    Ball3GameCue* cue = m->getCurrentTurnPlayer()->getCue();
+    const ai::Plan plan = spunPlan(aimAngle(cue) * 57.29578f + 70.0f);
+    auto calls = std::make_shared<std::atomic<int>>(0);
+    auto release = std::make_shared<std::promise<void>>();
+    std::shared_future<void> gate = release->get_future().share();
+    const Answer answer = c.answer;
+    Ball3AutoPlayer::Settings s;
+    s.pace = 4.0f;
+    s.planner = [=](const ai::TableSnapshot&, const ai::PlanOptions&) {
+      calls->fetch_add(1);
+      ai::Plan p = plan;
+      switch (answer) {
+        case Answer::Slow:
+          // Ten seconds at most, so that a hand that waits for its search fails instead of hanging.
+          gate.wait_for(std::chrono::seconds(10));
+          break;
+        case Answer::Fails:
+          throw std::runtime_error("no shot");
+        case Answer::NoAim:
+          p.shot.aimX = p.shot.aimY = 0.0f;
+          break;
+        case Answer::Cancelled:
+          p.cancelled = true;
+          break;
+      }
+      return p;
+    };
+    Ball3AutoPlayer* player = Ball3AutoPlayer::create(m, s);
+    std::vector<ai::Plan> got;
+    player->onPlanned = [&got](const ai::Plan& p) { got.push_back(p); };
+    scene->setAutoPlayer(player);
+    const b2Vec2 aimBefore = cue->getAimDir();
+
+    if (answer == Answer::Slow) {
+      // The search starts (the worker may take a while to be scheduled on a busy machine), then two
+      // seconds of frames with it under way: the engine thread never waits for it.
+      const auto asked = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      while (calls->load() == 0 && std::chrono::steady_clock::now() < asked) {
+        frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      const auto start = std::chrono::steady_clock::now();
+      frames(120);
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+      EXPECT_EQ(calls->load(), 1);
+      EXPECT_TRUE(player->isSearching());
+      EXPECT_TRUE(got.empty());
+      EXPECT_EQ(cue->getAimDir(), aimBefore);
+      EXPECT_EQ(m->getState(), GAMEST_AIM);
+      release->set_value();
+      // Frames that never join the worker: the plan crosses only by what the two threads share.
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (got.empty() && std::chrono::steady_clock::now() < deadline) {
+        frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      ASSERT_EQ(got.size(), 1u);
+    }
+    if (answer == Answer::Cancelled) {
+      step(240);
+      EXPECT_EQ(calls->load(), 1) << "the same aim is not searched again";
+      EXPECT_TRUE(got.empty());
+      EXPECT_FALSE(player->isBusy());
+      EXPECT_EQ(player->shotsPlayed(), 0);
+      EXPECT_EQ(m->getState(), GAMEST_AIM);
+      EXPECT_EQ(cue->getAimDir(), aimBefore);
+    } else {
+      b2Vec2 aimAtShot(0, 0);
+      ASSERT_TRUE(until(
+          [&] {
+            if (m->getState() == GAMEST_SHOT) return true;
+            aimAtShot = cue->getAimDir();
+            return false;
+          },
+          10.0f));
+      EXPECT_EQ(calls->load(), 1);
+      ASSERT_EQ(got.size(), 1u);
+      EXPECT_EQ(player->shotsPlayed(), 1);
+      if (answer == Answer::Slow) {
+        EXPECT_EQ(got[0].shot.power, plan.shot.power);
+        EXPECT_EQ(got[0].value, plan.value);
+        EXPECT_EQ(got[0].candidates, plan.candidates);
+        EXPECT_EQ(aimAtShot.x, plan.shot.aimX);
+        EXPECT_EQ(aimAtShot.y, plan.shot.aimY);
+      } else {
+        // No shot from the search: a straight shot along the cue as it pointed.
+        EXPECT_EQ(aimAtShot, aimBefore);
+      }
+    }
+    scene->setAutoPlayer(nullptr);
+    scene->removeFromParentAndCleanup(true);
+    scene = nullptr;
+    Ball3AutoPlayer::joinAbandonedSearches();
   }
 }
 

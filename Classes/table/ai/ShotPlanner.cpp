@@ -8,10 +8,14 @@
 //  3. the finalists, each played again with the level's own execution error (the share that
 //     still scores is the shot's chance) and, at the strong levels, looked at from the position
 //     it leaves (how many simple shots score from there);
-//  4. when even the best chance is low, a safety: a few shots that score as meant (the finalists
-//     with a chance and others of a different pace or line) are played with the level's error to
-//     rest, and the search at the opponent's level is run on each table a miss leaves; the shot
-//     whose misses leave the opponent the lowest chance is played.
+//  4. when even the best chance is low, a safety: a few shots that score as meant, of different
+//     lines or paces (the finalists with a chance, then other scoring candidates), are played with
+//     the level's error to rest, and a smaller search at the opponent's level is run on each table
+//     a miss leaves; the shot whose misses leave the opponent the lowest chance is played.
+//
+// A decision's work has a budget in engine steps (never in time, so that it is the same on every
+// machine, load and thread count): once the rounds before it have used most of it, the safety
+// judges fewer leaves or none.
 //
 // The workers are kept for the whole decision, and a cancel token stops every round between
 // candidates and inside the simulated shots.
@@ -110,6 +114,10 @@ struct Budget {
   float safetyBelow = 0.0f;
   int safetyShots = 0;
   int safetyLeaves = 1;  // misses of each shot whose leaves are judged
+  // The decision's work in engine steps beyond which the safety judges no further leaves (0: no
+  // limit). Counted in steps, never in time, so that a seed decides alike on any machine, under
+  // any load and on any number of threads.
+  long maxSteps = 0;
 };
 
 // A person's execution error on the easiest shot (a full ball, close, no cushion), per level.
@@ -151,7 +159,10 @@ Budget budgetFor(Strength strength, unsigned gameKind) {
       b.trials = 8;
       b.safetyBelow = 0.2f;
       b.safetyShots = 4;
-      b.safetyLeaves = 2;
+      // Where a miss leaves the balls varies with the execution error: several leaves per shot,
+      // or the shot judged best is only the one with the luckiest leave.
+      b.safetyLeaves = 4;
+      b.maxSteps = 500000;
       break;
     case Strength::Strong:
     case Strength::Champion:
@@ -178,19 +189,22 @@ Budget budgetFor(Strength strength, unsigned gameKind) {
         b.safetyBelow = 0.35f;
         b.safetyShots = 2;
         b.safetyLeaves = 1;
+        // The search above takes up to about 200 000 steps; its leaves get what is left.
+        b.maxSteps = 260000;
       }
       break;
   }
   return b;
 }
 
-// The same level's search judging a table it is handed: no look-ahead, no safety of its own, one
-// round of refinement and a few finalists, so that a safety can weigh several leaves.
+// The same level's search judging a table it is handed: a coarser grid, no look-ahead, no safety
+// of its own, one round of refinement and a few finalists, so that a safety can weigh several
+// leaves.
 Budget replyBudget(Strength strength, unsigned gameKind) {
   Budget b = budgetFor(strength, gameKind);
-  b.ghostCuts = std::min(b.ghostCuts, 7);
+  b.ghostCuts = std::min(b.ghostCuts, 5);
   b.bankCuts = std::min(b.bankCuts, 2);
-  b.fan = std::min(b.fan, 24);
+  b.fan = std::min(b.fan, 16);
   while (b.powers.size() > 2) b.powers.erase(b.powers.begin());
   if (b.refinements.size() > 1) b.refinements.resize(1);
   for (Refinement& r : b.refinements) {
@@ -201,6 +215,7 @@ Budget replyBudget(Strength strength, unsigned gameKind) {
   b.trials = std::min(b.trials, 8);
   b.lookAheadCuts = 0;
   b.safetyShots = 0;
+  b.maxSteps = 0;
   return b;
 }
 
@@ -391,6 +406,7 @@ class Search {
     Plan plan;
     plan.cancelled = true;
     plan.candidates = m_nSimulated;
+    plan.steps = m_nSteps;
     return plan;
   }
 
@@ -408,6 +424,7 @@ class Search {
         },
         m_options.cancel);
     m_nSimulated += static_cast<int>(shots.size());
+    for (size_t i = first; i < m_all.size(); ++i) m_nSteps += m_all[i].sim.outcome.steps;
     return first;
   }
 
@@ -517,6 +534,7 @@ class Search {
     Stream rng(m_options.seed, kRoundExecution, 0);
     plan.shot = disturbed(c.shot, ownError(c), rng);
     plan.candidates = m_nSimulated;
+    plan.steps = m_nSteps;
     return plan;
   }
 
@@ -556,15 +574,18 @@ class Search {
       }
     }
     std::vector<char> scored(jobs.size(), 0);
+    std::vector<int> steps(jobs.size(), 0);
     m_pool.run(
         static_cast<int>(jobs.size()),
         [&](int j) {
           const Job& job = jobs[static_cast<size_t>(j)];
-          scored[static_cast<size_t>(j)] =
-              simulate(*job.table, job.shot, SimulationDepth::UntilKnown, m_options.cancel).outcome.scored;
+          const ShotOutcome out = simulate(*job.table, job.shot, SimulationDepth::UntilKnown, m_options.cancel).outcome;
+          scored[static_cast<size_t>(j)] = out.scored;
+          steps[static_cast<size_t>(j)] = out.steps;
         },
         m_options.cancel);
     m_nSimulated += static_cast<int>(jobs.size());
+    for (int n : steps) m_nSteps += n;
 
     std::vector<int> trialHits(count, 0);
     std::vector<int> nextHits(count, 0);
@@ -592,14 +613,14 @@ class Search {
   // candidates (each scores as meant, so it has a chance) that differ from those already taken in
   // power or in direction, since the pace and the line decide where the balls come to rest.
   std::vector<size_t> safetyShots(const std::vector<Finalist>& finalists) const {
-    std::vector<size_t> order;
+    std::vector<size_t> likeliest;
     for (size_t k = 0; k < finalists.size(); ++k) {
-      if (finalists[k].chance > 0.0f) order.push_back(finalists[k].index);
+      if (finalists[k].chance > 0.0f) likeliest.push_back(finalists[k].index);
     }
-    std::stable_sort(order.begin(), order.end(),
+    std::stable_sort(likeliest.begin(), likeliest.end(),
                      [&](size_t a, size_t b) { return chanceOf(finalists, a) > chanceOf(finalists, b); });
     const size_t wanted = static_cast<size_t>(m_budget.safetyShots);
-    if (order.size() > wanted) order.resize(wanted);
+    std::vector<size_t> order;
     const auto differs = [&](size_t i) {
       const Shot& s = m_all[i].shot;
       for (size_t j : order) {
@@ -609,6 +630,12 @@ class Search {
       }
       return true;
     };
+    // The finalists are often copies of one line a little apart, which leave the balls alike: of
+    // those only the ones that differ in line or pace are taken.
+    for (size_t i : likeliest) {
+      if (order.size() >= wanted) break;
+      if (differs(i)) order.push_back(i);
+    }
     for (size_t i : ranking()) {
       if (order.size() >= wanted) break;
       if (!m_all[i].sim.outcome.scored) break;
@@ -652,38 +679,49 @@ class Search {
         },
         m_options.cancel);
     m_nSimulated += static_cast<int>(copies.size());
+    for (const ShotOutcome& o : rest) m_nSteps += o.steps;
 
     const Strength opponent = m_options.opponent >= 0 ? strengthFromIndex(m_options.opponent) : m_options.strength;
     std::vector<float> theirs(shots.size(), 0.0f);
     std::vector<int> judged(shots.size(), 0);
     std::vector<int> madeIt(shots.size(), 0);
-    for (size_t j = 0; j < copies.size() && !stopped(); ++j) {
-      const size_t i = j / perShot;
-      if (rest[j].scored) {
-        ++madeIt[i];
-        continue;
+    std::vector<int> unjudged(shots.size(), 0);
+    for (size_t j = 0; j < copies.size(); ++j) {
+      if (rest[j].scored) ++madeIt[j / perShot];
+    }
+    // The leaves are judged the first miss of every shot, then the second, and so on, so that a
+    // decision whose budget runs out has judged its shots alike. A judge's cost is taken as the
+    // mean of those before it (before the first, what one usually takes).
+    constexpr long kJudgeStepsGuess = 40000;
+    long judgeSteps = 0;
+    int judges = 0;
+    for (size_t pass = 0; pass < perShot && !stopped(); ++pass) {
+      for (size_t i = 0; i < shots.size() && !stopped(); ++i) {
+        const size_t j = i * perShot + pass;
+        if (rest[j].scored) continue;
+        const long expected = judges > 0 ? judgeSteps / judges : kJudgeStepsGuess;
+        if (m_budget.maxSteps > 0 && m_nSteps + expected > m_budget.maxSteps) {
+          ++unjudged[i];
+          continue;
+        }
+        const long before = m_nSteps;
+        const float chance = judgeLeave(j, rest[j], opponent);
+        judgeSteps += m_nSteps - before;
+        ++judges;
+        theirs[i] += chance;
+        ++judged[i];
       }
-      PlanOptions reply = m_options;
-      reply.strength = opponent;
-      reply.seed = mixSeed(m_options.seed ^ (0x5AFE0000ull + j));
-      reply.safety = false;
-      const TableSnapshot next = tableAfterMiss(m_table, rest[j]);
-      float chance = 0.0f;
-      if (next.cueBall >= 0 && next.inPlay[next.cueBall]) {
-        Search search(next, reply, replyBudget(opponent, next.gameKind), m_pool);
-        const Plan answer = search.run();
-        m_nSimulated += answer.candidates;
-        chance = answer.expectsScore ? answer.robustness : 0.0f;
-      }
-      theirs[i] += chance;
-      ++judged[i];
     }
     if (stopped()) return -1;
     int pick = -1;
     float pickChance = 2.0f;
     float pickOwn = 0.0f;
+    int eligible = 0;
     for (size_t i = 0; i < shots.size(); ++i) {
-      // A shot none of whose copies missed leaves nothing to judge: the opponent gets no table.
+      // A shot with misses the budget left unjudged is not weighed unless one of them was judged;
+      // a shot none of whose copies missed leaves nothing to judge: the opponent gets no table.
+      if (judged[i] == 0 && unjudged[i] > 0) continue;
+      ++eligible;
       const float chance = judged[i] > 0 ? theirs[i] / static_cast<float>(judged[i]) : 0.0f;
       const float own = std::max(chanceOf(finalists, shots[i]), static_cast<float>(madeIt[i]) / perShot);
       if (pick < 0 || chance < pickChance || (chance == pickChance && own > pickOwn)) {
@@ -692,10 +730,27 @@ class Search {
         pickOwn = own;
       }
     }
+    if (eligible < 2) return -1;
     plan.opponentChance = pickChance;
     plan.safety = true;
     m_fSafetyOwnChance = pickOwn;
     return static_cast<int>(shots[static_cast<size_t>(pick)]);
+  }
+
+  // The opponent's best chance on the table the miss `rest` (the j-th copy of the safety's shots)
+  // leaves, as the search at the opponent's level sees it.
+  float judgeLeave(size_t j, const ShotOutcome& rest, Strength opponent) {
+    PlanOptions reply = m_options;
+    reply.strength = opponent;
+    reply.seed = mixSeed(m_options.seed ^ (0x5AFE0000ull + j));
+    reply.safety = false;
+    const TableSnapshot next = tableAfterMiss(m_table, rest);
+    if (next.cueBall < 0 || !next.inPlay[next.cueBall]) return 0.0f;
+    Search search(next, reply, replyBudget(opponent, next.gameKind), m_pool);
+    const Plan answer = search.run();
+    m_nSimulated += answer.candidates;
+    m_nSteps += answer.steps;
+    return answer.expectsScore ? answer.robustness : 0.0f;
   }
 
   const TableSnapshot& m_table;
@@ -704,6 +759,7 @@ class Search {
   WorkerPool& m_pool;
   std::vector<Candidate> m_all;
   int m_nSimulated = 0;
+  long m_nSteps = 0;
   float m_fSafetyOwnChance = 0.0f;  // the own chance of the safety chosen, as far as it was measured
 };
 

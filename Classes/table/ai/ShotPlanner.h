@@ -126,6 +126,7 @@ struct Plan {
   float value = 0.0f;  // the search's score of the intended shot
   bool expectsScore = false;
   int candidates = 0;  // shots simulated
+  long steps = 0;      // engine steps those shots took, the decision's work
   // The chance that the intended shot scores under the level's own execution error: the share of
   // its disturbed copies that scored (for a safety the search had not checked as a finalist, of
   // the few copies played to judge its leaves).
