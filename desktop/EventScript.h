@@ -3,7 +3,7 @@
 // queue a person's mouse and keyboard fill: for tests and screenshots of a real window.
 //
 // One step a line, "FRAME ACTION [ARGS]"; '#' starts a comment:
-//   30 key escape          a key pressed and let go: escape, backspace, f1, f2, f3, f11, menu,
+//   30 key escape          a key pressed and let go: escape, backspace, f1, f2, f3, f4, f5, f11, menu,
 //                          left, right, up, down, space, shift, return, s, f, h, r, p
 //   31 press space / 90 release space   a key held down from one frame to another
 //   40 click 240 400       press at frame 40, release at frame 41 (window pixels)
@@ -27,6 +27,8 @@ struct ScriptStep {
     Menu,
     F1,
     F3,
+    F4,
+    F5,
     Left,
     Right,
     Up,

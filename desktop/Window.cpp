@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <GLES2/gl2.h>
 
@@ -17,6 +18,7 @@
 #include "engine/core/Scene.h"
 #include "engine/input/GLView.h"
 #include "engine/io/Dictionary.h"
+#include "engine/render/GLProgramCache.h"
 #include "engine/render/GLState.h"
 #include "engine/render/Image.h"
 #include "engine/render/ScrollView.h"
@@ -41,6 +43,10 @@ SDL_Keycode keycodeOf(ScriptStep::Key key) {
       return SDLK_F1;
     case ScriptStep::Key::F3:
       return SDLK_F3;
+    case ScriptStep::Key::F4:
+      return SDLK_F4;
+    case ScriptStep::Key::F5:
+      return SDLK_F5;
     case ScriptStep::Key::Left:
       return SDLK_LEFT;
     case ScriptStep::Key::Right:
@@ -97,6 +103,9 @@ void scrollViewsAt(engine::Node* node, const engine::Vec2& point, std::vector<en
 // Design points a scroll view moves for one notch of the wheel.
 constexpr float kWheelScroll = 40.0f;
 
+// Frames whose timings a run without a frame limit has room for from its start (ten minutes).
+constexpr size_t kFramesReserved = 36000;
+
 }  // namespace
 
 double DesktopWindow::RunStats::percentile(std::vector<double> samples, double p) {
@@ -142,6 +151,8 @@ bool DesktopWindow::open(int width, int height, bool fullscreen, const std::stri
   SDL_GL_GetDrawableSize(m_pWindow, &m_nWidth, &m_nHeight);
   engine::gl::beginContextGeneration();
   engine::gl::setContextAvailable(true);
+  // The shaders are compiled now, not by the frame that first draws with one (mid-game).
+  engine::GLProgramCache::getInstance()->buildAll();
   if (fullscreen) toggleFullscreen();
   return true;
 }
@@ -187,6 +198,7 @@ void DesktopWindow::setWindowedSize(int width, int height) {
 }
 
 void DesktopWindow::backKey() {
+  if (m_pHost && m_pHost->isInvitationShown() && m_pHost->onlinePageBack()) return;
   if (m_pHost && m_pHost->isSettingsPageOpen()) {
     m_pHost->toggleSettingsPage();
     return;
@@ -200,6 +212,7 @@ void DesktopWindow::backKey() {
     m_pHost->cancelWaiting();
     return;
   }
+  if (m_pHost && m_pHost->onlinePageBack()) return;
   if (m_pHost && m_pHost->isServicePageOpen()) {
     m_pHost->closeServicePage();
     return;
@@ -282,6 +295,12 @@ bool DesktopWindow::pumpEvents() {
           case SDLK_F3:
             if (m_pHost && !m_pHost->isWaitingShown() && !m_pHost->isHelpPageOpen()) m_pHost->toggleSettingsPage();
             break;
+          case SDLK_F4:
+          case SDLK_F5:
+            if (m_pHost && !m_pHost->isWaitingShown() && !m_pHost->isHelpPageOpen() && !m_pHost->isSettingsPageOpen())
+              m_pHost->toggleOnlinePage(e.key.keysym.sym == SDLK_F4 ? DesktopHost::OnlinePage::Players
+                                                                    : DesktopHost::OnlinePage::Leaderboard);
+            break;
           default:
             keyDown(e.key.keysym.sym);
             break;
@@ -292,6 +311,8 @@ bool DesktopWindow::pumpEvents() {
         break;
       case SDL_MOUSEWHEEL:
         if (e.wheel.y != 0 && !pageOpen) wheel(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
+        if (e.wheel.y != 0 && pageOpen)
+          m_pHost->scrollOnlinePage(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
         break;
       case SDL_WINDOWEVENT:
         switch (e.window.event) {
@@ -326,7 +347,12 @@ bool DesktopWindow::pumpEvents() {
 
 void DesktopWindow::playScript(int frame, std::string& shotPath) {
   const Uint32 window = SDL_GetWindowID(m_pWindow);
-  for (const ScriptStep& s : m_script.stepsAt(frame)) {
+  // The steps are in frame order; this frame's are one run of them (no list made each frame).
+  const std::vector<ScriptStep>& steps = m_script.steps();
+  const auto before = [](const ScriptStep& s, int f) { return s.frame < f; };
+  for (auto it = std::lower_bound(steps.begin(), steps.end(), frame, before); it != steps.end() && it->frame == frame;
+       ++it) {
+    const ScriptStep& s = *it;
     SDL_Event e{};
     switch (s.action) {
       case ScriptStep::Action::Key:
@@ -415,6 +441,12 @@ DesktopWindow::RunStats DesktopWindow::run(int quitAfterFrames, const std::strin
   Uint64 last = start;
   double deadline = 0;  // seconds since start at which the next frame is due
   RunStats stats;
+  // Room for the samples of the frames to come, taken once: a frame's own work allocates nothing.
+  const size_t expected = quitAfterFrames > 0 ? static_cast<size_t>(quitAfterFrames) : kFramesReserved;
+  for (std::vector<double>* v :
+       {&stats.frameCpuMs, &stats.frameDriverMs, &stats.swapMs, &stats.scatterCpuMs, &stats.scatterDriverMs,
+        &stats.scatterSwapMs, &stats.aimCpuMs, &stats.aimDriverMs, &stats.aimSwapMs})
+    v->reserve(expected);
   for (int frame = 0; !director->isEnded(); ++frame) {
     if (quitAfterFrames > 0 && frame >= quitAfterFrames) break;
     std::string shot;
@@ -592,6 +624,15 @@ void DesktopWindow::keyDown(int key) {
     const int dValue = key == SDLK_LEFT ? -1 : key == SDLK_RIGHT || key == SDLK_RETURN ? 1 : 0;
     if (dRow || dValue) m_pHost->settingsInput(dRow, dValue);
     return;
+  }
+  if (pageOpen && m_pHost && !m_pHost->isHelpPageOpen()) {
+    // The online pages and the invitation notice take the arrows and Return (Tab as Down).
+    using K = DesktopHost::PageKey;
+    if (key == SDLK_UP) m_pHost->onlinePageKey(K::Up);
+    if (key == SDLK_DOWN || key == SDLK_TAB) m_pHost->onlinePageKey(K::Down);
+    if (key == SDLK_LEFT) m_pHost->onlinePageKey(K::Left);
+    if (key == SDLK_RIGHT) m_pHost->onlinePageKey(K::Right);
+    if (key == SDLK_RETURN || key == SDLK_KP_ENTER) m_pHost->onlinePageKey(K::Return);
   }
   if (pageOpen) return;
   // Tab and Return move and use the focus of the screen's buttons; the arrows and Space too while

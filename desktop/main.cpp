@@ -1,6 +1,6 @@
 // The desktop runner: starts the game with a desktop host in a window (mouse as touch, Esc and
 // Backspace as the back key, keys and the wheel in play, Tab and Return among the buttons, F1 help,
-// F11 full screen, F2 the achievements and best scores). Headless, it
+// F11 full screen, F2 the achievements and best scores, F4 and F5 the online pages). Headless, it
 // launches, runs a number of frames on virtual time and reports the first scene.
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
@@ -219,6 +219,7 @@ struct Options {
   bool stats = false;
   std::string screenshot;
   std::string events;
+  std::string pageInput;
   OnlineOptions online;
   // Demo: scripted players from the title through games and back.
   bool demo = false;
@@ -255,17 +256,22 @@ void usage(FILE* out) {
                "  --headless       no window and no sound (also when there is no display)\n"
                "  --screenshot F   windowed: save the last of --frames N frames as a PNG\n"
                "  --events FILE    windowed: play the input steps of FILE (\"FRAME ACTION ARGS\" lines:\n"
-               "                   key|press|release escape|backspace|f1|f2|f3|f11|left|right|up|down|\n"
+               "                   key|press|release escape|backspace|f1|f2|f3|f4|f5|f11|left|right|up|down|\n"
                "                   space|shift|return|tab|s|f|h|r|p, click X Y, down/move/up X Y,\n"
                "                   wheel X Y NOTCHES, resize W H, minimize, restore, shot FILE, close)\n"
+               "  --page-input F   also headless: the host's online pages follow the lines appended to F\n"
+               "                   (key f4|f5|up|down|left|right|return|escape, press BUTTON [TEXT],\n"
+               "                   lines) and log what they show\n"
                "  --stats          at the end: frames run, time, slowest frame, and the median and\n"
                "                   99th percentile of each frame's CPU time and of the driver's swap,\n"
                "                   also apart for the play scene's opening scatter and its aiming\n"
                "demo (scripted players use the title and the table through touches, as a person):\n"
                "  --demo           play games by themselves: both sides, pauses now and then, results\n"
                "                   answered with a rematch or by leaving, then the next mode of the list\n"
-               "  --demo-games L   the modes in turn, a comma list of s3 s4 t3 t4 o3 o4 (s single,\n"
-               "                   t two players, o online; 3 the 3-ball, 4 the 4-ball game);\n"
+               "  --demo-games L   the modes in turn, a comma list of s3 s4 t3 t4 o3 o4 w3 w4 (s single,\n"
+               "                   t two players, o online, w online without asking: waits on the title\n"
+               "                   for a match the service makes, an invitation; 3 the 3-ball, 4 the\n"
+               "                   4-ball game);\n"
                "                   default s3,s4,t3,t4. Online the demo plays its own side (slot 0)\n"
                "  --demo-count N   stop after N games (results reached or games given up) back on the\n"
                "                   title (default: no end)\n"
@@ -315,6 +321,8 @@ bool parse(int argc, char** argv, Options& o) {
       std::exit(0);
     } else if (a == "--screenshot") {
       if (!value(o.screenshot)) return false;
+    } else if (a == "--page-input") {
+      if (!value(o.pageInput)) return false;
     } else if (a == "--headless") {
       o.headless = true;
     } else if (a == "--fullscreen") {
@@ -503,6 +511,8 @@ int main(int argc, char** argv) {
   hostOptions.profileName = opt.name;
   hostOptions.openLinks = opt.openLinks;
   hostOptions.eventSink = [](const std::string& event) { NativeQdPlayGameMessageEnd(event); };
+  hostOptions.screenName = [] { return NativeScreenName(); };
+  hostOptions.pageInput = opt.pageInput;
   hostOptions.clipboard = [](const std::string& text) {
     return SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_SetClipboardText(text.c_str()) == 0;
   };

@@ -160,13 +160,14 @@ bool DemoDriver::parseGames(const std::string& text, std::vector<DemoGame>& out,
     const size_t comma = text.find(',', start);
     const std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
     DemoGame g;
-    const bool modeOk = item.size() == 2 && (item[0] == 's' || item[0] == 't' || item[0] == 'o');
+    const bool modeOk = item.size() == 2 && (item[0] == 's' || item[0] == 't' || item[0] == 'o' || item[0] == 'w');
     const bool kindOk = item.size() == 2 && (item[1] == '3' || item[1] == '4');
     if (!modeOk || !kindOk) {
-      error = "'" + item + "' is not one of s3, s4, t3, t4, o3, o4";
+      error = "'" + item + "' is not one of s3, s4, t3, t4, o3, o4, w3, w4";
       return false;
     }
     g.m_nMode = item[0] == 's' ? GAMEMODE_SINGLE : item[0] == 't' ? GAMEMODE_TWO_PLAYERS : GAMEMODE_ONLINE;
+    g.m_bWaits = item[0] == 'w';
     g.m_nKind = item[1] == '3' ? GAMEKIND_3BALL : GAMEKIND_4BALL;
     games.push_back(g);
     if (comma == std::string::npos) break;
@@ -310,6 +311,7 @@ void DemoDriver::onTitle(TitleScene* title) {
   }
   if (!title->isTouchEnabled()) return;
   const DemoGame& g = currentGame();
+  if (g.m_bWaits) return;
   if (title->getChoiceBox()->isOpen()) {
     TitleChoiceBox* box = title->getChoiceBox();
     queueClick(centreOf(g.m_nKind == GAMEKIND_3BALL ? box->getChoice3Ball() : box->getChoice4Ball()), 0);

@@ -27,6 +27,9 @@ class TitleScene;
 struct DemoGame {
   GameMode m_nMode = GAMEMODE_SINGLE;
   GameKind m_nKind = GAMEKIND_3BALL;
+  // Online, without asking for a match: the title is left alone until the service makes one (an
+  // invitation answered on the host's pages), which is then played.
+  bool m_bWaits = false;
 };
 
 struct DemoSettings {

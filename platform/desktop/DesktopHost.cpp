@@ -189,6 +189,7 @@ DesktopHost::~DesktopHost() {
   engine::SaveWriter::shared().waitUntilIdle();
   // The transport says goodbye to the lobby and stops its thread before anything it calls goes.
   m_pTransport.reset();
+  endOnline();
   detachOverlay();
   reapOpeners(false);
 }
@@ -248,6 +249,7 @@ void DesktopHost::requestQuit() {
 
 void DesktopHost::tick(float dt) {
   if (m_bWaitEnded.exchange(false) && m_pOverlay) m_pOverlay->closeWaiting();
+  tickOnline();
   if (m_pOverlay) m_pOverlay->tick(dt);
   reapOpeners(false);
   m_virtualSeconds.store(m_virtualSeconds.load() + dt);
@@ -434,6 +436,8 @@ void DesktopHost::onlineEvent(const std::string& event) {
   // On the network thread: every text is read within bounds, and nothing the reader throws leaves.
   Json::Value e, room;
   std::string command, message;
+  // The lobby's answers for the online pages are kept there too; the game gets every event.
+  if (m_onlinePages.onEvent(event)) m_bOnlineChanged = true;
   if (utils::parseBoundedJson(event, e, utils::kHostEventBounds) && e.isObject()) {
     // Only strings are read: asString() of an object throws, and this runs on the network thread.
     auto text = [](const Json::Value& v) { return v.isString() ? v.asString() : std::string(); };
@@ -504,9 +508,11 @@ std::string DesktopHost::qdPlayGameMessage(const std::string& json) {
       if (m_pOverlay && name == "leavematch") m_pOverlay->closeWaiting();
       return answer;
     }
-    if (name == "googleinvite" || name == "googleinviteview") {
-      makeToastLong(kInviteNotice);
-      return reply("1", kInviteNotice);
+    // Inviting friends, the invitations and the leaderboards are the host's online pages.
+    if (name == "googleinvite" || name == "googleinviteview" || name == "googleleaderboard") {
+      const OnlinePage page = name == "googleleaderboard" ? OnlinePage::Leaderboard : OnlinePage::Players;
+      if (m_onlinePage != page) toggleOnlinePage(page);
+      return reply("0");
     }
   }
 
@@ -557,8 +563,9 @@ std::string DesktopHost::qdPlayGameMessage(const std::string& json) {
   }
   if (name == "startmatch" || name == "startmatch4ball" || name == "googleinvite" || name == "googleinviteview" ||
       name == "sendmessage") {
-    makeToastLong(kOnlineNotice);
-    return reply("1", kOnlineNotice);
+    const std::string notice = text("online_unavailable", kOnlineNotice);
+    makeToastLong(notice);
+    return reply("1", notice);
   }
   if (name == "gamestart" || name == "leavematch") return reply("0");  // no match to start or leave
   engine::log("game service: unknown command %s", name.c_str());
@@ -605,6 +612,11 @@ void DesktopHost::showInvitationWaiting(const std::string& who) {
 }
 
 bool DesktopHost::clickAt(float x, float y) {
+  if (isInvitationShown()) {
+    const int button = m_pOverlay->invitationButtonAt(x, y);
+    if (button >= 0) answerInvitation(button == 0);
+    return true;
+  }
   if (isSettingsPageOpen()) {
     bool right = false;
     const int row = m_pOverlay->settingsRowAt(x, y, &right);
@@ -621,6 +633,11 @@ bool DesktopHost::clickAt(float x, float y) {
   if (isWaitingShown()) {
     if (m_pOverlay->isOnWaitingCancel(x, y)) cancelWaiting();
     return true;  // the panel covers the title: nothing behind it takes the click
+  }
+  if (isOnlinePageOpen()) {
+    const int row = m_pOverlay->onlineButtonAt(x, y);
+    if (row >= 0) pressOnlineRow(static_cast<size_t>(row));
+    return true;
   }
   if (isServicePageOpen()) {
     closeServicePage();
@@ -652,6 +669,7 @@ const char* const DesktopHost::kControls[] = {
     "P: pause; Esc or Backspace: back",
     "Wheel: a fine turn of the aim over the table; scrolls texts",
     "F1: this help; F2: achievements and best scores; F3: settings; F11: full screen",
+    "F4: players online and invitations; F5: the online leaderboard",
     "Menus and questions: Tab, Shift+Tab or the arrows move the highlight among the buttons; Return or Space "
     "presses the highlighted one",
     nullptr,
@@ -676,6 +694,10 @@ void DesktopHost::toggleHelpPage() {
                                "help_wheel", "help_pages", "help_menus"};
   if (!text("help_mouse", "").empty()) {
     for (const char* key : controlKeys) t.controls.push_back(text(key, ""));
+    // The online pages' keys on the line of the pages' keys.
+    for (std::string& line : t.controls)
+      if (line == text("help_pages", ""))
+        line += "; " + text("help_online", "F4: players online and invitations; F5: the online leaderboard");
   } else {
     for (const char* const* c = kControls; *c; ++c) t.controls.push_back(*c);
   }

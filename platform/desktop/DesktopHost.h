@@ -15,6 +15,7 @@
 
 #include "engine/core/RefPtr.h"
 #include "platform/bridge/HostBridge.h"
+#include "platform/desktop/OnlinePages.h"
 
 class GameServiceStore;
 class HostOverlay;
@@ -53,6 +54,12 @@ struct DesktopHostOptions {
   // Called once, from tick(), after requestQuit(): the runner ends the game there as the back
   // key's quit would (the teardown saves, the transport says goodbye).
   std::function<void()> quit;
+  // The game's screen ("title", "single3-aim", ...; "" between screens): an invitation is accepted
+  // only where a match can start. May be empty (then it always can).
+  std::function<std::string()> screenName;
+  // Scripted input for the host's online pages: a file whose lines are read as they are appended,
+  // each a page action (DesktopHostOnline.cpp lists them); the pages' texts are logged as drawn.
+  std::string pageInput;
 };
 
 class DesktopHost : public HostBridge {
@@ -60,8 +67,6 @@ class DesktopHost : public HostBridge {
   static constexpr const char* kServiceFileName = "game_service.json";
   static constexpr const char* kProfileNameKey = "desktop_profile_name";
   static constexpr const char* kOnlineNotice = "Online play needs a server; it is not available here yet.";
-  static constexpr const char* kInviteNotice =
-      "Invitations are not available on a computer; online play finds an opponent.";
 
   explicit DesktopHost(DesktopHostOptions options);
   ~DesktopHost() override;
@@ -143,9 +148,30 @@ class DesktopHost : public HostBridge {
   // The effects volume kept in the settings (100 when none), for the runner to apply at start.
   static int keptVolume();
 
-  // Any page of the host's over the game (service, help, settings, waiting): it takes the keys.
+  // The online pages (DesktopHostOnline.cpp): F4 the invitations that came and the players online,
+  // each with an invite button; F5 the server's leaderboard with the player's own place. They ask
+  // the lobby when opened and are drawn again as its answers come. An invitation that comes shows
+  // its notice (accept, decline) at once; an invitation sent shows the waiting panel until the
+  // answer. Without a server the keys give the notice that online play needs one.
+  enum class OnlinePage { None, Players, Leaderboard };
+  void toggleOnlinePage(OnlinePage page);
+  bool isOnlinePageOpen() const;
+  bool isInvitationShown() const;
+  // The keys of those pages: up and down choose a button, Return presses it; on the notice left and
+  // right choose. True when an online page or the notice took the key.
+  enum class PageKey { Up, Down, Left, Right, Return };
+  bool onlinePageKey(PageKey key);
+  // The back key on them: the notice goes (the invitation stays on the F4 page), else the page
+  // closes. False when neither was open.
+  bool onlinePageBack();
+  // The wheel over the page: notches away from the player show the rows above.
+  void scrollOnlinePage(int notches);
+  const OnlinePages& onlinePages() const { return m_onlinePages; }
+
+  // Any page of the host's over the game (service, help, settings, waiting, online): it takes the keys.
   bool hasPageOpen() const {
-    return isServicePageOpen() || isWaitingShown() || isHelpPageOpen() || isSettingsPageOpen();
+    return isServicePageOpen() || isWaitingShown() || isHelpPageOpen() || isSettingsPageOpen() || isOnlinePageOpen() ||
+           isInvitationShown();
   }
   // A click at a design point while a page is open; true when the page took it.
   bool clickAt(float x, float y);
@@ -208,4 +234,34 @@ class DesktopHost : public HostBridge {
   std::function<bool()> m_isFullscreen;
   std::function<void()> m_toggleFullscreen;
   void showSettings();
+
+  // The online pages (DesktopHostOnline.cpp).
+  void endOnline();
+  void tickOnline();
+  void showOnlinePage(bool keepScroll = false);
+  void pressOnlineRow(size_t row);
+  void showInvitationNotice();
+  void answerInvitation(bool accept);
+  bool sendOnline(const std::string& command);
+  bool matchCanStartHere() const;
+  void onlineAnswer();
+  void readPageInput();
+  void pageInputLine(const std::string& line);
+  void logPageLines();
+  // Filled on the transport's network thread; the destructor ends that thread first.
+  OnlinePages m_onlinePages;
+  std::atomic<bool> m_bOnlineChanged{false};  // set on the network thread when the lobby answered
+  OnlinePage m_onlinePage = OnlinePage::None;
+  std::vector<OnlinePages::Row> m_onlineRows;  // as shown
+  int m_nOnlineSelected = -1;
+  int m_nOnlineFirst = 0;
+  std::string m_strOnlineNotice;
+  unsigned m_nAnswerSeen = 0;
+  unsigned m_nInvitationSeen = 0;
+  std::string m_strInviting;    // the player invited last, until the answer
+  std::string m_strNoticeFrom;  // the invitation on the notice
+  int m_nNoticeKind = 3;
+  int m_nNoticeSelected = 0;
+  int m_nPageInputFd = -1;
+  std::string m_strPageInput;  // read and not yet a whole line
 };

@@ -351,3 +351,193 @@ int HostOverlay::settingsRowAt(float x, float y, bool* rightHalf) const {
   }
   return -1;
 }
+
+// ---------------------------------------------------------------------------------------------
+// The online pages and the invitation notice
+
+namespace {
+
+// The online page's rows: the first one's centre, the step down; the buttons' centre and size.
+constexpr float kOnlineTop = 712.0f;
+constexpr float kOnlineStep = 40.0f;
+constexpr float kOnlineButtonX = 408.0f;
+constexpr float kOnlineButtonW = 112.0f;
+constexpr float kOnlineButtonH = 32.0f;
+// A label that is a row's button is named so; its text goes on its row's line.
+const char kButtonName[] = "button";
+
+// The invitation notice's buttons (centres), and their size.
+constexpr float kInviteButtonY = 390.0f;
+constexpr float kInviteAcceptX = 150.0f;
+constexpr float kInviteDeclineX = 330.0f;
+constexpr float kInviteButtonW = 150.0f;
+constexpr float kInviteButtonH = 56.0f;
+
+// A one-line label kept within `width` design points: scaled down to it when its text is wider
+// (a long name, a longer language); its anchor stays where it was put.
+engine::Label* fitWidth(engine::Label* label, float width) {
+  const float w = label->getContentSize().width;
+  label->setScale(w > width ? width / w : 1.0f);
+  return label;
+}
+
+// Room across for a row's text: from its left edge to the button's, or to the page's right margin.
+constexpr float kOnlineTextX = 20.0f;
+constexpr float kOnlineTextRoom = kOnlineButtonX - kOnlineButtonW / 2 - 8.0f - kOnlineTextX;
+constexpr float kOnlineLineRoom = kWidth - 2 * kOnlineTextX;
+
+std::vector<std::string> labelLines(const engine::Node* node) {
+  std::vector<std::string> lines;
+  if (!node) return lines;
+  for (const engine::Node* child : node->getChildren()) {
+    const auto* label = dynamic_cast<const engine::Label*>(child);
+    if (!label) continue;
+    if (label->getName() == kButtonName && !lines.empty())
+      lines.back() += "  [" + label->getString() + "]";
+    else
+      lines.push_back(label->getString());
+  }
+  return lines;
+}
+
+}  // namespace
+
+void HostOverlay::openOnlinePage(const OnlineTexts& texts) {
+  closeOnlinePage();
+  engine::Node* page = engine::Node::create();
+  engine::Sprite* back = flatRect(kWidth, kHeight, engine::Color3B(20, 44, 33), 255);
+  back->setPosition(kWidth / 2, kHeight / 2);
+  page->addChild(back);
+  engine::Label* title = engine::Label::create(texts.title, engine::kDefaultFontName, 26.0f);
+  title->setPosition(kWidth / 2, 765.0f);
+  title->setColor(kUnlocked);
+  fitWidth(title, kOnlineLineRoom);
+  page->addChild(title);
+  const int count = static_cast<int>(texts.rows.size());
+  const int first = std::max(0, std::min(texts.first, count - kOnlineRowsShown));
+  if (first > 0) addLine(page, "...", 14.0f, kWidth / 2, kOnlineTop + 22.0f, false)->setColor(kLocked);
+  for (int i = first; i < count && i < first + kOnlineRowsShown; ++i) {
+    const HostOverlay::OnlineRow& row = texts.rows[static_cast<size_t>(i)];
+    const float y = kOnlineTop - kOnlineStep * static_cast<float>(i - first);
+    const bool lit = i == texts.selected;
+    if (lit) {
+      engine::Sprite* light = flatRect(kWidth - 20.0f, kOnlineStep - 4.0f, engine::Color3B(46, 96, 70), 255);
+      light->setPosition(kWidth / 2, y);
+      page->addChild(light);
+    }
+    engine::Label* text = addLine(page, row.text, 15.0f, kOnlineTextX, y, false);
+    fitWidth(text, row.button.empty() ? kOnlineLineRoom : kOnlineTextRoom);
+    // Rows without a button (headings, lines of the leaderboard) a shade quieter.
+    text->setColor(row.button.empty() ? kLocked : kText);
+    if (row.button.empty()) continue;
+    engine::Sprite* box = flatRect(kOnlineButtonW, kOnlineButtonH,
+                                   lit ? engine::Color3B(190, 120, 40) : engine::Color3B(150, 52, 40), 255);
+    box->setPosition(kOnlineButtonX, y);
+    page->addChild(box);
+    engine::Label* button = engine::Label::create(row.button, engine::kDefaultFontName, 15.0f);
+    button->setName(kButtonName);
+    button->setPosition(kOnlineButtonX, y);
+    button->setColor(kText);
+    fitWidth(button, kOnlineButtonW - 10.0f);
+    page->addChild(button);
+    m_onlineButtons.push_back({i, kOnlineButtonX, y});
+  }
+  if (first + kOnlineRowsShown < count)
+    addLine(page, "...", 14.0f, kWidth / 2, kOnlineTop - kOnlineStep * kOnlineRowsShown + 18.0f, false)
+        ->setColor(kLocked);
+  if (!texts.notice.empty()) {
+    engine::Label* notice = engine::Label::create(texts.notice, engine::kDefaultFontName, 17.0f);
+    if (notice->getContentSize().width > kWidth - 40.0f) notice->setDimensions(engine::Size(kWidth - 40.0f, 0));
+    notice->setPosition(kWidth / 2, 130.0f);
+    notice->setColor(kUnlocked);
+    page->addChild(notice);
+  }
+  engine::Label* hint = addLine(page, texts.closeHint, 14.0f, kWidth / 2, 40.0f, false);
+  hint->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+  fitWidth(hint, kOnlineLineRoom);
+  // Below the help and the settings: those can be opened over it.
+  addChild(page, 0);
+  m_pOnline = page;
+}
+
+void HostOverlay::closeOnlinePage() {
+  m_onlineButtons.clear();
+  if (!m_pOnline) return;
+  m_pOnline->removeFromParent();
+  m_pOnline = nullptr;
+}
+
+std::vector<std::string> HostOverlay::onlinePageLines() const { return labelLines(m_pOnline); }
+
+int HostOverlay::onlineButtonAt(float x, float y) const {
+  for (const ShownButton& b : m_onlineButtons)
+    if (std::fabs(x - b.x) <= kOnlineButtonW / 2 && std::fabs(y - b.y) <= kOnlineButtonH / 2) return b.row;
+  return -1;
+}
+
+bool HostOverlay::onlineButtonCentre(int row, float& x, float& y) const {
+  for (const ShownButton& b : m_onlineButtons) {
+    if (b.row != row) continue;
+    x = b.x;
+    y = b.y;
+    return true;
+  }
+  return false;
+}
+
+void HostOverlay::openInvitation(const std::string& heading, const std::string& what, const std::string& accept,
+                                 const std::string& decline, const std::string& hint, int selected) {
+  closeInvitation();
+  engine::Node* panel = engine::Node::create();
+  engine::Sprite* dim = flatRect(kWidth, kHeight, engine::Color3B(0, 0, 0), 150);
+  dim->setPosition(kWidth / 2, kHeight / 2);
+  panel->addChild(dim);
+  engine::Sprite* box = flatRect(420.0f, 280.0f, engine::Color3B(20, 44, 33), 250);
+  box->setPosition(kWidth / 2, 450.0f);
+  panel->addChild(box);
+  auto line = [&](const std::string& text, float size, float y, const engine::Color3B& colour) {
+    engine::Label* l = engine::Label::create(text, engine::kDefaultFontName, size);
+    if (l->getContentSize().width > 400.0f) l->setDimensions(engine::Size(400.0f, 0));
+    l->setPosition(kWidth / 2, y);
+    l->setColor(colour);
+    panel->addChild(l);
+  };
+  line(heading, 24.0f, 550.0f, kText);
+  line(what, 18.0f, 495.0f, kUnlocked);
+  const std::pair<float, const std::string*> buttons[] = {{kInviteAcceptX, &accept}, {kInviteDeclineX, &decline}};
+  for (int i = 0; i < 2; ++i) {
+    const bool lit = i == selected;
+    engine::Sprite* b = flatRect(kInviteButtonW, kInviteButtonH,
+                                 lit ? engine::Color3B(190, 120, 40) : engine::Color3B(150, 52, 40), 255);
+    b->setPosition(buttons[i].first, kInviteButtonY);
+    panel->addChild(b);
+    engine::Label* l = engine::Label::create(*buttons[i].second, engine::kDefaultFontName, 20.0f);
+    l->setPosition(buttons[i].first, kInviteButtonY);
+    l->setColor(kText);
+    fitWidth(l, kInviteButtonW - 12.0f);
+    panel->addChild(l);
+  }
+  line(hint, 14.0f, 335.0f, kLocked);
+  addChild(panel, 6);
+  m_pInvitation = panel;
+}
+
+void HostOverlay::closeInvitation() {
+  if (!m_pInvitation) return;
+  m_pInvitation->removeFromParent();
+  m_pInvitation = nullptr;
+}
+
+std::vector<std::string> HostOverlay::invitationLines() const { return labelLines(m_pInvitation); }
+
+int HostOverlay::invitationButtonAt(float x, float y) const {
+  if (!m_pInvitation || std::fabs(y - kInviteButtonY) > kInviteButtonH / 2) return -1;
+  if (std::fabs(x - kInviteAcceptX) <= kInviteButtonW / 2) return 0;
+  if (std::fabs(x - kInviteDeclineX) <= kInviteButtonW / 2) return 1;
+  return -1;
+}
+
+void HostOverlay::invitationButtonCentre(int button, float& x, float& y) {
+  x = button == 0 ? kInviteAcceptX : kInviteDeclineX;
+  y = kInviteButtonY;
+}

@@ -2,7 +2,8 @@
 // What the desktop host draws above the game (the director's notification node): toasts, one at a
 // time for their time as a phone shows them, the game service page listing the achievements and
 // the best scores, which covers the game until it is closed, and the waiting panel shown while the
-// service looks for an opponent (what is looked for, the time waited, and a cancel button).
+// service looks for an opponent (what is looked for, the time waited, and a cancel button); the
+// online pages (rows of text, some with a button) and the notice of an invitation that came.
 #include <deque>
 #include <string>
 #include <utility>
@@ -81,6 +82,43 @@ class HostOverlay : public engine::Node {
   // Whether a design point lies on the cancel button.
   bool isOnWaitingCancel(float x, float y) const;
 
+  // An online page over the whole design area: its title, rows of text top to bottom with a button
+  // on the right where a row has one (the selected row lit), a notice line under them and the way
+  // out. kOnlineRowsShown rows show at once, from `first` on; opened again it is drawn anew.
+  struct OnlineRow {
+    std::string text;
+    std::string button;  // "" for none
+  };
+  struct OnlineTexts {
+    std::string title, notice, closeHint;
+    std::vector<OnlineRow> rows;
+    int selected = -1;  // a row, or -1
+    int first = 0;      // the first row shown
+  };
+  static constexpr int kOnlineRowsShown = 13;
+  void openOnlinePage(const OnlineTexts& texts);
+  void closeOnlinePage();
+  bool isOnlinePageOpen() const { return m_pOnline != nullptr; }
+  // The texts on the page as its labels hold them, top to bottom; a row's button is on its row's
+  // line as "  [Invite]". Empty when closed.
+  std::vector<std::string> onlinePageLines() const;
+  // The row whose button lies under a design point (-1 for none), and the centre of a shown row's
+  // button (false when that row has none on screen).
+  int onlineButtonAt(float x, float y) const;
+  bool onlineButtonCentre(int row, float& x, float& y) const;
+
+  // The notice of an invitation: a heading, who invites to what, and two buttons (accept, decline),
+  // the selected one lit; over the game and every page but the toasts.
+  void openInvitation(const std::string& heading, const std::string& what, const std::string& accept,
+                      const std::string& decline, const std::string& hint, int selected);
+  void closeInvitation();
+  bool isInvitationOpen() const { return m_pInvitation != nullptr; }
+  // Its texts as its labels hold them; empty when closed.
+  std::vector<std::string> invitationLines() const;
+  // 0 for the accept button under a design point, 1 for decline, -1 for neither; and their centres.
+  int invitationButtonAt(float x, float y) const;
+  static void invitationButtonCentre(int button, float& x, float& y);
+
  private:
   struct Toast {
     std::string text;
@@ -107,5 +145,12 @@ class HostOverlay : public engine::Node {
   std::string m_strWaitedWord;
   std::string m_strCancel;
   float m_fWaited = 0;
-  int m_nWaitedShown = -1;  // whole seconds on the label
+  int m_nWaitedShown = -1;            // whole seconds on the label
+  engine::Node* m_pOnline = nullptr;  // child while open
+  struct ShownButton {
+    int row;
+    float x, y;
+  };
+  std::vector<ShownButton> m_onlineButtons;
+  engine::Node* m_pInvitation = nullptr;  // child while open
 };

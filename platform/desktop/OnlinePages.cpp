@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <exception>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -45,9 +45,30 @@ bool accountName(const Json::Value& v) {
 
 int intOf(const Json::Value& v) { return v.isInt() ? v.asInt() : 0; }
 
-const char* gameName(int kind) { return kind == 4 ? "4-ball" : "3-ball"; }
-
 }  // namespace
+
+void OnlinePages::setTexts(Texts texts) {
+  std::lock_guard<std::mutex> g(m_mutex);
+  m_texts = std::move(texts);
+}
+
+bool OnlinePages::hasTexts() const {
+  std::lock_guard<std::mutex> g(m_mutex);
+  return static_cast<bool>(m_texts);
+}
+
+std::string OnlinePages::text(const char* key, const char* fallback) const {
+  return m_texts ? m_texts(key, fallback) : std::string(fallback);
+}
+
+std::string OnlinePages::fill(std::string format, const std::vector<std::pair<std::string, std::string>>& values) {
+  for (const auto& v : values) {
+    const std::string mark = "{" + v.first + "}";
+    for (size_t at = format.find(mark); at != std::string::npos; at = format.find(mark, at + v.second.size()))
+      format.replace(at, mark.size(), v.second);
+  }
+  return format;
+}
 
 std::string OnlinePages::presenceCommand() { return "{\"command\":\"presence\"}"; }
 
@@ -89,6 +110,8 @@ bool OnlinePages::onEvent(const std::string& eventJson) {
         m_invitations.end());
     if (m_invitations.size() >= kMaxInvitations) m_invitations.erase(m_invitations.begin());
     m_invitations.push_back({from, intOf(body["kind"]) == 4 ? 4 : 3});
+    ++m_nInvitations;
+    m_strNewest = from;
     return true;
   }
   if (command != "onsetdata" || !body["setdatacom"].isString()) return false;
@@ -123,27 +146,16 @@ bool OnlinePages::onEvent(const std::string& eventJson) {
     return true;
   }
   if (what == "inviteresult") {
-    const std::string who = accountName(body["to"]) ? body["to"].asString() : std::string("that player");
+    const bool named = accountName(body["to"]);
+    const std::string who = named ? body["to"].asString() : std::string("that player");
     const std::string result = body["result"].isString() ? body["result"].asString() : std::string();
-    if (result == "sent") {
-      m_strNotice = "Invitation sent to " + who;
-    } else if (result == "accepted") {
-      m_strNotice = who + " accepted";
-    } else if (result == "declined") {
-      m_strNotice = who + " declined";
-    } else if (result == "offline") {
-      m_strNotice = who + " is not online";
-    } else if (result == "busy") {
-      m_strNotice = who + " is in a match";
-    } else if (result == "unknown") {
-      m_strNotice = "There is no player " + who;
-    } else if (result == "self") {
-      m_strNotice = "You cannot invite yourself";
-    } else if (result == "gone") {
-      m_strNotice = "The invitation from " + who + " is no longer open";
-    } else {
+    static const char* const kResults[] = {"sent", "accepted", "declined", "offline",
+                                           "busy", "unknown",  "self",     "gone"};
+    if (std::find_if(std::begin(kResults), std::end(kResults), [&](const char* r) { return result == r; }) ==
+        std::end(kResults))
       return false;
-    }
+    m_bAnswerNamed = named;
+    m_answer = Answer{who, result, m_answer.serial + 1};
     // An answered or gone invitation leaves the list.
     if (result == "gone")
       m_invitations.erase(std::remove_if(m_invitations.begin(), m_invitations.end(),
@@ -157,14 +169,17 @@ bool OnlinePages::onEvent(const std::string& eventJson) {
 std::vector<OnlinePages::Row> OnlinePages::playersPage() const {
   std::lock_guard<std::mutex> g(m_mutex);
   std::vector<Row> rows;
-  rows.push_back({"Players online", "Refresh", presenceCommand()});
-  if (m_online.empty()) rows.push_back({"Nobody else is online", "", ""});
+  rows.push_back({text("online_players", "Players online"), text("online_refresh", "Refresh"), presenceCommand()});
+  if (m_online.empty()) rows.push_back({text("online_nobody", "Nobody else is online"), "", ""});
+  const std::string invite = text("online_invite", "Invite");
   for (const Online& p : m_online) {
     if (p.state == "playing") {
-      rows.push_back({p.name + " (in a match)", "", ""});
+      rows.push_back({fill(text("online_in_match", "{name} (in a match)"), {{"name", p.name}}), "", ""});
     } else {
-      rows.push_back(
-          {p.name + (p.state == "waiting" ? " (looking for a match)" : ""), "Invite", inviteCommand(p.name, 3)});
+      const std::string line = p.state == "waiting"
+                                   ? fill(text("online_looking", "{name} (looking for a match)"), {{"name", p.name}})
+                                   : p.name;
+      rows.push_back({line, invite, inviteCommand(p.name, 3)});
     }
   }
   return rows;
@@ -173,11 +188,14 @@ std::vector<OnlinePages::Row> OnlinePages::playersPage() const {
 std::vector<OnlinePages::Row> OnlinePages::invitationsPage() const {
   std::lock_guard<std::mutex> g(m_mutex);
   std::vector<Row> rows;
-  rows.push_back({"Invitations", "", ""});
-  if (m_invitations.empty()) rows.push_back({"No invitations", "", ""});
+  rows.push_back({text("online_invitations", "Invitations"), "", ""});
+  if (m_invitations.empty()) rows.push_back({text("online_no_invitations", "No invitations"), "", ""});
+  const std::string accept = text("invite_accept", "Accept"), decline = text("invite_decline", "Decline");
+  const std::string invites3 = text("online_invites3", "{name} invites you to a 3-ball game");
+  const std::string invites4 = text("online_invites4", "{name} invites you to a 4-ball game");
   for (auto it = m_invitations.rbegin(); it != m_invitations.rend(); ++it) {
-    rows.push_back({it->from + " invites you to a " + gameName(it->kind) + " game", "Accept", acceptCommand(it->from)});
-    rows.push_back({"", "Decline", declineCommand(it->from)});
+    rows.push_back({fill(it->kind == 4 ? invites4 : invites3, {{"name", it->from}}), accept, acceptCommand(it->from)});
+    rows.push_back({"", decline, declineCommand(it->from)});
   }
   return rows;
 }
@@ -185,25 +203,32 @@ std::vector<OnlinePages::Row> OnlinePages::invitationsPage() const {
 std::vector<OnlinePages::Row> OnlinePages::leaderboardPage() const {
   std::lock_guard<std::mutex> g(m_mutex);
   std::vector<Row> rows;
-  rows.push_back({"Online leaderboard", "Refresh", leaderboardCommand()});
+  rows.push_back({text("online_board_heading", "Best ratings on the server"), text("online_refresh", "Refresh"),
+                  leaderboardCommand()});
   if (!m_bBoard) {
-    rows.push_back({"Not yet heard from the server", "", ""});
+    rows.push_back({text("online_board_waiting", "Not yet heard from the server"), "", ""});
     return rows;
   }
-  char line[160];
+  // A standing's rating and games: "1612  (3-ball 2-0, 4-ball 0-1)".
+  const std::string record = text("online_record", "3-ball {win3}-{lose3}, 4-ball {win4}-{lose4}");
+  auto standing = [&](const Standing& s) {
+    return std::to_string(s.rating) + "  (" +
+           fill(record, {{"win3", std::to_string(s.win3)},
+                         {"lose3", std::to_string(s.lose3)},
+                         {"win4", std::to_string(s.win4)},
+                         {"lose4", std::to_string(s.lose4)}}) +
+           ")";
+  };
   int place = 0;
-  for (const Standing& s : m_top) {
-    std::snprintf(line, sizeof line, "%d. %s  %d  (3-ball %d-%d, 4-ball %d-%d)", ++place, s.name.c_str(), s.rating,
-                  s.win3, s.lose3, s.win4, s.lose4);
-    rows.push_back({line, "", ""});
-  }
+  for (const Standing& s : m_top)
+    rows.push_back({std::to_string(++place) + ". " + s.name + "  " + standing(s), "", ""});
   if (m_nPlace > 0) {
-    std::snprintf(line, sizeof line, "Your place: %d  %d  (3-ball %d-%d, 4-ball %d-%d)", m_nPlace, m_me.rating,
-                  m_me.win3, m_me.lose3, m_me.win4, m_me.lose4);
+    rows.push_back({fill(text("online_your_place", "Your place: {place}"), {{"place", std::to_string(m_nPlace)}}) +
+                        "  " + standing(m_me),
+                    "", ""});
   } else {
-    std::snprintf(line, sizeof line, "You have no online games yet");
+    rows.push_back({text("online_no_games", "You have no online games yet"), "", ""});
   }
-  rows.push_back({line, "", ""});
   return rows;
 }
 
@@ -221,10 +246,38 @@ std::string OnlinePages::click(const Row& row) {
 
 std::string OnlinePages::lastNotice() const {
   std::lock_guard<std::mutex> g(m_mutex);
-  return m_strNotice;
+  if (m_answer.serial == 0) return "";
+  const std::string& r = m_answer.result;
+  const std::string format = r == "sent"       ? text("online_sent", "Invitation sent to {name}")
+                             : r == "accepted" ? text("online_accepted", "{name} accepted")
+                             : r == "declined" ? text("online_declined", "{name} declined")
+                             : r == "offline"  ? text("online_offline", "{name} is not online")
+                             : r == "busy"     ? text("online_busy", "{name} is in a match")
+                             : r == "unknown"  ? text("online_unknown", "There is no player {name}")
+                             : r == "self"     ? text("online_self", "You cannot invite yourself")
+                                               : text("online_gone", "The invitation from {name} is no longer open");
+  const std::string who = m_bAnswerNamed ? m_answer.who : text("online_that_player", "that player");
+  return fill(format, {{"name", who}});
 }
 
 size_t OnlinePages::pendingInvitations() const {
   std::lock_guard<std::mutex> g(m_mutex);
   return m_invitations.size();
+}
+
+OnlinePages::Answer OnlinePages::lastAnswer() const {
+  std::lock_guard<std::mutex> g(m_mutex);
+  return m_answer;
+}
+
+bool OnlinePages::newestInvitation(std::string& from, int& kind, unsigned& serial) const {
+  std::lock_guard<std::mutex> g(m_mutex);
+  serial = m_nInvitations;
+  for (const Invitation& i : m_invitations) {
+    if (i.from != m_strNewest) continue;
+    from = i.from;
+    kind = i.kind;
+    return true;
+  }
+  return false;
 }

@@ -186,10 +186,13 @@ void OnlineServer::startBroker() {
 
 void OnlineServer::stopBroker() { m_broker.stop(SIGTERM); }
 
-void OnlineServer::startLobby() {
-  m_lobby = Child(
-      {LOBBY_EXE, "--host", m_host, "--port", std::to_string(m_port), "--password-file", m_dir + "/credentials/lobby"},
-      m_dir + "/lobby.log");
+void OnlineServer::startLobby() { startLobby({}); }
+
+void OnlineServer::startLobby(const std::vector<std::string>& options) {
+  std::vector<std::string> argv = {
+      LOBBY_EXE, "--host", m_host, "--port", std::to_string(m_port), "--password-file", m_dir + "/credentials/lobby"};
+  argv.insert(argv.end(), options.begin(), options.end());
+  m_lobby = Child(argv, m_dir + "/lobby.log");
 }
 
 int OnlineServer::stopLobby(int signal) { return m_lobby.stop(signal); }

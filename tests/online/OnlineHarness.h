@@ -55,6 +55,8 @@ class OnlineServer {
   void startBroker();
   void stopBroker();
   void startLobby();
+  // With more of the lobby's options ("--state-dir", DIR ...).
+  void startLobby(const std::vector<std::string>& options);
   // The lobby's exit status as waitpid gives it.
   int stopLobby(int signal);
   // Waits until the lobby's log holds the line this many times.

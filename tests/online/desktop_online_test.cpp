@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -125,8 +127,9 @@ TEST_F(DesktopOnlineTest, TheGamesCommandsPlayAMatchThroughTheBrokerAndEventsCom
   EXPECT_TRUE(bob.inbox().takeRoom("oppout", ev, kWait));
   EXPECT_FALSE(m_bEventOnTestThread) << "events come from the transport's thread";
 
-  // Invitations have no meaning here; the commands the host answers itself still work.
-  EXPECT_EQ(retCode(alice->qdPlayGameMessage(styled(cmd("googleinvite")))), "1");
+  // Inviting friends opens the host's players page; the commands the host answers itself still work.
+  EXPECT_EQ(retCode(alice->qdPlayGameMessage(styled(cmd("googleinvite")))), "0");
+  EXPECT_TRUE(alice->isOnlinePageOpen());
   Json::Value board = cmd("changeleaderboard1");
   board["value"] = 7;
   EXPECT_EQ(retCode(alice->qdPlayGameMessage(styled(board))), "0");
@@ -189,6 +192,107 @@ TEST_F(DesktopOnlineTest, TheWaitingPanelStandsUntilTheRoomIsMadeAndItsCancelLea
   EXPECT_NE(alice->overlay()->waitingLines()[1].find("bob"), std::string::npos);
   alice->cancelWaiting();
   EXPECT_FALSE(alice->isWaitingShown());
+}
+
+// The online pages in the host itself: a players page longer than the screen scrolls, the keys
+// choose and press its buttons, a click on a button invites, and an invitation that comes shows
+// its notice, whose accept pairs the two.
+TEST_F(DesktopOnlineTest, TheOnlinePagesScrollTakeKeysAndClicksAndAnInvitationShowsItsNotice) {
+  std::vector<std::string> names = {"alice"};
+  for (int i = 1; i <= 14; ++i) names.push_back((i < 10 ? "p0" : "p") + std::to_string(i));
+  OnlineServer server(names);
+  server.startBroker();
+  server.startLobby();
+  ASSERT_TRUE(server.waitLobbyLine("lobby: ready", 1, 10s)) << server.lobbyLog();
+  std::vector<std::unique_ptr<Player>> others;
+  for (size_t i = 1; i < names.size(); ++i) {
+    others.push_back(std::make_unique<Player>(server, names[i]));
+    ASSERT_TRUE(others.back()->connect()) << names[i];
+  }
+  auto alice = host(server, "alice", server.password("alice"));
+  alice->start();
+  Event ev;
+  ASSERT_TRUE(m_inbox.take([](const Event& e) { return e.command == "googlelogin"; }, ev, kWait));
+  ASSERT_EQ(ev.code, "0");
+  HostOverlay* overlay = alice->overlay();
+  auto shown = [&](const std::string& line) {
+    const std::vector<std::string> lines = overlay->onlinePageLines();
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  };
+  // Frames pass until the page shows `line` (the lobby's answers come on the network thread).
+  auto until = [&](const std::function<bool()>& done) {
+    for (int i = 0; i < 250 && !done(); ++i) {
+      alice->tick(0.02f);
+      std::this_thread::sleep_for(20ms);
+    }
+    return done();
+  };
+
+  alice->toggleOnlinePage(DesktopHost::OnlinePage::Players);
+  ASSERT_TRUE(alice->isOnlinePageOpen());
+  EXPECT_TRUE(alice->hasPageOpen());
+  ASSERT_TRUE(until([&] { return shown("p01  [Invite]"); })) << ::testing::PrintToString(overlay->onlinePageLines());
+  // Invitations (2 rows), the players' heading and 14 players: 17 rows, 13 on screen.
+  EXPECT_FALSE(shown("p14  [Invite]"));
+  EXPECT_TRUE(shown("..."));
+  alice->scrollOnlinePage(-2);  // towards the player: the rows below
+  EXPECT_TRUE(shown("p14  [Invite]"));
+  EXPECT_FALSE(shown("No invitations"));
+  alice->scrollOnlinePage(2);
+  EXPECT_TRUE(shown("No invitations"));
+
+  EXPECT_TRUE(alice->clickAt(240, 20)) << "the page takes every click";
+  EXPECT_TRUE(alice->isOnlinePageOpen());
+
+  // The keys: the wheel took the choice along into sight (p02, the first button shown below); Up
+  // reaches p01, Return invites.
+  EXPECT_TRUE(alice->onlinePageKey(DesktopHost::PageKey::Up));
+  EXPECT_TRUE(alice->onlinePageKey(DesktopHost::PageKey::Return));
+  Player& p01 = *others[0];
+  ASSERT_TRUE(p01.inbox().take([](const Event& e) { return e.command == "googleinviteed"; }, ev, kWait));
+  EXPECT_NE(ev.text.find("alice"), std::string::npos) << ev.text;
+  EXPECT_FALSE(others[1]->inbox().take([](const Event& e) { return e.command == "googleinviteed"; }, ev, 100ms));
+  // The answer "sent" turns the page into the wait for the answer; p01 declines, the page is back
+  // with the answer on it.
+  ASSERT_TRUE(until([&] { return alice->isWaitingShown(); }));
+  EXPECT_NE(overlay->waitingLines()[1].find("p01"), std::string::npos);
+  Json::Value decline = cmd("declineinvite");
+  decline["from"] = "alice";
+  ASSERT_TRUE(p01.command(decline));
+  ASSERT_TRUE(until([&] { return shown("p01 declined"); }));
+  EXPECT_FALSE(alice->isWaitingShown());
+
+  // An invitation from p05: the notice comes by itself, the page lists it; the notice's accept
+  // pairs the two.
+  Player& p05 = *others[4];
+  Json::Value invite = cmd("invite");
+  invite["to"] = "alice";
+  invite["kind"] = 3;
+  ASSERT_TRUE(p05.command(invite));
+  ASSERT_TRUE(until([&] { return alice->isInvitationShown(); }));
+  const std::vector<std::string> notice = overlay->invitationLines();
+  ASSERT_GE(notice.size(), 4u);
+  EXPECT_NE(notice[1].find("p05"), std::string::npos) << notice[1];
+  EXPECT_TRUE(shown("p05 invites you to a 3-ball game  [Accept]"));
+  float x = 0, y = 0;
+  HostOverlay::invitationButtonCentre(0, x, y);
+  EXPECT_TRUE(alice->clickAt(x, y));
+  EXPECT_FALSE(alice->isInvitationShown());
+  ASSERT_TRUE(p05.inbox().takeRoom("setopp", ev, kWait));
+  EXPECT_EQ(ev.roomEvent["name"].asString(), "alice");
+  ASSERT_TRUE(m_inbox.takeRoom("setopp", ev, kWait));
+  EXPECT_EQ(ev.roomEvent["name"].asString(), "p05");
+  EXPECT_FALSE(shown("p05 invites you to a 3-ball game  [Accept]")) << "answered: off the page";
+
+  // A click on p03's button (row 5: the invitations' two rows, the heading, p01, p02): alice is in
+  // a match now, and the page says so without a wait.
+  ASSERT_TRUE(overlay->onlineButtonCentre(5, x, y));
+  EXPECT_TRUE(alice->clickAt(x, y));
+  ASSERT_TRUE(until([&] { return shown("p03 is in a match"); }));
+  EXPECT_FALSE(alice->isWaitingShown());
+  EXPECT_TRUE(alice->onlinePageBack());
+  EXPECT_FALSE(alice->isOnlinePageOpen());
+  EXPECT_FALSE(alice->onlinePageBack());
 }
 
 TEST_F(DesktopOnlineTest, AWrongPasswordIsARefusedSignInAndNoServerKeepsTheNotice) {

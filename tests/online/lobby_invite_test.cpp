@@ -109,6 +109,13 @@ TEST(LobbyInvites, OfflineUnknownSelfAndDeclinedInvitationsGetAClearAnswer) {
   ASSERT_EQ(heardBy(out, "alice").size(), 1u);
   EXPECT_EQ(heardBy(out, "alice")[0].body["result"].asString(), "declined");
   EXPECT_EQ(f.l.roomCount(), 0u);
+  // An invitation withdrawn (the inviter's "leavematch": its wait cancelled) cannot be accepted.
+  f.from("alice", Fixture::frame("invite", "to", "carol"));
+  f.from("alice", Fixture::frame("leavematch"));
+  out = f.from("carol", Fixture::frame("acceptinvite", "from", "alice"));
+  EXPECT_EQ(heardBy(out, "carol")[0].body["result"].asString(), "gone");
+  EXPECT_TRUE(heardBy(out, "alice").empty()) << "alice hears of nothing";
+  EXPECT_EQ(f.l.roomCount(), 0u);
   // An inviter who went offline cannot be joined.
   f.from("dave", Fixture::frame("invite", "to", "carol"));
   f.from("dave", Fixture::frame("offline"));

@@ -1,7 +1,9 @@
 // The desktop host's online pages fed with the lobby's own answers: the buttons' commands, sent back
 // to the lobby, invite, accept and decline; the leaderboard shows the server's ratings.
 #include <gtest/gtest.h>
+#include <json/json.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -89,6 +91,85 @@ TEST(OnlinePages, TheLeaderboardPageShowsTheServersRatingsAndOnesOwnPlace) {
   EXPECT_FALSE(w.alice.onEvent(std::string(20000, '[')));
   EXPECT_FALSE(w.alice.onEvent("{\"command\":\"onsetdata\",\"ret_msg\":\"{\\\"setdatacom\\\":\\\"oppout\\\"}\"}"));
   EXPECT_EQ(w.alice.leaderboardPage().size(), 5u);
+}
+
+// One of the lobby's answers as the transport hands it on: `body` inside the event's ret_msg.
+std::string lobbyEvent(const std::string& command, const Json::Value& body) {
+  Json::StreamWriterBuilder b;
+  b["indentation"] = "";
+  Json::Value e(Json::objectValue);
+  e["command"] = command;
+  e["ret_msg"] = Json::writeString(b, body);
+  return Json::writeString(b, e);
+}
+
+TEST(OnlinePages, EveryTextComesFromTheTablesGivenWithNamesAndNumbersFilledIn) {
+  // A table that lacks some keys: those rows keep their English words.
+  const std::map<std::string, std::string> table = {
+      {"online_invite", "Einladen"},
+      {"online_looking", "{name} (sucht ein Spiel)"},
+      {"online_invites4", "{name} lädt dich zu Vierball ein"},
+      {"invite_decline", "Ablehnen"},
+      {"online_declined", "{name} hat abgelehnt"},
+      {"online_offline", "{name} ist nicht online"},
+      {"online_that_player", "dieser Spieler"},
+      {"online_your_place", "Platz {place}"},
+      {"online_record", "Dreiband {win3}-{lose3}, Vierball {win4}-{lose4}"},
+  };
+  OnlinePages pages;
+  Json::Value answer(Json::objectValue);
+  answer["setdatacom"] = "inviteresult";
+  answer["to"] = "bob";
+  answer["result"] = "declined";
+  ASSERT_TRUE(pages.onEvent(lobbyEvent("onsetdata", answer)));
+  EXPECT_EQ(pages.lastNotice(), "bob declined");
+  // The answer is worded when it is read, so a table given after it came still words it.
+  pages.setTexts([&](const std::string& key, const std::string& fallback) {
+    const auto it = table.find(key);
+    return it == table.end() ? fallback : it->second;
+  });
+  EXPECT_EQ(pages.lastNotice(), "bob hat abgelehnt");
+  answer["to"] = "not a name!";
+  answer["result"] = "offline";
+  ASSERT_TRUE(pages.onEvent(lobbyEvent("onsetdata", answer)));
+  EXPECT_EQ(pages.lastNotice(), "dieser Spieler ist nicht online");
+
+  Json::Value presence(Json::objectValue);
+  presence["setdatacom"] = "presence";
+  for (const char* p : {"bob:waiting", "carol:playing", "dan:free"}) {
+    const std::string s = p;
+    Json::Value player(Json::objectValue);
+    player["name"] = s.substr(0, s.find(':'));
+    player["state"] = s.substr(s.find(':') + 1);
+    presence["players"].append(player);
+  }
+  ASSERT_TRUE(pages.onEvent(lobbyEvent("onsetdata", presence)));
+  const std::vector<OnlinePages::Row> players = pages.playersPage();
+  EXPECT_NE(World::row(players, "Players online", "Refresh"), nullptr);
+  EXPECT_NE(World::row(players, "bob (sucht ein Spiel)", "Einladen"), nullptr);
+  EXPECT_NE(World::row(players, "carol (in a match)", ""), nullptr);
+  EXPECT_NE(World::row(players, "dan", "Einladen"), nullptr);
+
+  Json::Value invitation(Json::objectValue);
+  invitation["from"] = "dan";
+  invitation["kind"] = 4;
+  ASSERT_TRUE(pages.onEvent(lobbyEvent("googleinviteed", invitation)));
+  const std::vector<OnlinePages::Row> invitations = pages.invitationsPage();
+  EXPECT_NE(World::row(invitations, "dan lädt dich zu Vierball ein", "Accept"), nullptr);
+  EXPECT_NE(World::row(invitations, "", "Ablehnen"), nullptr);
+
+  Json::Value board(Json::objectValue);
+  board["setdatacom"] = "leaderboard";
+  board["place"] = 7;
+  board["rating"] = 1480;
+  board["win3"] = 2;
+  board["lose3"] = 5;
+  board["win4"] = 0;
+  board["lose4"] = 1;
+  ASSERT_TRUE(pages.onEvent(lobbyEvent("onsetdata", board)));
+  const std::vector<OnlinePages::Row> standings = pages.leaderboardPage();
+  EXPECT_EQ(standings.front().text, "Best ratings on the server");
+  EXPECT_EQ(standings.back().text, "Platz 7  1480  (Dreiband 2-5, Vierball 0-1)");
 }
 
 }  // namespace

@@ -190,6 +190,8 @@ std::vector<Outgoing> Lobby::onUplink(const std::string& topic, const std::strin
       sendRoomEvent(opp, e, out);
     }
   } else if (cmd == "leavematch") {
+    // It also withdraws the invitations the player sent (a host's cancel of the wait for the answer).
+    for (auto& pending : m_invites) pending.second.erase(name);
     leave(name, true, out);
   } else if (cmd == "offline") {  // the broker's last will, or a clean goodbye
     leave(name, false, out);
