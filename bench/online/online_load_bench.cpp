@@ -2,6 +2,7 @@
 // loopback, every message timed from the sender's publish to the opponent's callback.
 //
 //   online_load_bench [--players 200] [--messages 300] [--rate 50] [--timeout 60] [--per-process 200]
+//                     [--cluster 1] [--kill-node S]
 //
 // --messages is per player, --rate the messages per second each player sends (0: as fast as it can).
 // The players are shared among worker processes of at most --per-process each: a client's network
@@ -9,6 +10,14 @@
 // process holds a few hundred clients at most. Delivery times are taken on the monotonic clock, the
 // same in every process of the machine. Prints the message rate, the 50th/99th percentile and largest
 // delivery time, and the lost messages.
+//
+// --cluster 1 runs the same load over three broker nodes (scripts/online-cluster) in network
+// namespaces of the bench's own (tests/cluster/cluster-net; root only), the players spread over the
+// nodes (each given all three, its own first) and the lobby on the third. --kill-node S then kills
+// node 1 S seconds into the sending, and the figures are given for the messages sent before, in the
+// 30 s after the kill, and later (the players on node 1 lose their rooms: their matches end).
+#include <fcntl.h>
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +25,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +36,7 @@
 #include <thread>
 #include <vector>
 
+#include "ClusterHarness.h"
 #include "OnlineHarness.h"
 
 using namespace online;
@@ -42,6 +53,7 @@ struct Seat {
   std::mutex mutex;
   std::string opponent;
   std::vector<int64_t> latenciesNs;
+  std::vector<int64_t> sentAtNs;
   int64_t lastSeq = -1;
   int64_t outOfOrder = 0;
   std::atomic<int64_t> received{0};
@@ -70,6 +82,7 @@ void hear(Seat& seat, const std::string& eventJson) {
   const int64_t latency = nowNs() - sentNs;
   std::lock_guard<std::mutex> g(seat.mutex);
   seat.latenciesNs.push_back(latency);
+  seat.sentAtNs.push_back(sentNs);
   if (seq <= seat.lastSeq) ++seat.outOfOrder;
   seat.lastSeq = seq;
   seat.received++;
@@ -129,6 +142,14 @@ int runWorker(int in, int out, int first, int count, int players, int messages, 
   std::string line;
   if (!readLine(in, line) || line.rfind("port ", 0) != 0) return 1;
   const int port = std::atoi(line.c_str() + 5);
+  // On a cluster: the namespace the clients live in, and the nodes (player i starts at node i mod 3).
+  if (!readLine(in, line) || line.rfind("net ", 0) != 0) return 1;
+  const std::string net = line.substr(4);
+  if (net != "-") {
+    const int fd = ::open(("/var/run/netns/" + net + "-c").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::setns(fd, CLONE_NEWNET) != 0) return 1;
+    ::close(fd);
+  }
   std::vector<std::string> names(static_cast<size_t>(count)), passwords(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) {
     if (!readLine(in, line)) return 1;
@@ -142,6 +163,12 @@ int runWorker(int in, int out, int first, int count, int players, int messages, 
     seats.push_back(std::make_unique<Seat>());
     MqttTransport::Options o;
     o.port = port;
+    if (net != "-") {
+      for (int k = 0; k < 3; ++k) {
+        const int node = (first + i + k) % 3 + 1;
+        o.servers.push_back({cluster::Cluster::address(node), cluster::Cluster::kMqttPort});
+      }
+    }
     o.name = names[static_cast<size_t>(i)];
     o.password = passwords[static_cast<size_t>(i)];
     Seat* seat = seats.back().get();
@@ -210,14 +237,17 @@ int runWorker(int in, int out, int first, int count, int players, int messages, 
   }
   if (line != "end") return 1;
   std::this_thread::sleep_for(500ms);  // anything later (or duplicated) shows up in the counts
-  std::vector<int64_t> all;
+  std::vector<int64_t> all;            // pairs: sent at, delivery time
   int64_t outOfOrder = 0;
   for (auto& s : seats) {
     std::lock_guard<std::mutex> g(s->mutex);
-    all.insert(all.end(), s->latenciesNs.begin(), s->latenciesNs.end());
+    for (size_t k = 0; k < s->latenciesNs.size(); ++k) {
+      all.push_back(s->sentAtNs[k]);
+      all.push_back(s->latenciesNs[k]);
+    }
     outOfOrder += s->outOfOrder;
   }
-  writeLine(out, "result " + std::to_string(all.size()) + " " + std::to_string(outOfOrder));
+  writeLine(out, "result " + std::to_string(all.size() / 2) + " " + std::to_string(outOfOrder));
   writeAll(out, all.data(), all.size() * sizeof(int64_t));
   clients.clear();
   return 0;
@@ -226,7 +256,7 @@ int runWorker(int in, int out, int first, int count, int players, int messages, 
 }  // namespace
 
 int main(int argc, char** argv) {
-  int players = 200, messages = 300, rate = 50, timeoutS = 60, perProcess = 200;
+  int players = 200, messages = 300, rate = 50, timeoutS = 60, perProcess = 200, clustered = 0, killNodeS = -1;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string a = argv[i];
     const int v = std::atoi(argv[i + 1]);
@@ -235,6 +265,8 @@ int main(int argc, char** argv) {
     if (a == "--rate") rate = v;
     if (a == "--timeout") timeoutS = v;
     if (a == "--per-process") perProcess = v;
+    if (a == "--cluster") clustered = v;
+    if (a == "--kill-node") killNodeS = v;
   }
   players = std::max(2, std::min(players, 5000)) / 2 * 2;  // bounded, and an even number
   messages = std::max(1, std::min(messages, 100000));
@@ -245,6 +277,15 @@ int main(int argc, char** argv) {
   std::vector<std::string> names;
   for (int i = 0; i < players; ++i) names.push_back("p" + std::to_string(i));
 
+  // The namespaces of a cluster run, made before any thread.
+  std::unique_ptr<cluster::Net> net;
+  if (clustered) {
+    net = std::make_unique<cluster::Net>(cluster::uniqueNetName("lb"));
+    if (!net->ok()) {
+      std::fprintf(stderr, "no cluster: %s\n", net->error().c_str());
+      return 1;
+    }
+  }
   // The workers first, while this process has no thread of its own yet.
   std::vector<Worker> workers;
   for (int first = 0; first < players; first += perProcess) {
@@ -303,17 +344,57 @@ int main(int argc, char** argv) {
     for (Worker& w : workers) writeLine(w.toWorker, line);
   };
 
-  OnlineServer server(names);
-  server.startBroker();
-  server.startLobby();
-  if (!server.waitLobbyLine("lobby: ready", 1, 10s)) {
-    std::fprintf(stderr, "the lobby did not start\n%s", server.lobbyLog().c_str());
-    stopWorkers();
-    return 1;
+  std::unique_ptr<OnlineServer> server;
+  std::unique_ptr<cluster::Cluster> nodes;
+  Child clusterLobby;
+  std::string lobbyLog;
+  if (net) {
+    if (!net->enterClients()) return 1;
+    nodes = std::make_unique<cluster::Cluster>(*net, names);
+    for (int node = 1; node <= 3; ++node) nodes->startNode(node);
+    if (!nodes->configured() || !nodes->waitReady(60s)) {
+      std::fprintf(stderr, "the cluster did not start\n%s", nodes->nodeLog(1).c_str());
+      stopWorkers();
+      return 1;
+    }
+    lobbyLog = nodes->dir() + "/lobby.log";
+    const std::string hosts =
+        cluster::Cluster::address(3) + "," + cluster::Cluster::address(1) + "," + cluster::Cluster::address(2);
+    clusterLobby = Child({LOBBY_EXE, "--host", hosts, "--port", std::to_string(cluster::Cluster::kMqttPort),
+                          "--password-file", nodes->dir() + "/credentials/lobby", "--client-id",
+                          nodes->clientId("lobby", 0), "--accounts", nodes->dir() + "/passwd", "--cluster"},
+                         lobbyLog);
+    bool ready = false;
+    for (int i = 0; i < 200 && !ready; ++i) {
+      std::this_thread::sleep_for(50ms);
+      FILE* f = std::fopen(lobbyLog.c_str(), "r");
+      char buf[4096] = {0};
+      if (f) {
+        buf[std::fread(buf, 1, sizeof buf - 1, f)] = 0;
+        std::fclose(f);
+      }
+      ready = std::strstr(buf, "lobby: ready") != nullptr;
+    }
+    if (!ready) {
+      std::fprintf(stderr, "the lobby did not start\n");
+      stopWorkers();
+      return 1;
+    }
+  } else {
+    server = std::make_unique<OnlineServer>(names);
+    server->startBroker();
+    server->startLobby();
+    if (!server->waitLobbyLine("lobby: ready", 1, 10s)) {
+      std::fprintf(stderr, "the lobby did not start\n%s", server->lobbyLog().c_str());
+      stopWorkers();
+      return 1;
+    }
   }
   for (Worker& w : workers) {
-    writeLine(w.toWorker, "port " + std::to_string(server.port()));
-    for (int i = w.first; i < w.first + w.count; ++i) writeLine(w.toWorker, names[i] + " " + server.password(names[i]));
+    writeLine(w.toWorker, "port " + std::to_string(server ? server->port() : cluster::Cluster::kMqttPort));
+    writeLine(w.toWorker, "net " + (net ? net->name() : std::string("-")));
+    for (int i = w.first; i < w.first + w.count; ++i)
+      writeLine(w.toWorker, names[i] + " " + (server ? server->password(names[i]) : nodes->password(names[i])));
   }
   if (!collect("connected")) {
     stopWorkers();
@@ -330,6 +411,17 @@ int main(int argc, char** argv) {
   const auto sendStart = Clock::now() + 200ms;  // every worker starts on the same beat
   tell("go " +
        std::to_string(std::chrono::duration_cast<std::chrono::nanoseconds>(sendStart.time_since_epoch()).count()));
+  // Node 1 killed under the load.
+  Clock::time_point killedAt = Clock::time_point::max();
+  std::thread killer;
+  if (nodes && killNodeS >= 0) {
+    killedAt = sendStart + std::chrono::seconds(killNodeS);
+    killer = std::thread([&] {
+      std::this_thread::sleep_until(killedAt);
+      nodes->killNode(1);
+      std::fprintf(stderr, "node 1 killed\n");
+    });
+  }
   std::vector<std::string> sentLines;
   if (!collect("sent ", &sentLines)) {
     stopWorkers();
@@ -354,7 +446,8 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(5ms);
   }
   tell("end");
-  std::vector<int64_t> all;
+  if (killer.joinable()) killer.join();
+  std::vector<int64_t> pairs;
   int64_t outOfOrder = 0;
   for (Worker& w : workers) {
     std::string line;
@@ -365,9 +458,9 @@ int main(int argc, char** argv) {
     }
     long long n = 0, ooo = 0;
     std::sscanf(line.c_str(), "result %lld %lld", &n, &ooo);
-    const size_t at = all.size();
-    all.resize(at + static_cast<size_t>(n));
-    if (n > 0 && !readAll(w.fromWorker, all.data() + at, static_cast<size_t>(n) * sizeof(int64_t))) {
+    const size_t at = pairs.size();
+    pairs.resize(at + 2 * static_cast<size_t>(n));
+    if (n > 0 && !readAll(w.fromWorker, pairs.data() + at, 2 * static_cast<size_t>(n) * sizeof(int64_t))) {
       std::fprintf(stderr, "worker of players %d..: short result\n", w.first);
       stopWorkers();
       return 1;
@@ -376,18 +469,36 @@ int main(int argc, char** argv) {
   }
   stopWorkers();
 
+  std::vector<int64_t> all, before, during, after;
+  const int64_t killNs =
+      killedAt == Clock::time_point::max()
+          ? INT64_MAX
+          : std::chrono::duration_cast<std::chrono::nanoseconds>(killedAt.time_since_epoch()).count();
+  for (size_t k = 0; k + 1 < pairs.size(); k += 2) {
+    all.push_back(pairs[k + 1]);
+    const int64_t sentAt = pairs[k];
+    (sentAt < killNs ? before : sentAt < killNs + 30000000000LL ? during : after).push_back(pairs[k + 1]);
+  }
   const int64_t received = static_cast<int64_t>(all.size());
   const double sendS = std::chrono::duration<double>(sendEnd - sendStart).count();
   const double totalS = std::chrono::duration<double>(lastArrival - sendStart).count();
   const double p50 = percentileMs(all, 0.50), p99 = percentileMs(all, 0.99);
   const double maxMs = all.empty() ? 0 : static_cast<double>(*std::max_element(all.begin(), all.end())) / 1e6;
-  std::printf("players %d in %zu processes, matches %d, paired in %.0f ms\n", players, workers.size(), players / 2,
-              matchMs);
+  std::printf("%s: players %d in %zu processes, matches %d, paired in %.0f ms\n",
+              nodes ? "three-node cluster" : "one broker", players, workers.size(), players / 2, matchMs);
   std::printf("messages sent %lld in %.2f s, received %lld in %.2f s: %.0f messages/s\n", static_cast<long long>(sent),
               sendS, static_cast<long long>(received), totalS, static_cast<double>(received) / totalS);
   std::printf("delivery time p50 %.2f ms, p99 %.2f ms, max %.2f ms\n", p50, p99, maxMs);
   std::printf("lost %lld, out of order %lld, not sent (refused or out of time) %lld\n",
               static_cast<long long>(sent - std::min(received, sent)), static_cast<long long>(outOfOrder),
               static_cast<long long>(static_cast<int64_t>(players) * messages - sent));
+  if (killNs != INT64_MAX) {
+    for (auto* part : {&before, &during, &after}) {
+      const char* what = part == &before ? "before the kill" : part == &during ? "the 30 s after it" : "later";
+      const double pm = percentileMs(*part, 0.50), pn = percentileMs(*part, 0.99);
+      const double mx = part->empty() ? 0 : static_cast<double>(*std::max_element(part->begin(), part->end())) / 1e6;
+      std::printf("  sent %s: %zu delivered, p50 %.2f ms, p99 %.2f ms, max %.2f ms\n", what, part->size(), pm, pn, mx);
+    }
+  }
   return received == sent && outOfOrder == 0 ? 0 : 1;
 }

@@ -15,20 +15,50 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 struct mosquitto;
 struct mosquitto_message;
 
 class MqttTransport {
  public:
+  struct Server {
+    std::string host;
+    int port = 0;
+  };
   struct Options {
-    std::string host = "127.0.0.1";
+    std::string host = "127.0.0.1";  // or "HOST:PORT,HOST:PORT,...,HOST" with `port` the last one's
     int port = 1883;
+    // The nodes of a clustered broker, tried in turn (the first link to a node that answers is
+    // kept); empty: `host` and `port`.
+    std::vector<Server> servers;
     std::string name;
     std::string password;
     int keepAliveSeconds = 60;  // a cut shorter than 1.5 times this goes unnoticed by the broker
     std::string topicRoot = "carom";
+    // The uplink is ROOT/up/P/NAME, P = partitionOf(name, partitions), when above 0; below 0 the
+    // count comes from FERROLIN_PARTITIONS (none without it).
+    int partitions = -1;
+    // Waits between connection attempts: from the first, doubling up to the last, each one drawn
+    // at random between half and all of it, so that the clients of a lost node do not all come
+    // back at once. An attempt that has no answer within connectTimeoutMs gives up on that server.
+    int backoffFirstMs = 250;
+    int backoffLastMs = 8000;
+    int connectTimeoutMs = 5000;
+    // A persistent broker session, taken up again by every later connection of this run (to
+    // whichever node), so that nothing sent to us meanwhile is lost; the run's first connection
+    // clears what an earlier run left. Below 0: when there is more than one server.
+    int keepSession = -1;
   };
+  // "HOST:PORT[,HOST:PORT]...": false when any entry is not HOST:PORT with a port of 1 to 65535.
+  static bool parseServers(const std::string& text, std::vector<Server>& out);
+  // The client id: the name and a digest of the password, which no other account can know (a
+  // broker that does not tie client ids to accounts lets whoever knows one take the session over).
+  static std::string clientIdFor(const std::string& name, const std::string& password);
+  // FNV-1a (32 bits) of the name, modulo the count.
+  static int partitionOf(const std::string& name, int partitions);
+  // The wait before attempt `attempt` (0 the first retry), `unit` in [0, 1) the random draw.
+  static std::chrono::milliseconds backoff(int attempt, int firstMs, int lastMs, double unit);
   // Called with each event text, on the network thread; a sign-in answer that is known at once
   // comes on the thread that gave the command. Must be safe to call from any thread.
   using EventSink = std::function<void(const std::string& eventJson)>;
@@ -54,6 +84,9 @@ class MqttTransport {
   bool handleCommand(const std::string& json, std::string& reply);
 
   const Options& options() const { return m_options; }
+  // The server the link is on (or was last tried), and how many connections the broker accepted.
+  Server currentServer() const;
+  int connectionCount() const { return m_nConnections.load(); }
 
  private:
   static void onConnect(mosquitto* m, void* self, int rc);
@@ -65,20 +98,24 @@ class MqttTransport {
   void deliver(const std::string& eventJson);
   void noteRoomEvent(const std::string& eventJson);
   void loginEvent(const char* command, const char* code);
-  void connectUntilAnswered();
+  void runNetwork();
+  bool waitOrStop(std::chrono::milliseconds delay);
 
   Options m_options;
   EventSink m_sink;
   mosquitto* m_pClient = nullptr;
   std::string m_strUplink;
   std::string m_strDownlink;
-  std::thread m_connector;
-  std::atomic<bool> m_bLoopRunning{false};
+  std::thread m_network;  // connects, runs the link and connects again, to the next server
   std::atomic<bool> m_bStopping{false};
+  std::atomic<int> m_nServer{0};
+  std::atomic<int> m_nConnections{0};
+  bool m_bKeepSession = false;
 
   std::atomic<bool> m_bConnected{false};
   std::atomic<bool> m_bRefused{false};
-  std::atomic<bool> m_bInRoom{false};  // between "setopp" and the room's end
+  std::atomic<bool> m_bInRoom{false};          // between "setopp" and the room's end
+  std::atomic<bool> m_bLeaveOnConnect{false};  // the link ended a room: say so when it is back
   std::atomic<bool> m_bLoginPending{false};
   std::mutex m_mutex;  // guards the goodbye's two fields, and every wait below
   std::condition_variable m_cond;

@@ -56,12 +56,13 @@ PlayerRecord rowRecord(sqlite3_stmt* s, int first) {
 
 Records::~Records() {
   if (m_db) sqlite3_close(m_db);
+  closePostgres();
 }
 
 bool Records::exec(const char* sql) const { return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
 bool Records::open(const std::string& path, std::string* error) {
-  if (m_db) return true;
+  if (m_db || m_pg) return true;
   const std::string file = path.empty() ? ":memory:" : path;
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) !=
@@ -86,6 +87,7 @@ bool Records::open(const std::string& path, std::string* error) {
 }
 
 PlayerRecord Records::get(const std::string& name) const {
+  if (m_pg) return pgGet(name);
   Statement s(m_db, "SELECT win3, lose3, win4, lose4, rating FROM players WHERE name = ?1");
   PlayerRecord r;
   if (!s.ok()) return r;
@@ -100,6 +102,7 @@ double Records::eloDelta(double winnerRating, double loserRating) {
 }
 
 bool Records::hasGame(const std::string& gameId) const {
+  if (m_pg) return pgHasGame(gameId);
   Statement s(m_db, "SELECT 1 FROM games WHERE id = ?1");
   if (!s.ok()) return false;
   s.bind(1, gameId);
@@ -107,11 +110,13 @@ bool Records::hasGame(const std::string& gameId) const {
 }
 
 int64_t Records::gameCount() const {
+  if (m_pg) return pgGameCount();
   Statement s(m_db, "SELECT count(*) FROM games");
   return s.ok() && s.step() == SQLITE_ROW ? sqlite3_column_int64(s.get(), 0) : 0;
 }
 
 bool Records::record(const std::string& gameId, int kind, const std::string& winner, const std::string& loser) {
+  if (m_pg) return pgRecord(gameId, kind, winner, loser);
   if (!m_db || winner == loser || (kind != 3 && kind != 4)) return false;
   if (!exec("BEGIN IMMEDIATE;")) return false;
   bool ok = !hasGame(gameId);
@@ -152,6 +157,7 @@ bool Records::record(const std::string& gameId, int kind, const std::string& win
 }
 
 std::vector<std::pair<std::string, PlayerRecord>> Records::top(int count) const {
+  if (m_pg) return pgTop(count);
   std::vector<std::pair<std::string, PlayerRecord>> out;
   Statement s(m_db, "SELECT name, win3, lose3, win4, lose4, rating FROM players ORDER BY rating DESC, name LIMIT ?1");
   if (!s.ok()) return out;
@@ -163,6 +169,7 @@ std::vector<std::pair<std::string, PlayerRecord>> Records::top(int count) const 
 }
 
 int Records::place(const std::string& name) const {
+  if (m_pg) return pgPlace(name);
   Statement s(m_db,
               "SELECT 1 + (SELECT count(*) FROM players q WHERE q.rating > p.rating OR (q.rating = p.rating AND "
               "q.name < p.name)) FROM players p WHERE p.name = ?1");

@@ -8,6 +8,7 @@
 #include <vector>
 
 struct sqlite3;
+struct pg_conn;
 
 namespace lobby {
 
@@ -34,7 +35,15 @@ class Records {
   // An empty path keeps the records in memory, for this run only. False (with the reason) when the
   // file cannot be opened or is not a records database.
   bool open(const std::string& path, std::string* error = nullptr);
-  bool isOpen() const { return m_db != nullptr; }
+  // The records in a PostgreSQL database instead (a libpq connection string), which every lobby
+  // instance of a clustered service shares. The schema is made, or brought up to this lobby's
+  // version, at open (one instance at a time). False (with the reason) when the server cannot be
+  // reached, refuses, or holds a schema newer than this lobby knows.
+  bool openPostgres(const std::string& conninfo, std::string* error = nullptr);
+  bool isOpen() const { return m_db != nullptr || m_pg != nullptr; }
+  // The schema version a PostgreSQL database is at (0 for the embedded one).
+  int schemaVersion() const;
+  static constexpr int kSchemaVersion = 2;
 
   // A player without a game yet has an empty record at the initial rating.
   PlayerRecord get(const std::string& name) const;
@@ -54,7 +63,17 @@ class Records {
 
  private:
   bool exec(const char* sql) const;
+  // The same operations on PostgreSQL (RecordsPostgres.cpp).
+  void closePostgres();
+  bool pgReady() const;
+  PlayerRecord pgGet(const std::string& name) const;
+  bool pgRecord(const std::string& gameId, int kind, const std::string& winner, const std::string& loser);
+  bool pgHasGame(const std::string& gameId) const;
+  int64_t pgGameCount() const;
+  std::vector<std::pair<std::string, PlayerRecord>> pgTop(int count) const;
+  int pgPlace(const std::string& name) const;
   sqlite3* m_db = nullptr;
+  pg_conn* m_pg = nullptr;
 };
 
 }  // namespace lobby

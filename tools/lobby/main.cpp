@@ -2,6 +2,7 @@
 //
 //   ferrolin-lobby --port PORT --password-file FILE [--host HOST] [--name lobby] [--root carom]
 //                  [--max-frame BYTES] [--state-dir DIR] [--rate N] [--burst N] [--accounts FILE]
+//                  [--client-id ID] [--cluster] [--postgres CONNINFO]
 //
 // --accounts is the broker's password file: the names in it are the players that can be invited.
 // The records of players and games are in DIR/records.sqlite (without --state-dir, in the folder
@@ -11,20 +12,31 @@
 // The password is the first line of FILE (scripts/online writes it). The lobby keeps one persistent
 // broker session, so uplinks sent while it restarts wait for it, and rebuilds its rooms from the
 // retained records at every start. It runs until INT or TERM.
+//
+// --client-id is the persistent session's id (the name by default). On a clustered broker
+// (--cluster, scripts/online-cluster) the id must be one only the lobby knows (scripts/online-cluster
+// clientid derives it), and there is no log of notices: players who leave cleanly say so
+// themselves (the transport's goodbye), and any frame tells the lobby who is online. --postgres keeps
+// the records in that PostgreSQL database (a libpq connection string) instead of DIR/records.sqlite;
+// the lobby makes the schema, or brings it up to date, at start.
 #include <mosquitto.h>
 #include <signal.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
 #include <mutex>
+#include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -77,8 +89,10 @@ struct Service {
   mosquitto* client = nullptr;
   std::mutex lock;  // the network thread and the will timer of the main thread share everything here
   std::string ownName;
-  int uplinkMid = -1;          // the uplink subscription's message id
-  bool announceAgain = false;  // say "connected again" when it is acknowledged
+  bool notices = true;              // the broker publishes its notices (one Mosquitto does, a cluster does not)
+  std::atomic<int> connections{0};  // the broker accepted the session this often
+  int uplinkMid = -1;               // the uplink subscription's message id
+  bool announceAgain = false;       // say "connected again" when it is acknowledged
   bool restoring = true;
   bool restoredOnce = false;
   std::vector<std::pair<std::string, std::string>> held;  // uplinks that came before the records
@@ -108,11 +122,12 @@ void onConnect(mosquitto* m, void* self, int rc) {
     logLine(std::string("broker refused the connection: ") + mosquitto_connack_string(rc));
     return;
   }
+  ++s->connections;
   std::lock_guard<std::mutex> g(s->lock);
   // Subscriptions are made again at every connection: a restarted broker has none.
   mosquitto_subscribe(m, &s->uplinkMid, s->rules.uplinkFilter().c_str(), 1);
   // The broker's notices tell of clean disconnects, which leave no last will.
-  mosquitto_subscribe(m, nullptr, kBrokerNotices, 0);
+  if (s->notices) mosquitto_subscribe(m, nullptr, kBrokerNotices, 0);
   if (!s->restoredOnce) {
     // The retained records come on this subscription, then our own sync marker behind them.
     s->restoring = true;
@@ -211,6 +226,39 @@ void onMessage(mosquitto* m, void* self, const mosquitto_message* msg) {
   s->publish(s->rules.onUplink(topic, payload));
 }
 
+// The link to a clustered broker: run until it drops, then on to the next node after a wait that
+// doubles from 0.2 s up to 2 s (at random between half and all of it), back to 0.2 s once a node
+// has taken the session. An attempt without an answer within 5 s moves on. The lobby is one client,
+// not a crowd: it comes back as soon as it can (an election holds sessions up for some seconds).
+void runNetwork(Service& s, const std::vector<std::string>& hosts, size_t at, int port,
+                const std::atomic<bool>& stopping) {
+  std::mt19937 random(std::random_device{}());
+  std::uniform_real_distribution<double> unit(0.5, 1.0);
+  int attempt = 0;
+  bool connecting = false;  // the first connection is made already
+  while (!stopping.load()) {
+    const int accepted = s.connections.load();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    if (!connecting ||
+        mosquitto_connect_async(s.client, hosts[at % hosts.size()].c_str(), port, 30) == MOSQ_ERR_SUCCESS) {
+      while (mosquitto_loop(s.client, 100, 1) == MOSQ_ERR_SUCCESS) {
+        if (s.connections.load() == accepted && connecting &&
+            (stopping.load() || std::chrono::steady_clock::now() > until))
+          break;
+      }
+      if (s.connections.load() != accepted) attempt = 0;
+    }
+    connecting = true;
+    if (stopping.load()) break;
+    ++at;
+    const double wait = std::min(2.0, 0.2 * std::pow(2.0, attempt++)) * unit(random);
+    for (double waited = 0; waited < wait && !stopping.load(); waited += 0.05) {
+      timespec t{0, 50 * 1000 * 1000};
+      nanosleep(&t, nullptr);
+    }
+  }
+}
+
 std::string readFirstLine(const std::string& path) {
   std::ifstream f(path);
   std::string line;
@@ -221,19 +269,26 @@ std::string readFirstLine(const std::string& path) {
 int usage() {
   std::fprintf(stderr,
                "usage: ferrolin-lobby --port PORT --password-file FILE [--host HOST] [--name NAME] [--root ROOT]"
-               " [--max-frame BYTES] [--state-dir DIR] [--rate N] [--burst N] [--accounts FILE]\n");
+               " [--max-frame BYTES] [--state-dir DIR] [--rate N] [--burst N] [--accounts FILE] [--client-id ID]"
+               " [--cluster] [--postgres CONNINFO]\n");
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string host = "127.0.0.1", name = "lobby", root = "carom", passwordFile, stateDir, accountsFile;
+  std::string host = "127.0.0.1", name = "lobby", root = "carom", passwordFile, stateDir, accountsFile, clientId;
+  bool clustered = false;
+  std::string postgres;
   int port = 0;
   long maxFrame = 16384;
   double rate = 100.0, burst = 1000.0;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
+    if (a == "--cluster") {
+      clustered = true;
+      continue;
+    }
     if (i + 1 >= argc) return usage();
     const char* v = argv[++i];
     if (a == "--host") {
@@ -256,6 +311,10 @@ int main(int argc, char** argv) {
       rate = std::atof(v);
     } else if (a == "--burst") {
       burst = std::atof(v);
+    } else if (a == "--client-id") {
+      clientId = v;
+    } else if (a == "--postgres") {
+      postgres = v;
     } else {
       return usage();
     }
@@ -286,7 +345,17 @@ int main(int argc, char** argv) {
     std::string error;
     const std::string file = stateDir.empty() ? std::string() : stateDir + "/records.sqlite";
     if (!stateDir.empty()) mkdir(stateDir.c_str(), 0700);
-    if (!records.open(file, &error)) {
+    if (!postgres.empty()) {
+      // Retried while the server starts; the password in the string is never logged.
+      for (int attempt = 0; !records.openPostgres(postgres, &error); ++attempt) {
+        if (attempt == 50) {
+          logLine("cannot open the records in PostgreSQL: " + error);
+          return 1;
+        }
+        timespec t{0, 200 * 1000 * 1000};
+        nanosleep(&t, nullptr);
+      }
+    } else if (!records.open(file, &error)) {
       logLine("cannot open the records " + file + ": " + error);
       return 1;
     }
@@ -297,6 +366,7 @@ int main(int argc, char** argv) {
   service.rules.setRecords(&records);
   service.rules.setOwnName(name);
   service.ownName = name;
+  service.notices = !clustered;
   if (!accountsFile.empty()) {
     // The broker's password file: "name:hash" lines. Only the names are read.
     std::ifstream f(accountsFile);
@@ -310,7 +380,7 @@ int main(int argc, char** argv) {
   service.rules.setRateLimits(burst, rate, 1000.0);
   // A persistent session (clean session off) under the fixed client id keeps uplinks for us while
   // the lobby restarts.
-  service.client = mosquitto_new(name.c_str(), false, &service);
+  service.client = mosquitto_new(clientId.empty() ? name.c_str() : clientId.c_str(), false, &service);
   if (!service.client) {
     logLine("cannot make a client");
     return 1;
@@ -325,8 +395,18 @@ int main(int argc, char** argv) {
   mosquitto_int_option(service.client, MOSQ_OPT_TCP_NODELAY, 1);
   // The first connection is made here, retried until the broker is up; after that the network
   // thread reconnects by itself.
-  for (;;) {
-    const int rc = mosquitto_connect(service.client, host.c_str(), port, 30);
+  // --host may list the nodes of a clustered broker ("A,B,C", all on --port): the lobby tries them
+  // in turn, now and whenever its link is lost.
+  std::vector<std::string> hosts;
+  for (size_t from = 0; from <= host.size();) {
+    const size_t to = std::min(host.find(',', from), host.size());
+    if (to > from) hosts.push_back(host.substr(from, to - from));
+    from = to + 1;
+  }
+  if (hosts.empty()) return usage();
+  size_t hostIndex = 0;
+  for (;; ++hostIndex) {
+    const int rc = mosquitto_connect(service.client, hosts[hostIndex % hosts.size()].c_str(), port, 30);
     if (rc == MOSQ_ERR_SUCCESS) break;
     sigset_t pending;
     sigpending(&pending);
@@ -340,17 +420,29 @@ int main(int argc, char** argv) {
     timespec t{0, 200 * 1000 * 1000};
     nanosleep(&t, nullptr);
   }
-  const int rc = mosquitto_loop_start(service.client);
-  if (rc != MOSQ_ERR_SUCCESS) {
-    logLine(std::string("cannot start the network thread: ") + mosquitto_strerror(rc));
-    return 1;
+  std::atomic<bool> stopping{false};
+  std::thread network;
+  if (hosts.size() == 1) {
+    const int rc = mosquitto_loop_start(service.client);
+    if (rc != MOSQ_ERR_SUCCESS) {
+      logLine(std::string("cannot start the network thread: ") + mosquitto_strerror(rc));
+      return 1;
+    }
+  } else {
+    mosquitto_threaded_set(service.client, true);
+    network = std::thread([&] { runNetwork(service, hosts, hostIndex, port, stopping); });
   }
   int sig = 0;
   const timespec tick{0, 100 * 1000 * 1000};
   while ((sig = sigtimedwait(&stopSignals, nullptr, &tick)) < 0) applyDueWills(service);
   logLine(std::string("stopping on ") + strsignal(sig));
+  stopping = true;
   mosquitto_disconnect(service.client);
-  mosquitto_loop_stop(service.client, false);
+  if (network.joinable()) {
+    network.join();
+  } else {
+    mosquitto_loop_stop(service.client, false);
+  }
   logLine("refereed " + std::to_string(service.rules.shotsRefereed()) + " shots, passed " +
           std::to_string(service.rules.turnEndsPassed()) + " turn ends, called " +
           std::to_string(service.rules.foulsCalled()) + " fouls");
