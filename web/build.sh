@@ -53,4 +53,8 @@ for variant in mt st; do
   done
 done
 cp -u "$top/web/index.html" "$site/"
+# The page's MQTT client for online play (scripts/bootstrap installs web/package-lock.json).
+client=$top/.deps/web-client/node_modules/mqtt/dist/mqtt.min.js
+[ -f "$client" ] || { echo "web/build.sh: no $client (scripts/bootstrap installs it)" >&2; exit 1; }
+cp -u "$client" "$site/"
 echo "$site"

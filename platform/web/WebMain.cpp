@@ -5,7 +5,12 @@
 // bridge as the desktop host does; the settings and saves persist in the browser (WebStorage.h).
 //
 // The page's address may carry: name=NAME (the local sign-in), lang=CODE and country=CODE (else
-// the browser's), demo=1 with demo-games=LIST, demo-count=N, seed=N (the demo mode of the runner).
+// the browser's), demo=1 with demo-games=LIST, demo-count=N, demo-rematches=N, demo-strength=S
+// (easy, normal, hard, champion), demo-no-pause=1 and seed=N (the demo mode of the runner),
+// table-log=PATH (a line per settled turn, in the page's memory), time-scale=X (frames on a clock
+// X times the page's: fixed steps, the demo waiting for each search, as a headless run does).
+// server=HOST:PORT plays online through the broker's websocket there, signed in with the account
+// the page's form took (index.html); online-trace=1 logs each message's command.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -33,6 +38,7 @@
 extern "C" {
 char* ferrolin_page_param(const char* name);
 char* ferrolin_browser_language();
+char* ferrolin_account(const char* field);
 double ferrolin_pixel_ratio();
 int ferrolin_copy_text(const char* text);
 void ferrolin_page_ready(const char* firstScene);
@@ -49,9 +55,21 @@ float g_fLastX = 0, g_fLastY = 0;
 double g_fLastFrame = 0;
 bool g_bHidden = false;
 
+// time-scale: the frames run in steps of kStep on a clock g_fTimeScale times the page's, from
+// g_fPaceStart (the page's milliseconds) on; g_fPacedSeconds is the game time run since then.
+constexpr float kStep = 1.0f / 60.0f;
+double g_fTimeScale = 0;
+double g_fPaceStart = -1;
+double g_fPacedSeconds = 0;
+
 // Frame times by phase (NativeFramePhase: 1 the opening scatter, 2 aiming), in milliseconds of the
 // page's clock: the update and the draw of the frame.
 std::vector<double> g_scatterMs, g_aimMs, g_allMs;
+
+// The screens shown, each time the name changed (NativeScreenName), after every frame: a screen
+// shown for a moment between two animation frames of the page is there too. The first ones kept.
+constexpr size_t kScreenHistory = 2000;
+std::vector<std::string> g_screens;
 
 std::string param(const char* name, const std::string& fallback = "") {
   char* v = ferrolin_page_param(name);
@@ -219,18 +237,9 @@ EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
   return EM_FALSE;
 }
 
-void frame() {
+// One frame of the game, `dt` seconds on.
+void step(float dt) {
   engine::Director* director = engine::Director::getInstance();
-  if (director->isEnded()) {
-    emscripten_cancel_main_loop();
-    webstorage::sync();
-    return;
-  }
-  const double now = emscripten_get_now();
-  // A stall (a tab in the background, a debugger) must not make the table jump.
-  const double since = g_fLastFrame > 0 ? (now - g_fLastFrame) / 1000.0 : 1.0 / 60.0;
-  g_fLastFrame = now;
-  const float dt = static_cast<float>(std::min(std::max(since, 0.0), 0.25));
   g_host->tick(dt);
   NativeDemoBeforeFrame(dt);
   if (director->isAnimating()) {
@@ -244,6 +253,46 @@ void frame() {
   }
   NativeDemoAfterFrame();
   webstorage::tick();
+  if (g_screens.size() < kScreenHistory) {
+    std::string name = NativeScreenName();
+    if (!name.empty() && (g_screens.empty() || g_screens.back() != name)) g_screens.push_back(std::move(name));
+  }
+}
+
+bool ended() {
+  if (!engine::Director::getInstance()->isEnded()) return false;
+  emscripten_cancel_main_loop();
+  webstorage::sync();
+  return true;
+}
+
+void frame() {
+  if (ended()) return;
+  const double now = emscripten_get_now();
+  if (g_fTimeScale > 0) {
+    // As many steps as the scaled clock is ahead, within a budget of the page's time per frame; a
+    // page that falls far behind (a tab in the background, a slow machine) starts counting again
+    // rather than running a burst.
+    constexpr double kBudgetMs = 40;
+    if (g_fPaceStart < 0) g_fPaceStart = now;
+    const double due = (now - g_fPaceStart) / 1000.0 * g_fTimeScale;
+    if (due - g_fPacedSeconds > 0.25 * g_fTimeScale) {
+      g_fPaceStart = now;
+      step(kStep);
+      g_fPacedSeconds = kStep;
+      return;
+    }
+    while (g_fPacedSeconds + kStep <= due && emscripten_get_now() - now < kBudgetMs) {
+      step(kStep);
+      g_fPacedSeconds += kStep;
+      if (ended()) return;
+    }
+    return;
+  }
+  // A stall (a tab in the background, a debugger) must not make the table jump.
+  const double since = g_fLastFrame > 0 ? (now - g_fLastFrame) / 1000.0 : 1.0 / 60.0;
+  g_fLastFrame = now;
+  step(static_cast<float>(std::min(std::max(since, 0.0), 0.25)));
 }
 
 }  // namespace
@@ -258,6 +307,14 @@ EMSCRIPTEN_KEEPALIVE const char* ferrolin_screen_name() {
 }
 
 EMSCRIPTEN_KEEPALIVE int ferrolin_demo_finished() { return NativeDemoFinished() ? 1 : 0; }
+
+// The screens shown so far, in order, separated by spaces (a screen shown twice in a row once).
+EMSCRIPTEN_KEEPALIVE const char* ferrolin_screen_history() {
+  static std::string text;
+  text.clear();
+  for (const std::string& name : g_screens) text += (text.empty() ? "" : " ") + name;
+  return text.c_str();
+}
 
 // {"frames":N,"all":[median,p99],"scatter":[n,median,p99],"aim":[n,median,p99]} in milliseconds.
 EMSCRIPTEN_KEEPALIVE const char* ferrolin_frame_stats() {
@@ -290,6 +347,27 @@ int main() {
   options.language = param("lang", language);
   options.country = param("country", country);
   options.profileName = param("name");
+  const std::string server = param("server");
+  if (!server.empty()) {
+    // The account's name and password as the page's form took them; the desktop's rules hold.
+    const size_t colon = server.rfind(':');
+    const int port = colon == std::string::npos ? 0 : std::atoi(server.c_str() + colon + 1);
+    char* name = ferrolin_account("name");
+    char* password = ferrolin_account("password");
+    if (port <= 0 || port > 65535 || !name || !*name || !password || !*password) {
+      std::fprintf(stderr, "ferrolin: online play wants server=HOST:PORT and the account's name and password\n");
+    } else {
+      options.serverHost = server.substr(0, colon);
+      if (options.serverHost.size() > 2 && options.serverHost.front() == '[' && options.serverHost.back() == ']')
+        options.serverHost = options.serverHost.substr(1, options.serverHost.size() - 2);
+      options.serverPort = port;
+      options.profileName = name;
+      options.serverPassword = password;
+      options.traceOnline = param("online-trace") == "1";
+    }
+    std::free(name);
+    std::free(password);
+  }
   options.eventSink = [](const std::string& event) { NativeQdPlayGameMessageEnd(event); };
   options.clipboard = [](const std::string& text) { return ferrolin_copy_text(text.c_str()) != 0; };
   options.quit = [] { NativeGoEnd(); };
@@ -327,12 +405,25 @@ int main() {
   const std::string first = NativeFirstSceneName();
   std::printf("first scene: %s\n", first.c_str());
 
+  g_fTimeScale = std::atof(param("time-scale", "0").c_str());
+  if (!(g_fTimeScale > 0 && g_fTimeScale <= 1000)) g_fTimeScale = 0;
+  const std::string tableLog = param("table-log");
+  if (!tableLog.empty() && !NativeTableLogOpen(tableLog))
+    std::fprintf(stderr, "ferrolin: cannot write the table log %s\n", tableLog.c_str());
   if (param("demo") == "1") {
     NativeDemoOptions demo;
     demo.games = param("demo-games");
     demo.count = std::atoi(param("demo-count", "0").c_str());
     demo.seed = std::strtoull(param("seed", "1").c_str(), nullptr, 10);
     demo.pauses = param("demo-no-pause") != "1";
+    demo.rematches = std::atoi(param("demo-rematches", "-1").c_str());
+    const std::string strength = param("demo-strength");
+    const char* strengths[] = {"easy", "normal", "hard", "champion"};
+    for (int k = 0; k < 4; ++k)
+      if (strength == strengths[k]) demo.strength = k;
+    if (!strength.empty() && demo.strength < 0)
+      std::fprintf(stderr, "ferrolin: demo-strength: '%s'?\n", strength.c_str());
+    demo.virtualTime = g_fTimeScale > 0;
     std::string error;
     if (!NativeDemoStart(demo, error)) std::fprintf(stderr, "ferrolin: demo: %s\n", error.c_str());
   }

@@ -115,6 +115,19 @@ mergeInto(LibraryManager.library, {
     stringToUTF8(v, p, n);
     return p;
   },
+  // The account the page signed in with for online play (index.html's form): "name" or
+  // "password"; 0 when there is none. The password is handed over once and not kept on the page.
+  ferrolin_account: function(field) {
+    const account = Module.ferrolinAccount;
+    const key = UTF8ToString(field);
+    const v = account && typeof account[key] === 'string' ? account[key] : null;
+    if (key === 'password' && account) delete account.password;
+    if (v === null) return 0;
+    const n = lengthBytesUTF8(v) + 1;
+    const p = _malloc(n);
+    stringToUTF8(v, p, n);
+    return p;
+  },
   ferrolin_browser_language: function() {
     const v = (navigator.languages && navigator.languages[0]) || navigator.language || 'en';
     const n = lengthBytesUTF8(v) + 1;
