@@ -15,6 +15,10 @@
 namespace {
 
 using cluster::Cluster;
+using online::balls;
+using online::count;
+using online::lines;
+using online::readFile;
 using namespace std::chrono_literals;
 
 // Virtual seconds per real second: the turn end's 60 s wait is 2 s of real time, so a message
@@ -22,36 +26,6 @@ using namespace std::chrono_literals;
 constexpr int kScale = 30;
 // Through a fault, the slower pace: a gap of a few seconds must stay inside the 60 s wait.
 constexpr int kFaultScale = 10;
-
-std::string readFile(const std::string& path) {
-  std::ifstream f(path);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
-int count(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
-
-// The balls of a table-log line: what follows "game G shot S turn T kind K".
-std::string balls(const std::string& line) {
-  std::istringstream in(line);
-  std::string word, rest;
-  for (int i = 0; i < 8 && in >> word; ++i) {
-  }
-  std::getline(in, rest);
-  return rest;
-}
 
 // One headless demo game signed in on one node.
 class Game {

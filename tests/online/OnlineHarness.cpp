@@ -19,6 +19,35 @@
 #include <thread>
 
 namespace online {
+
+std::string readFile(const std::string& path) {
+  std::ifstream f(path);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+int count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+std::string balls(const std::string& line) {
+  std::istringstream in(line);
+  std::string word, rest;
+  for (int i = 0; i < 8 && in >> word; ++i) {
+  }
+  std::getline(in, rest);
+  return rest;
+}
 namespace {
 
 std::string randomPassword() {
@@ -27,13 +56,6 @@ std::string randomPassword() {
   std::string s;
   for (int i = 0; i < 20; ++i) s += kAlphabet[rd() % (sizeof kAlphabet - 1)];
   return s;
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream f(path);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
 }
 
 bool portAccepts(const std::string& host, int port) {

@@ -21,6 +21,13 @@ using std::chrono::milliseconds;
 
 int freeLoopbackPort();
 
+// Reading the games' logs: a whole file ("" when it cannot be read), how often `what` occurs in
+// `text`, its lines, and the balls of a table-log line (what follows "game G shot S turn T kind K").
+std::string readFile(const std::string& path);
+int count(const std::string& text, const std::string& what);
+std::vector<std::string> lines(const std::string& text);
+std::string balls(const std::string& line);
+
 // A child process with its output in a log file; killed (TERM, then KILL) when destroyed.
 class Child {
  public:

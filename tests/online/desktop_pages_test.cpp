@@ -22,19 +22,6 @@ namespace {
 
 constexpr int kScale = 10;  // the games' clocks at ten times real time
 
-std::string readFile(const std::string& path) {
-  std::ifstream f(path);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
-int count(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
 // One game process, headless, signed in as `name`, on the title waiting for a match the service
 // makes; its pages follow the lines the test appends to its page input.
 class PageGame {

@@ -29,19 +29,6 @@ namespace {
 // Virtual seconds per real second, as the fault tests of the match suite run.
 constexpr int kScale = 10;
 
-std::string readFile(const std::string& path) {
-  std::ifstream f(path);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
-int count(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
 std::string compact(const Json::Value& v) {
   Json::StreamWriterBuilder b;
   b["indentation"] = "";

@@ -31,36 +31,6 @@ namespace {
 constexpr int kScale = 10;
 constexpr int kFastScale = 30;
 
-std::string readFile(const std::string& path) {
-  std::ifstream f(path);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
-int count(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
-
-// The balls of a table-log line: what follows "game G shot S turn T kind K".
-std::string balls(const std::string& line) {
-  std::istringstream in(line);
-  std::string word, rest;
-  for (int i = 0; i < 8 && in >> word; ++i) {
-  }
-  std::getline(in, rest);
-  return rest;
-}
-
 // One game process: ferrolin headless in demo mode, signed in to the broker as `name`.
 class Game {
  public:
