@@ -7,11 +7,12 @@
 // With --safety, the same level's safety play instead: the hard positions met in those games (the
 // search's best chance below its safety threshold), each played with safety and without under the
 // same seeds; after the computer's shot fails, the opponent of the same level shoots from the table
-// left, and the share of those next shots that score is reported for both.
+// left, and the share of those next shots that score is reported for both (with --replies R, each
+// leave is answered R times and its rate is their mean), and per try the difference between the two.
 //
 //   pool_ai_strength_bench [--game 3|4] [--levels easy,medium,...] [--innings N] [--seeds K]
 //                          [--points P] [--jobs J] [--error-scale X] [--safety] [--hard N] [--tries T]
-//                          [--seed-base S]
+//                          [--replies R] [--seed-base S]
 //
 // The noise seeds are S + k * 7919 (S 7001 unless given): the levels were tuned on the default
 // seeds, so another base checks them on games they were not tuned on.
@@ -205,7 +206,8 @@ int main(int argc, char** argv) {
   float errorScale = 1.0f;
   bool safety = false;
   int hardCount = 60;
-  int tries = 6;  // seeds per hard position
+  int tries = 6;    // seeds per hard position
+  int replies = 1;  // the opponent's answers played from each leave (their mean is the leave's rate)
   uint64_t seedBase = 7001;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -242,16 +244,20 @@ int main(int argc, char** argv) {
     } else if (arg == "--tries") {
       tries = std::max(1, std::atoi(value.c_str()));
       ++i;
+    } else if (arg == "--replies") {
+      replies = std::max(1, std::atoi(value.c_str()));
+      ++i;
     } else if (arg == "--seed-base") {
       seedBase = std::strtoull(value.c_str(), nullptr, 10);
       ++i;
     } else if (arg == "--safety") {
       safety = true;
     } else {
-      std::fprintf(stderr,
-                   "usage: %s [--game 3|4] [--levels easy,medium,strong,champion] [--innings N] [--seeds K] "
-                   "[--points P] [--jobs J] [--error-scale X] [--safety] [--hard N] [--tries T] [--seed-base S]\n",
-                   argv[0]);
+      std::fprintf(
+          stderr,
+          "usage: %s [--game 3|4] [--levels easy,medium,strong,champion] [--innings N] [--seeds K] "
+          "[--points P] [--jobs J] [--error-scale X] [--safety] [--hard N] [--tries T] [--replies R] [--seed-base S]\n",
+          argv[0]);
       return 2;
     }
   }
@@ -310,7 +316,7 @@ int main(int argc, char** argv) {
     const int kTries = tries;
     struct Tally {
       int failed = 0;
-      int opponentScored = 0;
+      double opponentScored = 0.0;  // summed over failed shots: the share of the replies that scored
       int scored = 0;
       int safeties = 0;  // tries where the search did play safe
       double opponentChance = 0.0;
@@ -319,6 +325,9 @@ int main(int argc, char** argv) {
     // safe. The search before its safety is the same with the same seed, so these are the tries
     // where the two modes differ at all.
     Tally tally[2], where[2];
+    // The tries where safety was played and both shots failed: the opponent's rate after the shot
+    // with safety less the rate after the shot without, per try (the same position and seed).
+    std::vector<double> paired;
     std::mutex lock;
     forEach(static_cast<int>(hard.size()) * kTries, jobs, [&](int job) {
       const ai::TableSnapshot& t = hard[static_cast<size_t>(job / kTries)];
@@ -345,17 +354,22 @@ int main(int argc, char** argv) {
           local.scored = 1;
         } else {
           const ai::TableSnapshot next = ai::tableAfterMiss(t, out);
-          ai::PlanOptions reply = o;
-          reply.seed = mix(seed ^ 0xABCDEFull);
-          reply.safety = true;
-          const ai::Plan answer = ai::planShot(next, reply);
           local.failed = 1;
-          local.opponentScored = ai::simulateShot(next, answer.shot).scored ? 1 : 0;
-          local.opponentChance = answer.expectsScore ? answer.robustness : 0.0;
+          // The same reply seeds after either shot, so the two leaves are judged alike.
+          for (int k = 0; k < replies; ++k) {
+            ai::PlanOptions reply = o;
+            reply.seed = mix((seed ^ 0xABCDEFull) + 7919ull * static_cast<uint64_t>(k));
+            reply.safety = true;
+            const ai::Plan answer = ai::planShot(next, reply);
+            local.opponentScored += ai::simulateShot(next, answer.shot).scored ? 1.0 / replies : 0.0;
+            local.opponentChance += answer.expectsScore ? answer.robustness / replies : 0.0;
+          }
         }
         locals[mode] = local;
       }
       std::lock_guard<std::mutex> guard(lock);
+      if (locals[1].safeties && locals[0].failed && locals[1].failed)
+        paired.push_back(locals[1].opponentScored - locals[0].opponentScored);
       for (int mode = 0; mode < 2; ++mode) {
         for (Tally* into : {&tally[mode], locals[1].safeties ? &where[mode] : nullptr}) {
           if (!into) continue;
@@ -371,20 +385,32 @@ int main(int argc, char** argv) {
     for (int mode = 0; mode < 2; ++mode) {
       const Tally& t = tally[mode];
       const Tally& w = where[mode];
-      const double rw = w.failed ? static_cast<double>(w.opponentScored) / w.failed : 0.0;
+      const double rw = w.failed ? w.opponentScored / w.failed : 0.0;
       const double hw = w.failed ? 1.96 * std::sqrt(rw * (1.0 - rw) / w.failed) : 0.0;
-      const double r = t.failed ? static_cast<double>(t.opponentScored) / t.failed : 0.0;
+      const double r = t.failed ? t.opponentScored / t.failed : 0.0;
       const double half = t.failed ? 1.96 * std::sqrt(r * (1.0 - r) / t.failed) : 0.0;
       std::printf(
           "  safety %-3s: %zu hard positions x %d seeds; %d safeties played; computer scored %d/%d; after its %d "
-          "failed shots the opponent scored %d (%.1f %% +- %.1f), its own estimate of its chance %.1f %%\n",
+          "failed shots the opponent scored %.1f (%.1f %% +- %.1f), its own estimate of its chance %.1f %%\n",
           mode ? "on" : "off", hard.size(), kTries, t.safeties, t.scored, played, t.failed, t.opponentScored, 100.0 * r,
           100.0 * half, t.failed ? 100.0 * t.opponentChance / t.failed : 0.0);
       std::printf(
           "    of them the %d tries where the search with safety played safe: computer scored %d; after its %d failed "
-          "shots the opponent scored %d (%.1f %% +- %.1f), its own estimate %.1f %%\n",
+          "shots the opponent scored %.1f (%.1f %% +- %.1f), its own estimate %.1f %%\n",
           tally[1].safeties, w.scored, w.failed, w.opponentScored, 100.0 * rw, 100.0 * hw,
           w.failed ? 100.0 * w.opponentChance / w.failed : 0.0);
+    }
+    if (!paired.empty()) {
+      double mean = 0.0, var = 0.0;
+      for (double d : paired) mean += d;
+      mean /= static_cast<double>(paired.size());
+      for (double d : paired) var += (d - mean) * (d - mean);
+      var = paired.size() > 1 ? var / static_cast<double>(paired.size() - 1) : 0.0;
+      const double half = 1.96 * std::sqrt(var / static_cast<double>(paired.size()));
+      std::printf(
+          "  paired, over the %zu tries where safety was played and both shots failed (%d replies a leave): the "
+          "opponent's rate with safety less without %+.1f points (95 %% interval %+.1f to %+.1f)\n",
+          paired.size(), replies, 100.0 * mean, 100.0 * (mean - half), 100.0 * (mean + half));
     }
     std::fflush(stdout);
   }
