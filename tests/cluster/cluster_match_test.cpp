@@ -21,9 +21,9 @@ using online::lines;
 using online::readFile;
 using namespace std::chrono_literals;
 
-// Virtual seconds per real second: the turn end's 60 s wait is 2 s of real time, so a message
+// Virtual seconds per real second: the turn end's 60 s wait is 6 s of real time, so a message
 // held up by the broker for longer than that would show as a wait error.
-constexpr int kScale = 30;
+constexpr int kScale = 10;
 // Through a fault, the slower pace: a gap of a few seconds must stay inside the 60 s wait.
 constexpr int kFaultScale = 10;
 

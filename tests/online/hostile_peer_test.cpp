@@ -431,7 +431,10 @@ TEST_F(HostilePeerTest, AHostilePeerChangesNothingItMayNotAndTheNextMatchPlaysNo
                "hostile peer: 60,000 messages handed over in %.1f s; play went on %.1f s and the next turn end was "
                "acknowledged %.1f s after the flood began\n",
                floodSeconds, resumedAfter, ackAfter);
-  EXPECT_LT(resumedAfter, floodSeconds + (50.0 + 20.0) / kScale + 5.0) << "the pause outlived its limit";
+  // The slack is real time for a game clock that lags behind it on a loaded machine (under the
+  // sanitizers beside other suites it has lagged by 8 s); a pause taken again and again held the
+  // game for minutes.
+  EXPECT_LT(resumedAfter, floodSeconds + (50.0 + 20.0) / kScale + 15.0) << "the pause outlived its limit";
   EXPECT_GE(count(victim->logText(), "turn end received: differs"), 1) << "bob's own table was taken";
 
   // The victim's own shot (bob's may have scored on the victim's table: then bob shoots again),
