@@ -53,7 +53,7 @@ class Game {
                                      "--password-file",
                                      m_passwordFile,
                                      "--time-scale",
-                                     std::to_string(kScale),
+                                     std::to_string(m_nScale),
                                      "--online-trace",
                                      "--demo",
                                      "--demo-no-pause",
